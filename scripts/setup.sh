@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Shared setup of the project's scripts: installs the Debian packages a script
+# needs when they are missing, and configures and builds a build tree.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
+                zlib1g-dev libicu-dev libxml2-dev libcurl4-openssl-dev libssl-dev
+                ca-certificates openssl python3)
+
+# ensure_packages PKG...: installs the packages that dpkg does not list as installed.
+ensure_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        local sudo=""
+        if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+        $sudo apt-get update
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# build_tree DIR [CMAKE ARGS...]: configures DIR with Ninja (once) and builds it.
+build_tree() {
+    local dir="$1"
+    shift
+    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -- -k 0
+}

@@ -1,0 +1,243 @@
+// Lifetime, identity, handle accounting and the object-wide properties of the
+// node object. The members that work on nodes live in the *_members.cpp files.
+#include "com/c_orvalex_xml.h"
+
+#include <new>
+
+#include "com/com_module.h"
+#include "xml/tree_node.h"
+
+namespace {
+// Answered only by our own objects: QueryInterface for it yields the object
+// itself without a reference, which is how AsNodeObject tells our objects
+// from foreign ones.
+const IID IID_COrvalexXmlSelf = {0x9e1c3f55, 0x4a2b, 0x4c8e, {0x91, 0x7d, 0x2f, 0x6a, 0x0b, 0x44, 0xd3, 0x1e}};
+constexpr DISPID kDispidParsePercentDone = 1;
+}  // namespace
+
+COrvalexXml::COrvalexXml() : m_eventTarget(this), m_httpParamName("xml") {
+    // The log's component name: "OrvalexXml" + version with "." replaced by "_".
+    StringBuffer component("OrvalexXml");
+    StringBuffer version(kVersion);
+    version.replaceChar('.', '_');
+    component.appendBuffer(version);
+    m_log.setComponentName(component.getString());
+    m_errorInfo.setInterfaceId(IID_IOrvalexXml);
+    m_errorInfo.setSource(kProgId);
+    HoldNode(new TreeNode("unnamed", nullptr));
+    ComModule::objectCreated();
+}
+
+COrvalexXml::~COrvalexXml() {
+    ReleaseHeldNode();
+    ComModule::objectDestroyed();
+}
+
+COrvalexXml* COrvalexXml::create() {
+    try {
+        return new COrvalexXml();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+IOrvalexXml* COrvalexXml::CreateNodeObject(TreeNode* node) {
+    COrvalexXml* object = create();
+    if (!object) return nullptr;
+    if (node) {
+        object->ReleaseHeldNode();  // frees the fresh tree nothing else holds
+        object->HoldNode(node);
+    }
+    return object;
+}
+
+IOrvalexXml* COrvalexXml::CreateChildObject(TreeNode* parent, const char* tag, const char* content) {
+    COrvalexXml* object = create();
+    if (!object) return nullptr;
+    try {
+        TreeNode* node = object->m_node;
+        node->SetTag(tag);
+        if (content) node->SetContent(content);
+        // Let go of the node without freeing it, attach it, then hold it
+        // again, now counted in the parent's tree.
+        node->dropHold();
+        object->m_node = nullptr;
+        parent->AddChild(node);
+        object->HoldNode(node);
+    } catch (...) {
+        object->Release();
+        return nullptr;
+    }
+    return object;
+}
+
+COrvalexXml* COrvalexXml::AsNodeObject(IUnknown* pointer) {
+    if (!pointer) return nullptr;
+    void* self = nullptr;
+    if (FAILED(pointer->QueryInterface(IID_COrvalexXmlSelf, &self))) return nullptr;
+    return static_cast<COrvalexXml*>(self);
+}
+
+void COrvalexXml::HoldNode(TreeNode* node) {
+    m_node = node;
+    if (node) node->addHold();
+}
+
+void COrvalexXml::ReleaseHeldNode() {
+    TreeNode* node = m_node;
+    if (!node) return;
+    m_node = nullptr;
+    if (node->dropHold()) delete node->root();
+}
+
+void COrvalexXml::MoveTo(TreeNode* node) {
+    if (!node || node == m_node) return;
+    // Same tree: the tree's count stays as it was.
+    m_node->dropHold();
+    m_node = node;
+    node->addHold();
+}
+
+void COrvalexXml::progress(int32_t, int32_t, int32_t percent) {
+    m_percentDoneSinks.fireLong(kDispidParsePercentDone, percent);
+}
+
+// --- IUnknown -------------------------------------------------------------------
+
+HRESULT COrvalexXml::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (IsEqualIID(riid, IID_COrvalexXmlSelf)) {
+        *ppv = this;
+        return S_OK;
+    }
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IOrvalexXml)) {
+        *ppv = static_cast<IOrvalexXml*>(this);
+    } else if (IsEqualIID(riid, IID_ISupportErrorInfo)) {
+        *ppv = static_cast<ISupportErrorInfo*>(this);
+    } else {
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+ULONG COrvalexXml::AddRef() { return ++m_refCount; }
+
+ULONG COrvalexXml::Release() {
+    ULONG left = --m_refCount;
+    if (left == 0) delete this;
+    return left;
+}
+
+// --- IDispatch (through the type information, which the COM shell provides) -------
+
+HRESULT COrvalexXml::GetTypeInfoCount(UINT* pctinfo) {
+    if (!pctinfo) return E_POINTER;
+    *pctinfo = 0;
+    return S_OK;
+}
+
+HRESULT COrvalexXml::GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) {
+    if (ppTInfo) *ppTInfo = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT COrvalexXml::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
+
+HRESULT COrvalexXml::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
+    return E_NOTIMPL;
+}
+
+HRESULT COrvalexXml::InterfaceSupportsErrorInfo(REFIID riid) {
+    return IsEqualIID(riid, IID_IOrvalexXml) ? S_OK : S_FALSE;
+}
+
+// --- The call protocol ------------------------------------------------------------
+
+void COrvalexXml::publishError() {
+    try {
+        StringBuffer summary;
+        m_log.getErrorSummary(summary);
+        m_errorInfo.publish(summary);
+    } catch (...) {
+        // Out of memory while publishing: the caller still gets E_FAIL.
+    }
+}
+
+HRESULT COrvalexXml::failCall(const char* context, const char* message) {
+    try {
+        m_log.trimIfFull();
+        m_log.enterContext(context, true);
+        m_log.logError(message);
+        m_log.leaveContext();
+    } catch (...) {
+    }
+    publishError();
+    return E_FAIL;
+}
+
+HRESULT COrvalexXml::finishCall(bool ok) {
+    try {
+        m_log.leaveContext();
+    } catch (...) {
+        ok = false;
+    }
+    if (ok) return S_OK;
+    publishError();
+    return E_FAIL;
+}
+
+// --- Object-wide properties -------------------------------------------------------
+// These getters always succeed; a null out-pointer is refused with E_POINTER
+// rather than written through.
+
+HRESULT COrvalexXml::get_Version(BSTR* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = SysAllocString(u"3.0.0");
+    return S_OK;
+}
+
+HRESULT COrvalexXml::get_NumChildren(LONG* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = m_node->NumChildren();
+    return S_OK;
+}
+
+HRESULT COrvalexXml::get_TreeId(LONG* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = static_cast<LONG>(m_node->TreeId());
+    return S_OK;
+}
+
+namespace {
+template <class Render>
+HRESULT renderToBstr(BSTR* pVal, Render render) {
+    if (!pVal) return E_POINTER;
+    try {
+        StringBuffer text;
+        render(text);
+        *pVal = text.toBstr();
+    } catch (...) {
+        *pVal = SysAllocString(u"");
+    }
+    return S_OK;
+}
+}  // namespace
+
+HRESULT COrvalexXml::get_ErrorLogText(BSTR* pVal) {
+    return renderToBstr(pVal, [this](StringBuffer& out) { m_log.renderPlainText(out); });
+}
+
+HRESULT COrvalexXml::get_ErrorLogHtml(BSTR* pVal) {
+    return renderToBstr(pVal, [this](StringBuffer& out) { m_log.renderHtml(out); });
+}
+
+HRESULT COrvalexXml::get_ErrorLogXml(BSTR* pVal) {
+    return renderToBstr(pVal, [this](StringBuffer& out) { m_log.renderXmlText(out); });
+}
+
+HRESULT COrvalexXml::ErrorLogClear() {
+    m_log.clearLog();
+    return S_OK;
+}

@@ -1,0 +1,24 @@
+#include "log/log_entry.h"
+
+#include "text/string_buffer.h"
+
+LogEntry::LogEntry(Type t, Kind k, const char* text, const char* keyword) : type(t), kind(k) {
+    osGetLocalTime(time);
+    if (text) m_text = new StringBuffer(text);
+    try {
+        if (keyword) m_keyword = new StringBuffer(keyword);
+    } catch (...) {
+        delete m_text;
+        throw;
+    }
+}
+
+LogEntry::~LogEntry() {
+    delete m_text;
+    delete m_keyword;
+    delete m_templateName;
+}
+
+const char* LogEntry::text() const { return m_text ? m_text->getString() : ""; }
+const char* LogEntry::keyword() const { return m_keyword ? m_keyword->getString() : ""; }
+bool LogEntry::hasKeyword() const { return m_keyword && !m_keyword->isEmpty(); }

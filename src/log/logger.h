@@ -1,0 +1,44 @@
+// Logger: the LogBase every node object owns. It forwards to one ActivityLog
+// and adds the renderings the object's log properties return.
+#pragma once
+
+#include "log/activity_log.h"
+#include "log/log_base.h"
+#include "text/string_buffer.h"
+
+class Logger : public LogBase {
+public:
+    Logger() = default;
+    ~Logger() override = default;
+
+    bool logError(const char* text) override { return m_log.logMessage(LogEntry::Error, text); }
+    bool logInfo(const char* text) override { return m_log.logMessage(LogEntry::Info, text); }
+    bool logDebug(const char* text) override { return m_log.logMessage(LogEntry::Debug, text); }
+    bool logXml(const char* xml) override { return m_log.logXml(xml); }
+    bool clearLog() override { return m_log.clearLog(); }
+    bool enterContext(const char* name, bool summary) override { return m_log.enterContext(name, summary); }
+    bool leaveContext() override { return m_log.leaveContext(); }
+    bool logData(const char* keyword, const char* value) override { return m_log.logData(keyword, value); }
+    bool logDataInt(const char* keyword, int32_t value) override;
+    bool trimIfFull() override { return m_log.trimIfFull(); }
+    bool getErrorSummary(StringBuffer& out) override {
+        m_log.getErrorSummary(out);
+        return true;
+    }
+    bool saveXmlLog(bool withDates, const char* path) override { return m_log.saveXmlLog(withDates, path); }
+    void setMaxEntries(int32_t n) override { m_log.setMaxEntries(n); }
+
+    void setComponentName(const char* name) { m_componentName.setString(name); }
+    const char* componentName() const { return m_componentName.getString(); }
+
+    // The renderings behind ErrorLogText, ErrorLogHtml and ErrorLogXml.
+    void renderPlainText(StringBuffer& out);
+    void renderHtml(StringBuffer& out);
+    void renderXmlText(StringBuffer& out);
+
+    const ActivityLog& activityLog() const { return m_log; }
+
+private:
+    ActivityLog m_log;
+    StringBuffer m_componentName;
+};

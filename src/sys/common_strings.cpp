@@ -1,0 +1,55 @@
+#include "sys/common_strings.h"
+
+#include <mutex>
+
+#include "sys/hash_map.h"
+#include "sys/ref_counted_object.h"
+
+namespace {
+std::mutex& registryMutex() {
+    static std::mutex* m = new std::mutex();  // never destroyed: used until exit
+    return *m;
+}
+}  // namespace
+
+CommonStrings::CommonStrings() : m_map(new HashMap(100)) {}
+
+CommonStrings::~CommonStrings() { delete m_map; }
+
+CommonStrings& CommonStrings::instance() {
+    // Lives until the process ends; tags may be released by static objects.
+    static CommonStrings* registry = new CommonStrings();
+    return *registry;
+}
+
+const char* CommonStrings::intern(const char* text) {
+    if (!text) text = "";
+    std::lock_guard<std::mutex> lock(registryMutex());
+    OrvalexObject* value = nullptr;
+    const char* own = m_map->findWithName(text, &value);
+    if (!own) {
+        m_map->put(text, new RefCountedMarker());
+        own = m_map->findWithName(text, &value);
+    }
+    dynamic_cast<RefCountedMarker*>(value)->addRef();
+    return own;
+}
+
+void CommonStrings::release(const char* text) {
+    if (!text) return;
+    std::lock_guard<std::mutex> lock(registryMutex());
+    OrvalexObject* value = nullptr;
+    if (!m_map->findWithName(text, &value)) return;
+    RefCountedMarker* marker = dynamic_cast<RefCountedMarker*>(value);
+    if (marker->refCount() < 2) {
+        m_map->remove(text);
+    } else {
+        marker->decRef();
+    }
+}
+
+int32_t CommonStrings::userCount(const char* text) const {
+    std::lock_guard<std::mutex> lock(registryMutex());
+    OrvalexObject* value = m_map->find(text ? text : "");
+    return value ? dynamic_cast<RefCountedMarker*>(value)->refCount() : 0;
+}

@@ -1,0 +1,106 @@
+#include "sys/ext_ptr_array.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "sys/orvalex_object.h"
+
+namespace {
+constexpr int32_t kFirstCapacity = 50;
+constexpr int32_t kMaxGrowthIncrement = 100000;
+
+void** allocSlots(int32_t n) {
+    void** p = static_cast<void**>(std::calloc(static_cast<size_t>(n), sizeof(void*)));
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+}  // namespace
+
+ExtPtrArray::ExtPtrArray() : m_growthIncrement(50), m_capacity(0), m_count(0), m_slots(nullptr) {}
+
+ExtPtrArray::ExtPtrArray(int32_t initialCapacity, int32_t growthIncrement)
+    : m_growthIncrement(growthIncrement > 0 ? growthIncrement : 50),
+      m_capacity(0),
+      m_count(0),
+      m_slots(nullptr) {
+    if (initialCapacity > 0) {
+        m_slots = allocSlots(initialCapacity);
+        m_capacity = initialCapacity;
+    }
+}
+
+ExtPtrArray::~ExtPtrArray() { std::free(m_slots); }
+
+void ExtPtrArray::grow() {
+    if (!m_slots) {
+        m_slots = allocSlots(kFirstCapacity);
+        m_capacity = kFirstCapacity;
+        return;
+    }
+    if (m_capacity > INT32_MAX - m_growthIncrement) throw std::bad_alloc();
+    int32_t newCapacity = m_capacity + m_growthIncrement;
+    void** fresh = allocSlots(newCapacity);
+    std::memcpy(fresh, m_slots, sizeof(void*) * static_cast<size_t>(m_count));
+    std::free(m_slots);
+    m_slots = fresh;
+    m_capacity = newCapacity;
+    if (m_growthIncrement < kMaxGrowthIncrement) {
+        m_growthIncrement = newCapacity < kMaxGrowthIncrement ? newCapacity : kMaxGrowthIncrement;
+    }
+}
+
+int32_t ExtPtrArray::append(void* p) {
+    if (!m_slots || m_count + 1 > m_capacity) grow();
+    m_slots[m_count++] = p;
+    return m_count;
+}
+
+void ExtPtrArray::insertAt(int32_t index, void* p) {
+    if (index < 0) index = 0;
+    if (index >= m_count) {
+        append(p);
+        return;
+    }
+    append(nullptr);
+    std::memmove(m_slots + index + 1, m_slots + index,
+                 sizeof(void*) * static_cast<size_t>(m_count - 1 - index));
+    m_slots[index] = p;
+}
+
+void* ExtPtrArray::removeAt(int32_t index) {
+    if (index < 0 || index >= m_count) return nullptr;
+    void* p = m_slots[index];
+    std::memmove(m_slots + index, m_slots + index + 1,
+                 sizeof(void*) * static_cast<size_t>(m_count - 1 - index));
+    --m_count;
+    return p;
+}
+
+void* ExtPtrArray::pop() {
+    if (m_count == 0) return nullptr;
+    return m_slots[--m_count];
+}
+
+int32_t ExtPtrArray::indexOf(const void* p) const {
+    for (int32_t i = 0; i < m_count; ++i) {
+        if (m_slots[i] == p) return i;
+    }
+    return -1;
+}
+
+void ExtPtrArray::clearAndDeleteObjects() {
+    for (int32_t i = 0; i < m_count; ++i) {
+        delete static_cast<OrvalexObject*>(m_slots[i]);
+    }
+    m_count = 0;
+}
+
+void ExtPtrArray::clearAndFreeBlocks() {
+    for (int32_t i = 0; i < m_count; ++i) std::free(m_slots[i]);
+    m_count = 0;
+}
+
+void ExtPtrArray::sort(int (*cmp)(const void* a, const void* b)) {
+    sortWith([cmp](const void* a, const void* b) { return cmp(a, b) < 0; });
+}

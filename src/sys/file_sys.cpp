@@ -1,0 +1,46 @@
+#include "sys/file_sys.h"
+
+#include "log/log_base.h"
+#include "sys/os_services.h"
+#include "text/string_buffer.h"
+
+void FileSys::logOsFailure(LogBase* log, uint32_t code, const char* path, const char* message) {
+    if (!log) return;
+    StringBuffer osText;
+    osText.appendErrorText(code);
+    if (!osText.isEmpty()) log->logError(osText.getString());
+    log->logData("filename", path);
+    log->logError(message);
+}
+
+int64_t FileSys::fileSize(const char* path, LogBase* log) {
+    OsFile file;
+    if (!file.openForRead(path)) {
+        logOsFailure(log, osLastError(), path ? path : "", "Failed to open file");
+        return -1;
+    }
+    int64_t size = file.size();
+    if (size < 0) {
+        logOsFailure(log, osLastError(), path, "Failed to get file size");
+        return -1;
+    }
+    return size;
+}
+
+bool FileSys::writeFile(const char* path, const void* bytes, uint32_t count, StringBuffer& errorText) {
+    if (!path || !*path) return false;
+    OsFile file;
+    if (!file.createForWrite(path)) {
+        errorText.appendLastError();
+        return false;
+    }
+    if (bytes && count != 0) {
+        int64_t written = file.writeAll(bytes, count);
+        if (written < static_cast<int64_t>(count)) {
+            errorText.appendLastError();
+            return false;
+        }
+    }
+    file.close();
+    return true;
+}

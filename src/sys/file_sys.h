@@ -1,0 +1,23 @@
+// FileSys: the whole-file operations beyond StringBuffer's own loading:
+// the size of a file before it is loaded, and writing a byte block as a whole
+// file. Stateless; failures are reported through the result and the texts.
+#pragma once
+
+#include <cstdint>
+
+class LogBase;
+class StringBuffer;
+
+class FileSys {
+public:
+    virtual ~FileSys() = default;
+
+    // The size of an existing file in bytes, or -1 (logged when a log is given).
+    static int64_t fileSize(const char* path, LogBase* log);
+    // Creates or replaces the file with count bytes. On failure the system's
+    // message is appended to errorText and the result is false.
+    static bool writeFile(const char* path, const void* bytes, uint32_t count, StringBuffer& errorText);
+    // Logs a failed file operation: the system's text for code, the data entry
+    // "filename" and the error message. Nothing without a log.
+    static void logOsFailure(LogBase* log, uint32_t code, const char* path, const char* message);
+};

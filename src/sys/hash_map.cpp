@@ -1,0 +1,92 @@
+#include "sys/hash_map.h"
+
+#include <cstring>
+
+#include "sys/orvalex_object.h"
+#include "text/string_buffer.h"
+
+NamedObject::NamedObject(const char* name, OrvalexObject* value)
+    : m_name(name ? new StringBuffer(name) : nullptr), m_value(value) {}
+
+NamedObject::~NamedObject() {
+    delete m_name;
+    delete m_value;
+}
+
+const char* NamedObject::name() const { return m_name ? m_name->getString() : ""; }
+
+HashMap::HashMap(int32_t bucketCount)
+    : m_bucketCount(bucketCount > 0 ? bucketCount : 1), m_buckets(new OX_List[m_bucketCount]) {}
+
+HashMap::~HashMap() {
+    for (int32_t b = 0; b < m_bucketCount; ++b) {
+        for (OX_ListItem* item = m_buckets[b].head(); item; item = item->m_next) {
+            delete static_cast<NamedObject*>(item->m_value);
+        }
+    }
+    delete[] m_buckets;
+}
+
+uint32_t HashMap::hashName(const char* name) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(name ? name : "");
+    if (!*p) return 0;
+    uint32_t h = *p++ % 65521u;
+    for (; *p; ++p) h = (h * 257u + *p) % 65521u;
+    return h;
+}
+
+int32_t HashMap::bucketOf(const char* name) const {
+    return static_cast<int32_t>(hashName(name) % static_cast<uint32_t>(m_bucketCount));
+}
+
+NamedObject* HashMap::findEntry(const char* name, OX_ListItem** itemOut) const {
+    if (!name) name = "";
+    OX_List& bucket = m_buckets[bucketOf(name)];
+    for (OX_ListItem* item = bucket.head(); item; item = item->m_next) {
+        NamedObject* entry = static_cast<NamedObject*>(item->m_value);
+        if (std::strcmp(entry->name(), name) == 0) {
+            if (itemOut) *itemOut = item;
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+OrvalexObject* HashMap::find(const char* name) const {
+    NamedObject* entry = findEntry(name, nullptr);
+    return entry ? entry->value() : nullptr;
+}
+
+const char* HashMap::findWithName(const char* name, OrvalexObject** valueOut) const {
+    NamedObject* entry = findEntry(name, nullptr);
+    if (valueOut) *valueOut = entry ? entry->value() : nullptr;
+    return entry ? entry->name() : nullptr;
+}
+
+void HashMap::put(const char* name, OrvalexObject* value) {
+    if (!name) name = "";
+    NamedObject* entry = findEntry(name, nullptr);
+    if (entry) {
+        if (entry->value() != value) {
+            delete entry->value();
+            entry->setValue(value);
+        }
+        return;
+    }
+    NamedObject* fresh = new NamedObject(name, value);
+    try {
+        m_buckets[bucketOf(name)].pushFront(fresh);
+    } catch (...) {
+        fresh->setValue(nullptr);  // the caller still owns the value
+        delete fresh;
+        throw;
+    }
+}
+
+void HashMap::remove(const char* name) {
+    OX_ListItem* item = nullptr;
+    NamedObject* entry = findEntry(name, &item);
+    if (!entry) return;
+    m_buckets[bucketOf(name ? name : "")].removeItem(item);
+    delete entry;
+}

@@ -1,0 +1,45 @@
+// The operating-system services the component needs beyond the COM layer:
+// whole-file access, error codes and their message texts, and local time.
+// This is the seam between the component and the OS: POSIX here, Win32 in the
+// Windows build. Nothing above it touches errno or file descriptors.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The calling thread's last OS error code (errno on POSIX).
+uint32_t osLastError();
+// Writes the system's message text for an error code into buf (NUL-terminated);
+// false when the system has no text for it.
+bool osErrorMessage(uint32_t code, char* buf, size_t size);
+
+struct OsLocalTime {
+    uint16_t year, month, dayOfWeek, day, hour, minute, second, millisecond;
+};
+void osGetLocalTime(OsLocalTime& out);
+
+// A file opened for whole-file reading or writing. The OS error of a failed
+// operation stays available through osLastError().
+class OsFile {
+public:
+    OsFile() = default;
+    OsFile(const OsFile&) = delete;
+    OsFile& operator=(const OsFile&) = delete;
+    ~OsFile() { close(); }
+
+    // Opens an existing regular file for reading (a directory is refused).
+    bool openForRead(const char* path);
+    // Creates the file for writing, replacing an existing one.
+    bool createForWrite(const char* path);
+    // The file's size in bytes, or -1.
+    int64_t size();
+    // Reads up to n bytes, retrying short reads until n bytes or the end; -1 on error.
+    int64_t readAll(void* buf, int64_t n);
+    // Writes n bytes, retrying short writes; the number written, or -1 on error.
+    int64_t writeAll(const void* buf, int64_t n);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};

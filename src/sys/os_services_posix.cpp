@@ -1,0 +1,126 @@
+// POSIX implementation of the OS services seam.
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "sys/os_services.h"
+
+uint32_t osLastError() { return static_cast<uint32_t>(errno); }
+
+bool osErrorMessage(uint32_t code, char* buf, size_t size) {
+    if (!buf || size == 0) return false;
+    buf[0] = 0;
+#if defined(__GLIBC__) && defined(_GNU_SOURCE)
+    const char* text = strerror_r(static_cast<int>(code), buf, size);
+    if (!text) return false;
+    if (text != buf) {
+        strncpy(buf, text, size - 1);
+        buf[size - 1] = 0;
+    }
+#else
+    if (strerror_r(static_cast<int>(code), buf, size) != 0) return false;
+#endif
+    return buf[0] != 0;
+}
+
+void osGetLocalTime(OsLocalTime& out) {
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    struct tm local;
+    time_t seconds = tv.tv_sec;
+    localtime_r(&seconds, &local);
+    out.year = static_cast<uint16_t>(local.tm_year + 1900);
+    out.month = static_cast<uint16_t>(local.tm_mon + 1);
+    out.dayOfWeek = static_cast<uint16_t>(local.tm_wday);
+    out.day = static_cast<uint16_t>(local.tm_mday);
+    out.hour = static_cast<uint16_t>(local.tm_hour);
+    out.minute = static_cast<uint16_t>(local.tm_min);
+    out.second = static_cast<uint16_t>(local.tm_sec);
+    out.millisecond = static_cast<uint16_t>(tv.tv_usec / 1000);
+}
+
+bool OsFile::openForRead(const char* path) {
+    close();
+    if (!path || !*path) {
+        errno = ENOENT;
+        return false;
+    }
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+bool OsFile::createForWrite(const char* path) {
+    close();
+    if (!path || !*path) {
+        errno = ENOENT;
+        return false;
+    }
+    m_fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return m_fd >= 0;
+}
+
+int64_t OsFile::size() {
+    struct stat st;
+    if (m_fd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    if (fstat(m_fd, &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+int64_t OsFile::readAll(void* buf, int64_t n) {
+    char* p = static_cast<char*>(buf);
+    int64_t done = 0;
+    while (done < n) {
+        ssize_t got = ::read(m_fd, p + done, static_cast<size_t>(n - done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+int64_t OsFile::writeAll(const void* buf, int64_t n) {
+    const char* p = static_cast<const char*>(buf);
+    int64_t done = 0;
+    while (done < n) {
+        ssize_t put = ::write(m_fd, p + done, static_cast<size_t>(n - done));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return done > 0 ? done : -1;
+        }
+        done += put;
+    }
+    return done;
+}
+
+void OsFile::close() {
+    if (m_fd >= 0) {
+        int saved = errno;
+        ::close(m_fd);
+        errno = saved;
+        m_fd = -1;
+    }
+}

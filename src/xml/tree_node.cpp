@@ -1,0 +1,367 @@
+#include "xml/tree_node.h"
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "sys/common_strings.h"
+#include "sys/ext_ptr_array.h"
+#include "text/string_buffer.h"
+#include "xml/attribute_set.h"
+
+namespace {
+// Node serial numbers: separate from the object serial counter, first node 100.
+std::atomic<uint32_t> g_nextNodeSerial{100};
+std::atomic<int64_t> g_liveNodes{0};
+
+bool tagEquals(const TreeNode* node, const char* tag) {
+    return std::strcmp(node->getTag(), tag ? tag : "") == 0;
+}
+}  // namespace
+
+int64_t TreeNode::liveNodeCount() { return g_liveNodes.load(); }
+
+TreeNode::TreeNode(const char* tag, const char* content)
+    : m_serial(g_nextNodeSerial.fetch_add(1, std::memory_order_relaxed)), m_root(this) {
+    if (tag && *tag) m_tag = CommonStrings::instance().intern(tag);
+    if (content && *content) {
+        try {
+            m_content = new StringBuffer(content);
+        } catch (...) {
+            if (m_tag) CommonStrings::instance().release(m_tag);
+            throw;
+        }
+    }
+    g_liveNodes.fetch_add(1, std::memory_order_relaxed);
+}
+
+TreeNode::~TreeNode() {
+    if (m_tag) CommonStrings::instance().release(m_tag);
+    delete m_content;
+    delete m_attributes;
+    deleteChildren();
+    delete m_docType;
+    if (m_declaration) {
+        TreeNode* declaration = m_declaration;
+        m_declaration = nullptr;
+        delete declaration;
+    }
+    g_liveNodes.fetch_sub(1, std::memory_order_relaxed);
+}
+
+// Deletes the whole subtree below this node without recursion: every node
+// taken from the stack hands its children (and declaration node) to the
+// stack before it is deleted, so its own destructor finds none.
+void TreeNode::deleteChildren() {
+    if (!m_children) return;
+    std::vector<TreeNode*> stack;
+    auto takeChildren = [&stack](TreeNode* node) {
+        if (node->m_children) {
+            ExtPtrArray* kids = node->m_children;
+            node->m_children = nullptr;
+            for (int32_t i = 0; i < kids->getSize(); ++i) stack.push_back(kids->at<TreeNode>(i));
+            delete kids;
+        }
+        if (node->m_declaration) {
+            stack.push_back(node->m_declaration);
+            node->m_declaration = nullptr;
+        }
+    };
+    takeChildren(this);
+    while (!stack.empty()) {
+        TreeNode* node = stack.back();
+        stack.pop_back();
+        takeChildren(node);
+        delete node;
+    }
+}
+
+// --- Node data ---------------------------------------------------------------
+
+void TreeNode::SetTag(const char* text) {
+    if (m_tag && text && std::strcmp(m_tag, text) == 0) return;
+    const char* fresh = text ? CommonStrings::instance().intern(text) : nullptr;
+    if (m_tag) CommonStrings::instance().release(m_tag);
+    m_tag = fresh;
+}
+
+const char* TreeNode::getContent() const { return m_content ? m_content->getString() : ""; }
+
+int32_t TreeNode::contentLength() const { return m_content ? m_content->getSize() : 0; }
+
+StringBuffer& TreeNode::ContentBuffer() {
+    if (!m_content) m_content = new StringBuffer(static_cast<int32_t>(120));
+    return *m_content;
+}
+
+void TreeNode::SetContent(const char* text) {
+    if (!text) {
+        if (m_content) m_content->clear();
+        return;
+    }
+    ContentBuffer().setString(text);
+}
+
+void TreeNode::SetContentBytes(const void* bytes, int32_t length) {
+    if (!bytes) {
+        if (m_content) m_content->clear();
+        return;
+    }
+    StringBuffer& content = ContentBuffer();
+    if (bytes >= content.getString() && bytes < content.getString() + content.capacity()) {
+        StringBuffer copy(bytes, length);
+        content.clear();
+        content.appendBuffer(copy);
+        return;
+    }
+    content.clear();
+    content.appendBytes(bytes, length);
+}
+
+void TreeNode::AppendContent(const char* text) {
+    if (!text || !*text) return;
+    ContentBuffer().append(text);
+}
+
+bool TreeNode::HasContent() const { return m_content && !m_content->isEmpty(); }
+
+// --- Children and navigation -----------------------------------------------
+
+int32_t TreeNode::NumChildren() const { return m_children ? m_children->getSize() : 0; }
+
+TreeNode* TreeNode::childAt(int32_t index) const {
+    if (!m_children || index < 0 || index >= m_children->getSize()) return nullptr;
+    return m_children->at<TreeNode>(index);
+}
+
+TreeNode* TreeNode::firstChild() const { return childAt(0); }
+
+TreeNode* TreeNode::lastChild() const { return m_children ? static_cast<TreeNode*>(m_children->last()) : nullptr; }
+
+TreeNode* TreeNode::ChildWithTag(const char* tag) const {
+    int32_t n = NumChildren();
+    for (int32_t i = 0; i < n; ++i) {
+        TreeNode* child = m_children->at<TreeNode>(i);
+        if (tagEquals(child, tag)) return child;
+    }
+    return nullptr;
+}
+
+TreeNode* TreeNode::NthChildWithTag(const char* tag, int32_t n) const {
+    if (n < 0) return nullptr;
+    int32_t count = NumChildren();
+    for (int32_t i = 0; i < count; ++i) {
+        TreeNode* child = m_children->at<TreeNode>(i);
+        if (tagEquals(child, tag) && n-- == 0) return child;
+    }
+    return nullptr;
+}
+
+int32_t TreeNode::CountChildrenWithTag(const char* tag) const {
+    int32_t found = 0;
+    int32_t n = NumChildren();
+    for (int32_t i = 0; i < n; ++i) {
+        if (tagEquals(m_children->at<TreeNode>(i), tag)) ++found;
+    }
+    return found;
+}
+
+bool TreeNode::isSelfOrAncestorOf(const TreeNode* other) const {
+    for (const TreeNode* p = other; p; p = p->m_parent) {
+        if (p == this) return true;
+    }
+    return false;
+}
+
+// --- Attributes ----------------------------------------------------------------
+
+AttributeSet& TreeNode::attributeSet() {
+    if (!m_attributes) m_attributes = new AttributeSet();
+    return *m_attributes;
+}
+
+int32_t TreeNode::numAttributes() const { return m_attributes ? m_attributes->count() : 0; }
+
+bool TreeNode::getAttributeName(int32_t index, StringBuffer& out) const {
+    if (!m_attributes) {
+        out.clear();
+        return false;
+    }
+    return m_attributes->nameAt(index, out);
+}
+
+bool TreeNode::getAttributeValue(int32_t index, StringBuffer& out) const {
+    if (!m_attributes) {
+        out.clear();
+        return false;
+    }
+    return m_attributes->valueAt(index, out);
+}
+
+bool TreeNode::getAttrValue(const char* name, StringBuffer& out) const {
+    if (!m_attributes) {
+        out.clear();
+        return false;
+    }
+    return m_attributes->valueOf(name, out);
+}
+
+bool TreeNode::hasAttribute(const char* name) const { return m_attributes && m_attributes->has(name); }
+
+bool TreeNode::hasAttrWithValue(const char* name, const char* value) const {
+    return m_attributes && m_attributes->hasWithValue(name, value);
+}
+
+bool TreeNode::hasAttrMatching(const char* name, const char* pattern, bool caseSensitive) const {
+    return m_attributes && m_attributes->hasMatching(name, pattern, caseSensitive);
+}
+
+void TreeNode::addAttribute(const char* name, const char* value) {
+    if (!name || !*name) return;
+    attributeSet().add(name, value);
+}
+
+void TreeNode::updateAttribute(const char* name, const char* value) {
+    if (!name || !*name) return;
+    attributeSet().update(name, value);
+}
+
+void TreeNode::removeAttribute(const char* name) {
+    if (m_attributes) m_attributes->remove(name);
+}
+
+void TreeNode::removeAllAttributes() {
+    if (m_attributes) m_attributes->removeAll();
+}
+
+// --- Declaration and document type -------------------------------------------
+
+void TreeNode::setDeclarationNode(TreeNode* declaration) {
+    if (declaration == m_declaration) return;
+    delete m_declaration;
+    m_declaration = declaration;
+}
+
+void TreeNode::SetDocTypeText(const char* text) {
+    TreeNode* r = m_root;
+    delete r->m_docType;
+    r->m_docType = nullptr;
+    if (text && *text) r->m_docType = new StringBuffer(text);
+}
+
+// --- Tree structure ------------------------------------------------------------
+
+void TreeNode::AddChild(TreeNode* child) {
+    if (!child) return;
+    if (!m_children) m_children = new ExtPtrArray(15, 15);
+    TreeNode* last = static_cast<TreeNode*>(m_children->last());
+    m_children->append(child);
+    if (last) last->m_next = child;
+    child->m_prev = last;
+    child->m_next = nullptr;
+    child->m_parent = this;
+    child->SetTreeRoot(m_root);
+    m_root->m_treeHandleCount += child->m_treeHandleCount;
+    child->m_treeHandleCount = 0;
+}
+
+void TreeNode::Detach() {
+    if (!m_parent) return;
+    ExtPtrArray* siblings = m_parent->m_children;
+    int32_t position = siblings ? siblings->indexOf(this) : -1;
+    if (position < 0) return;
+    if (m_prev) m_prev->m_next = m_next;
+    if (m_next) m_next->m_prev = m_prev;
+    m_prev = nullptr;
+    m_next = nullptr;
+    siblings->removeAt(position);
+
+    int32_t moved = SubtreeHandleCount();
+    TreeNode* oldRoot = m_root;
+    m_parent = nullptr;
+    m_treeHandleCount = moved;
+    SetTreeRoot(this);
+    oldRoot->m_treeHandleCount -= moved;
+    if (oldRoot->m_treeHandleCount == 0) delete oldRoot;
+}
+
+void TreeNode::RemoveAllChildren() {
+    int32_t n = NumChildren();
+    for (int32_t i = 0; i < n; ++i) {
+        TreeNode* child = firstChild();
+        if (!child) break;
+        child->Detach();
+        if (child->m_treeHandleCount == 0) delete child;
+    }
+}
+
+void TreeNode::SwapContents(TreeNode* other) {
+    if (!other || other == this) return;
+    // This node takes the other's tag (the empty tag when it has none); the
+    // other takes this node's old tag as it was.
+    const char* remembered = m_tag;
+    m_tag = other->m_tag ? other->m_tag : CommonStrings::instance().intern("");
+    other->m_tag = remembered;
+    // Both end with a content buffer; a missing content counts as empty.
+    ContentBuffer();
+    other->ContentBuffer();
+    std::swap(m_content, other->m_content);
+    std::swap(m_attributes, other->m_attributes);
+}
+
+void TreeNode::SwapSubtrees(TreeNode* other) {
+    if (!other || other == this) return;
+    SwapContents(other);
+    ExtPtrArray* mine = m_children;
+    ExtPtrArray* theirs = other->m_children;
+    m_children = theirs;
+    other->m_children = mine;
+    int32_t movedToA = 0;
+    int32_t movedToB = 0;
+    for (int32_t i = 0; theirs && i < theirs->getSize(); ++i) {
+        TreeNode* child = theirs->at<TreeNode>(i);
+        child->m_parent = this;
+        movedToA += child->SubtreeHandleCount();
+    }
+    for (int32_t i = 0; mine && i < mine->getSize(); ++i) {
+        TreeNode* child = mine->at<TreeNode>(i);
+        child->m_parent = other;
+        movedToB += child->SubtreeHandleCount();
+    }
+    SetTreeRoot(m_root);
+    other->SetTreeRoot(other->m_root);
+    other->m_root->m_treeHandleCount += movedToB - movedToA;
+    m_root->m_treeHandleCount += movedToA - movedToB;
+}
+
+int32_t TreeNode::SubtreeHandleCount() const {
+    int32_t total = 0;
+    std::vector<const TreeNode*> stack{this};
+    while (!stack.empty()) {
+        const TreeNode* node = stack.back();
+        stack.pop_back();
+        total += node->m_handleCount;
+        for (int32_t i = 0; i < node->NumChildren(); ++i) stack.push_back(node->m_children->at<TreeNode>(i));
+    }
+    return total;
+}
+
+void TreeNode::SetTreeRoot(TreeNode* root) {
+    std::vector<TreeNode*> stack{this};
+    while (!stack.empty()) {
+        TreeNode* node = stack.back();
+        stack.pop_back();
+        node->m_root = root;
+        for (int32_t i = 0; i < node->NumChildren(); ++i) stack.push_back(node->m_children->at<TreeNode>(i));
+    }
+}
+
+void TreeNode::addHold() {
+    ++m_handleCount;
+    ++m_root->m_treeHandleCount;
+}
+
+bool TreeNode::dropHold() {
+    --m_handleCount;
+    return --m_root->m_treeHandleCount == 0;
+}

@@ -1,0 +1,130 @@
+// TreeNode: one element of an in-memory XML tree: interned tag, content,
+// attributes, ordered children, parent/root/sibling links, handle counts and
+// the CDATA flag. Roots may also carry the XML declaration (a node tagged
+// "xml") and the document-type text.
+//
+// Ownership: a node owns its subtree, content, attributes, declaration node
+// and document-type text. Node objects (handles) are counted: every node
+// counts the handles on it, and every root counts the handles on any node of
+// its tree; a tree whose count falls to 0 is deleted by whoever dropped it.
+// Deleting a tree and every subtree walk use explicit stacks, never recursion.
+#pragma once
+
+#include <cstdint>
+
+#include "sys/orvalex_object.h"
+
+class AttributeSet;
+class ExtPtrArray;
+class StringBuffer;
+
+class TreeNode : public OrvalexObject {
+public:
+    // A non-empty tag is interned; a non-empty content is copied.
+    TreeNode(const char* tag, const char* content);
+    ~TreeNode() override;
+
+    // --- Node data -------------------------------------------------------
+    const char* getTag() const { return m_tag ? m_tag : ""; }
+    bool hasTag() const { return m_tag != nullptr; }
+    void SetTag(const char* text);
+    const char* getContent() const;
+    int32_t contentLength() const;
+    StringBuffer& ContentBuffer();
+    StringBuffer* contentIfAny() const { return m_content; }
+    void SetContent(const char* text);
+    void SetContentBytes(const void* bytes, int32_t length);
+    void AppendContent(const char* text);
+    bool HasContent() const;
+    bool isCdata() const { return m_cdata != 0; }
+    void setCdata(bool on) { m_cdata = on ? 1 : 0; }
+    uint32_t serial() const { return m_serial; }
+
+    // --- Children and navigation ------------------------------------------
+    int32_t NumChildren() const;
+    TreeNode* childAt(int32_t index) const;
+    TreeNode* firstChild() const;
+    TreeNode* lastChild() const;
+    TreeNode* ChildWithTag(const char* tag) const;
+    TreeNode* NthChildWithTag(const char* tag, int32_t n) const;
+    int32_t CountChildrenWithTag(const char* tag) const;
+    TreeNode* parent() const { return m_parent; }
+    TreeNode* nextSibling() const { return m_next; }
+    TreeNode* previousSibling() const { return m_prev; }
+    TreeNode* root() const { return m_root; }
+    bool isRoot() const { return m_parent == nullptr; }
+    // The children array (null when the node never had children).
+    ExtPtrArray* childArray() const { return m_children; }
+    // True when this node is other or one of other's ancestors.
+    bool isSelfOrAncestorOf(const TreeNode* other) const;
+
+    // --- Attributes ---------------------------------------------------------
+    AttributeSet* attributes() const { return m_attributes; }
+    AttributeSet& attributeSet();
+    int32_t numAttributes() const;
+    bool getAttributeName(int32_t index, StringBuffer& out) const;
+    bool getAttributeValue(int32_t index, StringBuffer& out) const;
+    bool getAttrValue(const char* name, StringBuffer& out) const;
+    bool hasAttribute(const char* name) const;
+    bool hasAttrWithValue(const char* name, const char* value) const;
+    bool hasAttrMatching(const char* name, const char* pattern, bool caseSensitive = true) const;
+    void addAttribute(const char* name, const char* value);
+    void updateAttribute(const char* name, const char* value);
+    void removeAttribute(const char* name);
+    void removeAllAttributes();
+
+    // --- Declaration and document-type text (held by roots) -----------------
+    TreeNode* declarationNode() const { return m_declaration; }
+    // Takes ownership; deletes the previous declaration node.
+    void setDeclarationNode(TreeNode* declaration);
+    StringBuffer* docTypeText() const { return m_docType; }
+    // Replaces the document-type text of this node's root; null or empty leaves none.
+    void SetDocTypeText(const char* text);
+
+    // --- Tree structure -----------------------------------------------------
+    // Appends a root node as the last child, bringing its handles along.
+    void AddChild(TreeNode* child);
+    // Makes this node the root of a tree of its own. When the old tree is left
+    // with no handle it is deleted (this node survives).
+    void Detach();
+    // Detaches every child and deletes each detached subtree that no handle
+    // holds. The caller must hold this node's tree (or own it outright).
+    void RemoveAllChildren();
+    // Exchanges tag, content and attributes.
+    void SwapContents(TreeNode* other);
+    // SwapContents, then exchanges the children and their handles.
+    void SwapSubtrees(TreeNode* other);
+    int32_t SubtreeHandleCount() const;
+    void SetTreeRoot(TreeNode* root);
+    uint32_t TreeId() const { return m_root->m_serial; }
+
+    // --- Handle counts --------------------------------------------------------
+    int32_t handleCount() const { return m_handleCount; }
+    int32_t treeHandleCount() const { return m_treeHandleCount; }
+    void addHold();
+    // Drops one hold; returns true when the tree now has no handle (the caller
+    // then deletes the root).
+    bool dropHold();
+
+    // The number of tree nodes alive in the process (for leak checks in tests).
+    static int64_t liveNodeCount();
+
+private:
+    // Gives up the subtree below this node into the stack-based deleter.
+    void deleteChildren();
+
+    TreeNode* m_declaration = nullptr;
+    StringBuffer* m_docType = nullptr;
+    const char* m_tag = nullptr;
+    AttributeSet* m_attributes = nullptr;
+    StringBuffer* m_content = nullptr;
+    uint32_t m_serial;
+    int32_t m_treeHandleCount = 0;
+    int32_t m_handleCount = 0;
+    uint8_t m_cdata = 0;
+    ExtPtrArray* m_children = nullptr;
+    TreeNode* m_root;
+    TreeNode* m_parent = nullptr;
+    TreeNode* m_next = nullptr;
+    TreeNode* m_prev = nullptr;
+};

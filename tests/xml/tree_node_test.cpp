@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include "sys/common_strings.h"
+#include "text/string_buffer.h"
+#include "xml/tree_node.h"
+
+namespace {
+// A root with children tagged by the letters of tags.
+TreeNode* makeTree(const char* tags) {
+    TreeNode* root = new TreeNode("root", nullptr);
+    for (const char* t = tags; *t; ++t) {
+        char tag[2] = {*t, 0};
+        root->AddChild(new TreeNode(tag, nullptr));
+    }
+    return root;
+}
+
+void expectLinksFollowArray(const TreeNode* parent) {
+    for (int i = 0; i < parent->NumChildren(); ++i) {
+        const TreeNode* c = parent->childAt(i);
+        EXPECT_EQ(c->parent(), parent);
+        EXPECT_EQ(c->previousSibling(), i > 0 ? parent->childAt(i - 1) : nullptr);
+        EXPECT_EQ(c->nextSibling(), i + 1 < parent->NumChildren() ? parent->childAt(i + 1) : nullptr);
+        EXPECT_EQ(c->root(), parent->root());
+    }
+}
+}  // namespace
+
+TEST(TreeNode, ConstructionAndData) {
+    TreeNode n("", "");
+    EXPECT_FALSE(n.hasTag());
+    EXPECT_STREQ(n.getTag(), "");
+    EXPECT_FALSE(n.HasContent());
+    EXPECT_EQ(n.contentIfAny(), nullptr);
+    EXPECT_EQ(n.root(), &n);
+    EXPECT_EQ(n.TreeId(), n.serial());
+    n.SetContent(nullptr);
+    EXPECT_EQ(n.contentIfAny(), nullptr);
+    n.AppendContent("ab");
+    n.AppendContent("");
+    EXPECT_STREQ(n.getContent(), "ab");
+    n.SetContentBytes("x\0y", 3);
+    EXPECT_EQ(n.contentLength(), 3);
+    n.SetContent(nullptr);
+    EXPECT_STREQ(n.getContent(), "");
+    EXPECT_NE(n.contentIfAny(), nullptr);
+    EXPECT_EQ(n.ContentBuffer().capacity(), 4);  // the buffer from SetContentBytes stays
+    TreeNode fresh("t", nullptr);
+    EXPECT_EQ(fresh.ContentBuffer().capacity(), 120);
+}
+
+TEST(TreeNode, TagsAreInternedOnce) {
+    CommonStrings& pool = CommonStrings::instance();
+    int before = pool.userCount("shared-tag");
+    TreeNode a("shared-tag", nullptr), b("shared-tag", nullptr);
+    EXPECT_EQ(a.getTag(), b.getTag());
+    EXPECT_EQ(pool.userCount("shared-tag"), before + 2);
+    a.SetTag("shared-tag");
+    EXPECT_EQ(pool.userCount("shared-tag"), before + 2);
+    a.SetTag("");
+    EXPECT_TRUE(a.hasTag());
+    EXPECT_STREQ(a.getTag(), "");
+    EXPECT_EQ(pool.userCount("shared-tag"), before + 1);
+}
+
+TEST(TreeNode, NavigationByTag) {
+    TreeNode* root = makeTree("xaxbx");
+    EXPECT_EQ(root->NumChildren(), 5);
+    EXPECT_EQ(root->CountChildrenWithTag("x"), 3);
+    EXPECT_EQ(root->ChildWithTag("x"), root->childAt(0));
+    EXPECT_EQ(root->NthChildWithTag("x", 2), root->childAt(4));
+    EXPECT_EQ(root->NthChildWithTag("x", 3), nullptr);
+    EXPECT_EQ(root->NthChildWithTag("x", -1), nullptr);
+    EXPECT_EQ(root->childAt(5), nullptr);
+    EXPECT_EQ(root->childAt(-1), nullptr);
+    EXPECT_EQ(root->lastChild(), root->childAt(4));
+    expectLinksFollowArray(root);
+    delete root;
+}
+
+TEST(TreeNode, DetachMakesANewTreeAndRelinksSiblings) {
+    TreeNode* root = makeTree("abc");
+    TreeNode* b = root->childAt(1);
+    b->AddChild(new TreeNode("b1", nullptr));
+    root->addHold();  // someone holds the old tree
+    b->Detach();
+    EXPECT_TRUE(b->isRoot());
+    EXPECT_EQ(b->TreeId(), b->serial());
+    EXPECT_EQ(b->childAt(0)->root(), b);
+    EXPECT_EQ(b->nextSibling(), nullptr);
+    EXPECT_EQ(b->previousSibling(), nullptr);
+    EXPECT_EQ(root->NumChildren(), 2);
+    expectLinksFollowArray(root);
+    b->Detach();  // a root: nothing happens
+    delete b;
+    EXPECT_TRUE(root->dropHold());
+    delete root;
+}
+
+TEST(TreeNode, DetachCarriesHandlesAndFreesAnUnheldOldTree) {
+    int64_t live = TreeNode::liveNodeCount();
+    TreeNode* root = makeTree("ab");
+    TreeNode* a = root->childAt(0);
+    TreeNode* leaf = new TreeNode("leaf", nullptr);
+    a->AddChild(leaf);
+    leaf->addHold();
+    leaf->addHold();
+    EXPECT_EQ(root->treeHandleCount(), 2);
+    a->Detach();  // the old tree is left with no handle: deleted at once
+    EXPECT_EQ(TreeNode::liveNodeCount(), live + 2);
+    EXPECT_EQ(a->treeHandleCount(), 2);
+    EXPECT_EQ(a->SubtreeHandleCount(), 2);
+    EXPECT_FALSE(leaf->dropHold());
+    EXPECT_TRUE(leaf->dropHold());
+    delete a;
+    EXPECT_EQ(TreeNode::liveNodeCount(), live);
+}
+
+TEST(TreeNode, AddChildBringsTheTreeCount) {
+    TreeNode* parent = new TreeNode("p", nullptr);
+    TreeNode* child = new TreeNode("c", nullptr);
+    parent->addHold();
+    child->addHold();
+    parent->AddChild(child);
+    EXPECT_EQ(parent->treeHandleCount(), 2);
+    EXPECT_EQ(child->treeHandleCount(), 0);
+    EXPECT_EQ(child->TreeId(), parent->TreeId());
+    EXPECT_TRUE(parent->isSelfOrAncestorOf(child));
+    EXPECT_FALSE(child->isSelfOrAncestorOf(parent));
+    parent->dropHold();
+    EXPECT_TRUE(child->dropHold());
+    delete parent;
+}
+
+TEST(TreeNode, SwapContentsExchangesDataOnly) {
+    TreeNode* root = makeTree("ab");
+    TreeNode* a = root->childAt(0);
+    TreeNode* b = root->childAt(1);
+    b->SetContent("text");
+    b->addAttribute("k", "v");
+    a->setCdata(true);
+    a->AddChild(new TreeNode("kid", nullptr));
+    a->SwapContents(b);
+    EXPECT_STREQ(a->getTag(), "b");
+    EXPECT_STREQ(b->getTag(), "a");
+    EXPECT_STREQ(a->getContent(), "text");
+    EXPECT_STREQ(b->getContent(), "");
+    EXPECT_NE(b->contentIfAny(), nullptr);
+    EXPECT_EQ(a->numAttributes(), 1);
+    EXPECT_EQ(b->numAttributes(), 0);
+    EXPECT_TRUE(a->isCdata());
+    EXPECT_EQ(a->NumChildren(), 1);
+    EXPECT_EQ(root->childAt(0), a);
+    delete root;
+}
+
+TEST(TreeNode, SwapSubtreesAcrossTreesMovesHandleCounts) {
+    TreeNode* t1 = makeTree("ab");
+    TreeNode* t2 = makeTree("xyz");
+    TreeNode* a = t1->childAt(0);
+    TreeNode* x = t2->childAt(0);
+    a->AddChild(new TreeNode("a1", nullptr));
+    x->AddChild(new TreeNode("x1", nullptr));
+    x->AddChild(new TreeNode("x2", nullptr));
+    t1->addHold();
+    t2->addHold();
+    x->childAt(1)->addHold();  // a handle inside the subtree that moves
+    EXPECT_EQ(t2->treeHandleCount(), 2);
+    a->SwapSubtrees(x);
+    EXPECT_STREQ(a->getTag(), "x");
+    ASSERT_EQ(a->NumChildren(), 2);
+    EXPECT_STREQ(a->childAt(1)->getTag(), "x2");
+    EXPECT_EQ(a->childAt(1)->root(), t1);
+    EXPECT_EQ(a->childAt(1)->parent(), a);
+    ASSERT_EQ(x->NumChildren(), 1);
+    EXPECT_STREQ(x->childAt(0)->getTag(), "a1");
+    EXPECT_EQ(x->childAt(0)->root(), t2);
+    EXPECT_EQ(t1->treeHandleCount(), 2);
+    EXPECT_EQ(t2->treeHandleCount(), 1);
+    expectLinksFollowArray(a);
+    expectLinksFollowArray(x);
+    a->childAt(1)->dropHold();
+    t1->dropHold();
+    t2->dropHold();
+    delete t1;
+    delete t2;
+}
+
+TEST(TreeNode, RemoveAllChildrenKeepsHeldSubtrees) {
+    TreeNode* root = makeTree("abc");
+    root->addHold();
+    TreeNode* b = root->childAt(1);
+    b->addHold();
+    int64_t live = TreeNode::liveNodeCount();
+    root->RemoveAllChildren();
+    EXPECT_EQ(root->NumChildren(), 0);
+    EXPECT_EQ(TreeNode::liveNodeCount(), live - 2);
+    EXPECT_TRUE(b->isRoot());
+    EXPECT_EQ(b->treeHandleCount(), 1);
+    EXPECT_EQ(root->treeHandleCount(), 1);
+    EXPECT_TRUE(b->dropHold());
+    delete b;
+    EXPECT_TRUE(root->dropHold());
+    delete root;
+}
+
+TEST(TreeNode, DocTypeAndDeclarationBelongToTheRoot) {
+    TreeNode* root = makeTree("a");
+    root->childAt(0)->SetDocTypeText("<!DOCTYPE a>");
+    ASSERT_NE(root->docTypeText(), nullptr);
+    EXPECT_STREQ(root->docTypeText()->getString(), "<!DOCTYPE a>");
+    root->SetDocTypeText("");
+    EXPECT_EQ(root->docTypeText(), nullptr);
+    TreeNode* decl = new TreeNode("xml", nullptr);
+    decl->addAttribute("version", "1.0");
+    root->setDeclarationNode(decl);
+    EXPECT_EQ(root->declarationNode(), decl);
+    delete root;  // frees the declaration too (checked by the leak checker)
+}
+
+TEST(TreeNode, DeletingAMillionDeepChainDoesNotRecurse) {
+    int64_t live = TreeNode::liveNodeCount();
+    TreeNode* root = new TreeNode("d", nullptr);
+    TreeNode* p = root;
+    for (int i = 0; i < 1000000; ++i) {
+        TreeNode* c = new TreeNode("d", nullptr);
+        p->AddChild(c);
+        p = c;
+    }
+    EXPECT_EQ(TreeNode::liveNodeCount(), live + 1000001);
+    p->addHold();
+    EXPECT_EQ(root->SubtreeHandleCount(), 1);
+    EXPECT_TRUE(p->dropHold());
+    delete root;
+    EXPECT_EQ(TreeNode::liveNodeCount(), live);
+}
