@@ -5,8 +5,6 @@ HRESULT COrvalexXml::CompressSubtree() { return E_NOTIMPL; }
 HRESULT COrvalexXml::CompressNode() { return E_NOTIMPL; }
 HRESULT COrvalexXml::DecompressSubtree() { return E_NOTIMPL; }
 HRESULT COrvalexXml::DecompressNode() { return E_NOTIMPL; }
-HRESULT COrvalexXml::EncryptNode(BSTR) { return E_NOTIMPL; }
-HRESULT COrvalexXml::DecryptNode(BSTR) { return E_NOTIMPL; }
 HRESULT COrvalexXml::QEncodeContent(BSTR, VARIANT) { return E_NOTIMPL; }
 HRESULT COrvalexXml::BEncodeContent(BSTR, VARIANT) { return E_NOTIMPL; }
 HRESULT COrvalexXml::DecodeContent(VARIANT*) { return E_NOTIMPL; }

@@ -10,4 +10,3 @@ HRESULT COrvalexXml::put_Standalone(BSTR) { return E_NOTIMPL; }
 HRESULT COrvalexXml::get_Encoding(BSTR*) { return E_NOTIMPL; }
 HRESULT COrvalexXml::put_Encoding(BSTR) { return E_NOTIMPL; }
 HRESULT COrvalexXml::SaveXmlLog(BSTR) { return E_NOTIMPL; }
-HRESULT COrvalexXml::ConvertToEncoding(BSTR, LONG*) { return E_NOTIMPL; }
