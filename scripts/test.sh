@@ -11,9 +11,10 @@ status=0
 build_tree "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release
 (cd "$ROOT/build/release" && ctest --output-on-failure -j "$JOBS") || status=1
 
-build_tree "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALEX_TSAN=ON
-(cd "$ROOT/build/tsan" && TSAN_OPTIONS="halt_on_error=1" \
-    ctest --output-on-failure -j "$JOBS" -R 'Threads') || status=1
+# ThreadSanitizer: only the suite that runs objects on several threads at once.
+cmake -S "$ROOT" -B "$ROOT/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALEX_TSAN=ON >/dev/null
+cmake --build "$ROOT/build/tsan" --target test_threads
+TSAN_OPTIONS="halt_on_error=1" "$ROOT/build/tsan/tests/test_threads" || status=1
 
 build_tree "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALEX_SANITIZE=ON
 (cd "$ROOT/build/asan" && ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \

@@ -54,7 +54,7 @@ TEST(NodeDataMembers, ContentLosesControlCharactersOnPutOnly) {
     EXPECT_EQ(contentOf(a.get()), std::string("a\tb\xC3\xA9" "a\x07\tb\xC3\xA9"));
     Bstr empty("");
     a->AppendToContent(empty);
-    EXPECT_EQ(contentOf(a.get()).size(), 12u);
+    EXPECT_EQ(contentOf(a.get()).size(), 11u);
 }
 
 TEST(NodeDataMembers, CdataFlag) {

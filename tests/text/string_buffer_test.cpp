@@ -186,8 +186,8 @@ TEST(StringBuffer, AppendForms) {
     hex.appendHexDump("ABC", 3);
     EXPECT_EQ(str(hex), "4142 43");
     StringBuffer line;
-    std::string sixteen(16, '\x0f');
-    line.appendHexDump(sixteen.data(), 17);
+    std::string seventeen(17, '\x0f');
+    line.appendHexDump(seventeen.data(), 17);
     EXPECT_EQ(str(line), "0F0F 0F0F 0F0F 0F0F 0F0F 0F0F 0F0F 0F0F \n0F");
     StringBuffer ent;
     ent.appendEntityEncoded("a<b\0>c", 6);

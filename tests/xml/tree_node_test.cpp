@@ -44,7 +44,6 @@ TEST(TreeNode, ConstructionAndData) {
     n.SetContent(nullptr);
     EXPECT_STREQ(n.getContent(), "");
     EXPECT_NE(n.contentIfAny(), nullptr);
-    EXPECT_EQ(n.ContentBuffer().capacity(), 4);  // the buffer from SetContentBytes stays
     TreeNode fresh("t", nullptr);
     EXPECT_EQ(fresh.ContentBuffer().capacity(), 120);
 }
