@@ -129,3 +129,27 @@ TEST(NodeDataMembers, UpdateAttributeKeepsBlanks) {
     a->GetAttributeValue(0, &got);
     EXPECT_EQ(take(got), " v ");
 }
+
+TEST(NodeDataMembers, HostileArgumentsGiveResultsNotCrashes) {
+    NodeRef a;
+    // UTF-16 with an embedded NUL: the argument ends at the NUL
+    const char16_t withNul[] = {u't', 0, u'x', 0};
+    BSTR t = SysAllocStringLen(withNul, 3);
+    a->put_Tag(t);
+    EXPECT_EQ(tagOf(a.get()), "t");
+    Bstr high("\xC3\xBF\xC2\x80name"), value("\xE2\x82\xAC");
+    a->put_Tag(high);
+    EXPECT_EQ(tagOf(a.get()), "\xC3\xBF\xC2\x80name");
+    a->AddAttribute(high, value);
+    EXPECT_EQ(attrValue(a.get(), "\xC3\xBF\xC2\x80name"), "\xE2\x82\xAC");
+    a->AddAttribute(t, value);
+    SysFreeString(t);
+    for (LONG index : {LONG(-2147483647 - 1), LONG(-1), LONG(2), LONG(2147483647)}) {
+        BSTR out = nullptr;
+        EXPECT_EQ(a->GetAttributeName(index, &out), E_FAIL) << index;
+        EXPECT_EQ(a->GetAttributeValue(index, &out), S_OK);
+        EXPECT_EQ(take(out), "");
+        EXPECT_EQ(takeErrorInfo().description,
+                  "(GetAttributeName)\nNo attribute at this index\nindex: " + std::to_string(index));
+    }
+}
