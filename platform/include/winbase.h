@@ -1,0 +1,16 @@
+// The calling thread's last Win32 error code, as set by the platform
+// functions that report failure that way (MultiByteToWideChar and
+// WideCharToMultiByte). The component itself uses errno for POSIX calls.
+// Promises: one value per thread, initially ERROR_SUCCESS; successful calls
+// leave it unchanged, as on Windows.
+#ifndef ORVALEX_PLATFORM_WINBASE_H_
+#define ORVALEX_PLATFORM_WINBASE_H_
+
+#include "windef.h"
+
+extern "C" {
+DWORD GetLastError(void);
+void SetLastError(DWORD dwErrCode);
+}
+
+#endif  // ORVALEX_PLATFORM_WINBASE_H_

@@ -1,0 +1,85 @@
+// Fixed-width Windows scalar types, string pointer types and the calling and
+// interface-declaration macros, for building the component on Linux against
+// the platform layer instead of the Windows SDK.
+//
+// Promises: LONG, ULONG and DWORD are 32 bits whatever `long` is (LONG is
+// int32_t, ULONG and DWORD are uint32_t); WCHAR and OLECHAR are char16_t;
+// STDMETHODCALLTYPE and the other calling-convention macros are empty.
+// Deviations from Windows: WCHAR is char16_t, not wchar_t (which is 32 bits
+// here); `interface` is not defined as a macro, so declare interfaces with
+// `struct`; these headers are C++ only.
+#ifndef ORVALEX_PLATFORM_WINDEF_H_
+#define ORVALEX_PLATFORM_WINDEF_H_
+
+#include <cstddef>
+#include <cstdint>
+
+typedef int32_t HRESULT;
+typedef int32_t LONG;
+typedef uint32_t ULONG;
+typedef uint32_t DWORD;
+typedef int32_t SCODE;
+typedef uint8_t BYTE;
+typedef uint16_t WORD;
+typedef uint16_t USHORT;
+typedef int16_t SHORT;
+typedef int INT;
+typedef unsigned int UINT;
+typedef int BOOL;
+typedef int64_t LONGLONG;
+typedef uint64_t ULONGLONG;
+typedef float FLOAT;
+typedef double DOUBLE;
+typedef intptr_t INT_PTR;
+typedef uintptr_t UINT_PTR;
+typedef intptr_t LONG_PTR;
+typedef uintptr_t ULONG_PTR;
+typedef uintptr_t DWORD_PTR;
+typedef size_t SIZE_T;
+typedef void* PVOID;
+typedef void* LPVOID;
+typedef const void* LPCVOID;
+typedef BOOL* LPBOOL;
+typedef DWORD LCID;
+
+typedef char CHAR;
+typedef char16_t WCHAR;
+typedef WCHAR OLECHAR;
+typedef CHAR* LPSTR;
+typedef const CHAR* LPCSTR;
+typedef CHAR* LPCH;
+typedef const CHAR* LPCCH;
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
+typedef WCHAR* LPWCH;
+typedef const WCHAR* LPCWCH;
+typedef OLECHAR* LPOLESTR;
+typedef const OLECHAR* LPCOLESTR;
+
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
+#define WINAPI
+#define CALLBACK
+#define STDMETHODCALLTYPE
+#define STDAPICALLTYPE
+#define EXTERN_C extern "C"
+#define STDAPI EXTERN_C HRESULT STDAPICALLTYPE
+#define STDAPI_(type) EXTERN_C type STDAPICALLTYPE
+#define STDMETHOD(method) virtual HRESULT STDMETHODCALLTYPE method
+#define STDMETHOD_(type, method) virtual type STDMETHODCALLTYPE method
+#define STDMETHODIMP HRESULT STDMETHODCALLTYPE
+#define STDMETHODIMP_(type) type STDMETHODCALLTYPE
+#define PURE = 0
+
+// Interface declarations in the MIDL style: the uuid attribute has no meaning
+// for GCC, so it is dropped.
+#define DECLSPEC_UUID(x)
+#define DECLSPEC_NOVTABLE
+#define MIDL_INTERFACE(x) struct
+
+#endif  // ORVALEX_PLATFORM_WINDEF_H_
