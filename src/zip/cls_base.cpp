@@ -1,0 +1,3 @@
+#include "zip/cls_base.h"
+
+ClsBase::~ClsBase() = default;
