@@ -12,7 +12,10 @@ std::mutex& registryMutex() {
 }
 }  // namespace
 
-CommonStrings::CommonStrings() : m_map(new HashMap(100)) {}
+CommonStrings::CommonStrings() : m_map(new HashMap(100)) {
+    // Documents may carry very many distinct tag names: let the registry grow.
+    m_map->enableGrowth();
+}
 
 CommonStrings::~CommonStrings() { delete m_map; }
 
@@ -31,7 +34,7 @@ const char* CommonStrings::intern(const char* text) {
         m_map->put(text, new RefCountedMarker());
         own = m_map->findWithName(text, &value);
     }
-    dynamic_cast<RefCountedMarker*>(value)->addRef();
+    static_cast<RefCountedMarker*>(value)->addRef();
     return own;
 }
 
@@ -40,7 +43,7 @@ void CommonStrings::release(const char* text) {
     std::lock_guard<std::mutex> lock(registryMutex());
     OrvalexObject* value = nullptr;
     if (!m_map->findWithName(text, &value)) return;
-    RefCountedMarker* marker = dynamic_cast<RefCountedMarker*>(value);
+    RefCountedMarker* marker = static_cast<RefCountedMarker*>(value);
     if (marker->refCount() < 2) {
         m_map->remove(text);
     } else {
@@ -51,5 +54,5 @@ void CommonStrings::release(const char* text) {
 int32_t CommonStrings::userCount(const char* text) const {
     std::lock_guard<std::mutex> lock(registryMutex());
     OrvalexObject* value = m_map->find(text ? text : "");
-    return value ? dynamic_cast<RefCountedMarker*>(value)->refCount() : 0;
+    return value ? static_cast<RefCountedMarker*>(value)->refCount() : 0;
 }

@@ -81,6 +81,30 @@ void HashMap::put(const char* name, OrvalexObject* value) {
         delete fresh;
         throw;
     }
+    ++m_size;
+    if (m_growable) growIfCrowded();
+}
+
+void HashMap::growIfCrowded() {
+    constexpr int32_t kMaxBuckets = 65521;  // the hash has no more values than this
+    if (m_size <= 4 * m_bucketCount || m_bucketCount >= kMaxBuckets) return;
+    int32_t grown = m_bucketCount * 8 < kMaxBuckets ? m_bucketCount * 8 : kMaxBuckets;
+    OX_List* fresh = new OX_List[grown];
+    try {
+        for (int32_t b = 0; b < m_bucketCount; ++b) {
+            // Relink from the tail so that entries keep their order within a bucket.
+            for (OX_ListItem* item = m_buckets[b].tail(); item; item = item->m_prev) {
+                NamedObject* entry = static_cast<NamedObject*>(item->m_value);
+                fresh[hashName(entry->name()) % static_cast<uint32_t>(grown)].pushFront(entry);
+            }
+        }
+    } catch (...) {
+        delete[] fresh;  // the old buckets still hold every entry
+        throw;
+    }
+    delete[] m_buckets;
+    m_buckets = fresh;
+    m_bucketCount = grown;
 }
 
 void HashMap::remove(const char* name) {
@@ -89,4 +113,5 @@ void HashMap::remove(const char* name) {
     if (!entry) return;
     m_buckets[bucketOf(name ? name : "")].removeItem(item);
     delete entry;
+    --m_size;
 }

@@ -45,10 +45,18 @@ public:
 
     static uint32_t hashName(const char* name);
     int32_t bucketOf(const char* name) const;
+    int32_t bucketCount() const { return m_bucketCount; }
+    int32_t size() const { return m_size; }
+    // Lets the map add buckets as it fills (at most one per hash value), so
+    // that a registry of many distinct names keeps short bucket lists.
+    void enableGrowth() { m_growable = true; }
 
 private:
     NamedObject* findEntry(const char* name, OX_ListItem** itemOut) const;
+    void growIfCrowded();
 
     int32_t m_bucketCount;
     OX_List* m_buckets;
+    int32_t m_size = 0;
+    bool m_growable = false;
 };

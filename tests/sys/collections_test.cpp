@@ -212,3 +212,18 @@ TEST(OrvalexObject, SerialNumbersIncrease) {
     EXPECT_GT(b.objectSerial(), a.objectSerial());
     EXPECT_GE(a.objectSerial(), 100u);
 }
+
+TEST(HashMap, GrowableMapKeepsEveryEntryFindable) {
+    HashMap m(100);
+    m.enableGrowth();
+    for (int i = 0; i < 20000; ++i) m.put(("name" + std::to_string(i)).c_str(), new StringBuffer("v"));
+    EXPECT_GT(m.bucketCount(), 100);
+    EXPECT_EQ(m.size(), 20000);
+    for (int i = 0; i < 20000; i += 997) EXPECT_NE(m.find(("name" + std::to_string(i)).c_str()), nullptr);
+    m.remove("name5");
+    EXPECT_EQ(m.size(), 19999);
+    EXPECT_EQ(m.find("name5"), nullptr);
+    HashMap fixed(100);
+    for (int i = 0; i < 1000; ++i) fixed.put(std::to_string(i).c_str(), nullptr);
+    EXPECT_EQ(fixed.bucketCount(), 100);
+}
