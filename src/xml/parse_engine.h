@@ -1,0 +1,112 @@
+// ParseEngine: the scanner the XML parser runs on. It holds the whole input
+// text and the position of the next byte to look at. The text ends at its
+// first NUL byte, if it has one (as a COM string would): nothing after it is
+// ever looked at. Reading at or past the end gives 0, and every scanning step
+// stops at the end, so no step can run off the text or loop on it.
+//
+// Scanning steps start at the position and leave it at the byte where they
+// stopped. The capture forms append the bytes passed over to an output
+// buffer. Stop sets are ByteSet tables, so a step costs one table lookup per
+// byte and never allocates (outputs grow geometrically).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "text/string_buffer.h"
+
+// A set of byte values, built at compile time from the bytes of a string.
+// The end of the text (read as 0) can be made a member, so that "until a
+// byte of the set" loops need no separate end check.
+class ByteSet {
+public:
+    constexpr ByteSet(const char* bytes, bool withEnd) : m_member{} {
+        for (; *bytes; ++bytes) m_member[static_cast<unsigned char>(*bytes)] = true;
+        m_member[0] = withEnd;
+    }
+    constexpr bool has(unsigned char c) const { return m_member[c]; }
+
+private:
+    bool m_member[256];
+};
+
+class ParseEngine {
+public:
+    ParseEngine() = default;
+    ParseEngine(const ParseEngine&) = delete;
+    ParseEngine& operator=(const ParseEngine&) = delete;
+    virtual ~ParseEngine() = default;
+
+    // The input. After changing it call restart().
+    StringBuffer& text() { return m_text; }
+    // Position 0; takes note of where the (possibly changed) text ends.
+    void restart();
+
+    int32_t position() const { return m_pos; }
+    // The length of the text the scanner sees (up to its first NUL).
+    int32_t length() const { return m_end; }
+    bool atEnd() const { return m_pos >= m_end; }
+    // The byte at the position; 0 at the end.
+    unsigned char peek() const { return m_bytes[m_pos]; }
+    // The byte offset bytes further on; 0 at or past the end.
+    unsigned char peekAt(int32_t offset) const {
+        return offset <= m_end - m_pos ? m_bytes[m_pos + offset] : 0;
+    }
+    // Moves on by n bytes, stopping at the end.
+    void advance(int32_t n = 1) { m_pos = n < m_end - m_pos ? m_pos + n : m_end; }
+    // Moves past one byte if it is c.
+    bool skipIf(unsigned char c) {
+        if (m_bytes[m_pos] != c || m_pos >= m_end) return false;
+        ++m_pos;
+        return true;
+    }
+    // True when the text at the position begins with literal (byte-exact).
+    bool startsWith(const char* literal, int32_t n) const {
+        return n <= m_end - m_pos && std::memcmp(m_bytes + m_pos, literal, static_cast<size_t>(n)) == 0;
+    }
+    // True when the text offset bytes on begins with literal, ASCII
+    // case-insensitive.
+    bool startsWithNoCase(const char* literal, int32_t n, int32_t offset = 0) const;
+    // The bytes from offset start to the position (start <= position).
+    const char* bytesAt(int32_t start) const { return reinterpret_cast<const char*>(m_bytes) + start; }
+
+    // --- Scanning steps --------------------------------------------------
+    // Advances while the byte is in the set (at most four bytes, by usage).
+    void skipChars(const ByteSet& set) {
+        while (set.has(m_bytes[m_pos])) ++m_pos;
+    }
+    // Advances while the byte is space, TAB, CR or LF.
+    void skipWhitespace() { skipChars(kWhitespace); }
+    // Advances to the next c, or to the end.
+    void skipTo(unsigned char c);
+    // Advances to the next a or b: true if it stopped at a or at the end,
+    // false if at b.
+    bool seekEither(unsigned char a, unsigned char b);
+    // Advances to the next byte of the stop set (whose ByteSet includes the end).
+    void scanUntilAny(const ByteSet& stop) {
+        while (!stop.has(m_bytes[m_pos])) ++m_pos;
+    }
+    // Appends the bytes up to the next c (or the end) to out.
+    void captureUntil(unsigned char c, StringBuffer& out);
+    // Appends the bytes up to the next byte of the stop set to out.
+    void captureUntilAny(const ByteSet& stop, StringBuffer& out);
+    // Appends bytes, the stopping byte included, while close bytes lower and
+    // open bytes raise depth: true once it reaches 0, false at the end. A
+    // depth of 0 gives true at once.
+    bool captureBalanced(unsigned char open, unsigned char close, int32_t depth, StringBuffer& out);
+    // Finds marker (ASCII case-insensitive) from the position: captures
+    // through its end and returns true, or returns false with nothing done.
+    bool captureThroughNoCase(const char* marker, StringBuffer& out);
+    // Finds marker (byte-exact): moves past it and returns true, or false
+    // with nothing done.
+    bool skipPast(const char* marker);
+
+    // Space, TAB, CR and LF.
+    static constexpr ByteSet kWhitespace{" \t\r\n", false};
+
+private:
+    StringBuffer m_text;
+    const unsigned char* m_bytes = reinterpret_cast<const unsigned char*>("");
+    int32_t m_pos = 0;
+    int32_t m_end = 0;
+};

@@ -1,0 +1,436 @@
+#include "xml/xml_parser.h"
+
+#include <memory>
+
+#include "log/log_base.h"
+#include "xml/attribute_set.h"
+#include "xml/geometric_append.h"
+#include "xml/parse_engine.h"
+#include "xml/progress_monitor.h"
+#include "xml/tree_node.h"
+
+namespace {
+// Where names and values end (the end of the text always ends them).
+constexpr ByteSet kTagNameStop{" \t\r\n/>", true};
+constexpr ByteSet kAttrNameStop{" \t\r\n=/>", true};
+constexpr ByteSet kDoubleQuotedStop{"\">", true};
+constexpr ByteSet kSingleQuotedStop{"'>", true};
+constexpr ByteSet kUnquotedStop{"\"'>", true};
+constexpr ByteSet kDeclNameStop{" \t\r\n/>", true};
+constexpr ByteSet kDeclAttrNameStop{" \t\r\n=?>", true};
+constexpr ByteSet kDeclValueStop{"\"'\r\n>", true};
+
+inline bool isWhitespace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+inline bool containsByte(const char* bytes, int32_t n, char c) {
+    return n > 0 && std::memchr(bytes, c, static_cast<size_t>(n)) != nullptr;
+}
+
+// Decodes &lt; &gt; &quot; and &amp; in place, one level only (&amp;lt;
+// gives &lt;); returns the new length. No reference overlaps another and
+// none is made of the bytes the others decode to, so one left-to-right pass
+// gives what decoding the four in turn would.
+int32_t decodeReferences(char* bytes, int32_t n) {
+    char* amp = static_cast<char*>(std::memchr(bytes, '&', static_cast<size_t>(n)));
+    if (!amp) return n;
+    const char* end = bytes + n;
+    const char* r = amp;
+    char* w = amp;
+    while (r < end) {
+        if (*r == '&') {
+            ptrdiff_t left = end - r;
+            if (left >= 4 && r[2] == 't' && r[3] == ';' && (r[1] == 'l' || r[1] == 'g')) {
+                *w++ = r[1] == 'l' ? '<' : '>';
+                r += 4;
+                continue;
+            }
+            if (left >= 6 && std::memcmp(r, "&quot;", 6) == 0) {
+                *w++ = '"';
+                r += 6;
+                continue;
+            }
+            if (left >= 5 && std::memcmp(r, "&amp;", 5) == 0) {
+                *w++ = '&';
+                r += 5;
+                continue;
+            }
+        }
+        *w++ = *r++;
+    }
+    return static_cast<int32_t>(w - bytes);
+}
+
+void decodeReferences(StringBuffer& text) {
+    text.setLength(decodeReferences(text.data(), text.getSize()));
+}
+
+// Removes every byte c from text.
+void removeAll(StringBuffer& text, char c) {
+    if (containsByte(text.getString(), text.getSize(), c)) text.removeChar(c);
+}
+
+// One run of the main loop over an engine's text. It owns everything it has
+// built until finish() hands the root over, so that an exception (out of
+// memory) part-way frees it all.
+class XmlParser {
+public:
+    XmlParser(ParseEngine& engine, LogBase* log, ProgressMonitor* monitor)
+        : m_engine(engine), m_log(log), m_monitor(monitor) {}
+    XmlParser(const XmlParser&) = delete;
+    XmlParser& operator=(const XmlParser&) = delete;
+    ~XmlParser() {
+        delete m_root;
+        if (m_current) delete m_current->root();
+        delete m_pendingDeclaration;
+    }
+
+    TreeNode* run();
+
+private:
+    // Each step returns false when the parse must stop.
+    void readText();
+    void readCdata();
+    bool readBang();
+    void readQuestion();
+    void readDeclaration();
+    void readEndTag();
+    bool readStartTag();
+    void readAttributes(TreeNode* node, bool& empty);
+    void addTextRun(const char* bytes, int32_t n);
+    void close(TreeNode* element);
+    void becomeRoot(TreeNode* top);
+    TreeNode* finish();
+
+    ParseEngine& m_engine;
+    LogBase* m_log;
+    ProgressMonitor* m_monitor;
+    TreeNode* m_current = nullptr;
+    TreeNode* m_root = nullptr;
+    TreeNode* m_pendingDeclaration = nullptr;
+    StringBuffer m_docType{static_cast<int32_t>(0)};
+    // Scratch buffers, reused for every element.
+    StringBuffer m_name;
+    StringBuffer m_attrName;
+    StringBuffer m_attrValue;
+    StringBuffer m_run;
+};
+
+TreeNode* XmlParser::run() {
+    if (m_monitor && m_engine.length() > 0) m_monitor->begin(static_cast<uint32_t>(m_engine.length()));
+    while (m_engine.peek() != 0) {
+        // 1. Text (or a CDATA section) of the open element; outside any
+        // element everything up to the next '<' is ignored.
+        if (m_current) {
+            readText();
+        } else {
+            m_engine.skipTo('<');
+            m_engine.advance(1);
+        }
+        // 2. The construct after the '<'.
+        unsigned char c = m_engine.peek();
+        m_engine.skipWhitespace();
+        if (m_engine.atEnd()) break;
+        if (c == '!') {
+            if (!readBang()) break;
+        } else if (c == '?') {
+            readQuestion();
+        } else if (c == '/') {
+            readEndTag();
+        } else if (!readStartTag()) {
+            break;
+        }
+    }
+    return finish();
+}
+
+void XmlParser::readText() {
+    m_engine.skipWhitespace();
+    if (m_engine.peek() == '<' && m_engine.startsWith("<![CDATA[", 9)) {
+        readCdata();
+        return;
+    }
+    int32_t start = m_engine.position();
+    m_engine.skipTo('<');
+    int32_t end = m_engine.position();
+    const char* bytes = m_engine.bytesAt(0);
+    while (end > start && isWhitespace(static_cast<unsigned char>(bytes[end - 1]))) --end;
+    m_engine.advance(1);
+    if (end > start) addTextRun(bytes + start, end - start);
+}
+
+// A run becomes the content of an element without content, or is joined to
+// its content with one space.
+void XmlParser::addTextRun(const char* bytes, int32_t n) {
+    if (containsByte(bytes, n, '&')) {
+        m_run.clear();
+        appendGrowing(m_run, bytes, n);
+        decodeReferences(m_run);
+        bytes = m_run.getString();
+        n = m_run.getSize();
+    }
+    StringBuffer& content = m_current->ContentBuffer();
+    if (!content.isEmpty()) appendGrowing(content, " ", 1);
+    appendGrowing(content, bytes, n);
+}
+
+// The section's bytes go to the content unchanged, up to the first "]]>";
+// whatever follows it before the next '<' is dropped.
+void XmlParser::readCdata() {
+    m_engine.advance(9);
+    StringBuffer& content = m_current->ContentBuffer();
+    for (;;) {
+        m_engine.captureUntil(']', content);
+        if (m_engine.atEnd() || (m_engine.peekAt(1) == ']' && m_engine.peekAt(2) == '>')) break;
+        appendGrowing(content, "]", 1);
+        m_engine.advance(1);
+    }
+    m_engine.advance(3);
+    m_current->setCdata(true);
+    m_engine.skipTo('<');
+    m_engine.advance(1);
+}
+
+// "<!": a comment (dropped), a document type declaration (kept whole, with
+// its internal subset, in the document-type text) or anything else (skipped
+// to its first '>').
+bool XmlParser::readBang() {
+    if (m_engine.startsWith("!--", 3)) {
+        if (m_engine.skipPast("-->")) return true;
+        if (m_log) m_log->logError("Unclosed comment");
+        return false;
+    }
+    if (m_engine.startsWithNoCase("!DOCTYPE", 8)) {
+        appendGrowing(m_docType, "<", 1);
+        if (!m_engine.captureBalanced('<', '>', 1, m_docType) && m_log) m_log->logError("Failed to parse DTD");
+        appendGrowing(m_docType, "\n", 1);
+        return true;
+    }
+    m_engine.skipTo('>');
+    m_engine.advance(1);
+    return true;
+}
+
+// "<?": the XML declaration ("<?xml " in any case), or another processing
+// instruction, kept from its "<?" through its "?>" in the document-type text.
+void XmlParser::readQuestion() {
+    if (m_engine.startsWithNoCase("xml ", 4, 1)) {
+        m_engine.advance(1);
+        readDeclaration();
+        return;
+    }
+    appendGrowing(m_docType, "<", 1);
+    if (!m_engine.captureThroughNoCase("?>", m_docType)) m_engine.advance(1);
+    appendGrowing(m_docType, "\n", 1);
+}
+
+void XmlParser::readDeclaration() {
+    m_name.clear();
+    m_engine.captureUntilAny(kDeclNameStop, m_name);
+    m_engine.skipWhitespace();
+    m_engine.skipIf('/');
+    TreeNode* declaration = new TreeNode(m_name.getString(), nullptr);
+    delete m_pendingDeclaration;
+    m_pendingDeclaration = declaration;
+    m_engine.skipWhitespace();
+    while (!m_engine.atEnd() && m_engine.peek() != '>') {
+        m_attrName.clear();
+        m_engine.captureUntilAny(kDeclAttrNameStop, m_attrName);
+        removeAll(m_attrName, '"');
+        m_engine.skipWhitespace();
+        m_attrValue.clear();
+        if (m_engine.skipIf('=')) {
+            m_engine.skipWhitespace();
+            m_engine.skipIf('"');
+            m_engine.skipIf('\'');
+            m_engine.captureUntilAny(kDeclValueStop, m_attrValue);
+            removeAll(m_attrValue, '"');
+            decodeReferences(m_attrValue);
+            m_engine.skipIf('"');
+            m_engine.skipIf('\'');
+        }
+        if (!m_attrName.isEmpty()) {
+            declaration->attributeSet().addBytes(m_attrName.getString(), m_attrName.getSize(),
+                                                 m_attrValue.getString(), m_attrValue.getSize());
+        }
+        m_engine.skipWhitespace();
+        if (m_engine.skipIf('?')) m_engine.skipWhitespace();
+    }
+    m_engine.advance(1);
+}
+
+// The name in an end tag is not looked at: it closes the open element.
+void XmlParser::readEndTag() {
+    if (m_monitor) m_monitor->setPosition(static_cast<uint32_t>(m_engine.position()));
+    if (m_engine.seekEither('>', '<')) {
+        m_engine.advance(1);
+    } else if (m_log) {
+        m_log->logError("Error in closing tag");
+        if (m_current) m_log->logData("error_tag", m_current->getTag());
+    }
+    if (m_current) close(m_current);
+}
+
+bool XmlParser::readStartTag() {
+    int32_t start = m_engine.position();
+    m_engine.scanUntilAny(kTagNameStop);
+    if (m_engine.atEnd()) return false;
+    m_name.clear();
+    m_name.appendBytes(m_engine.bytesAt(start), m_engine.position() - start);
+    removeAll(m_name, '<');
+    m_engine.skipWhitespace();
+    bool empty = m_engine.skipIf('/');
+
+    std::unique_ptr<TreeNode> fresh(new TreeNode(m_name.getString(), nullptr));
+    if (m_current) m_current->AddChild(fresh.get());
+    // Owned from here by the open tree, which the destructor frees through m_current.
+    TreeNode* node = fresh.release();
+    m_current = node;
+
+    m_engine.skipWhitespace();
+    readAttributes(node, empty);
+    m_engine.advance(1);
+    if (empty) close(node);
+    return true;
+}
+
+void XmlParser::readAttributes(TreeNode* node, bool& empty) {
+    while (!m_engine.atEnd() && m_engine.peek() != '>') {
+        int32_t start = m_engine.position();
+        m_engine.scanUntilAny(kAttrNameStop);
+        const char* name = m_engine.bytesAt(start);
+        int32_t nameLen = m_engine.position() - start;
+        if (containsByte(name, nameLen, '"') || containsByte(name, nameLen, '\'') ||
+            containsByte(name, nameLen, '<')) {
+            m_attrName.clear();
+            m_attrName.appendBytes(name, nameLen);
+            m_attrName.removeChar('"');
+            m_attrName.removeChar('\'');
+            m_attrName.removeChar('<');
+            name = m_attrName.getString();
+            nameLen = m_attrName.getSize();
+        }
+        m_engine.skipWhitespace();
+
+        const char* value = "";
+        int32_t valueLen = 0;
+        if (m_engine.skipIf('=')) {
+            m_engine.skipWhitespace();
+            unsigned char quote = m_engine.peek();
+            if (quote == '"' || quote == '\'') m_engine.advance(1);
+            const ByteSet& stop =
+                quote == '"' ? kDoubleQuotedStop : quote == '\'' ? kSingleQuotedStop : kUnquotedStop;
+            start = m_engine.position();
+            m_engine.scanUntilAny(stop);
+            value = m_engine.bytesAt(start);
+            valueLen = m_engine.position() - start;
+            if (containsByte(value, valueLen, '&')) {
+                m_attrValue.clear();
+                appendGrowing(m_attrValue, value, valueLen);
+                decodeReferences(m_attrValue);
+                value = m_attrValue.getString();
+                valueLen = m_attrValue.getSize();
+            }
+            unsigned char after = m_engine.peek();
+            if (after == '"' || after == '\'') m_engine.advance(1);
+        }
+        if (nameLen > 0) node->attributeSet().addBytes(name, nameLen, value, valueLen);
+
+        m_engine.skipWhitespace();
+        if (m_engine.skipIf('/')) {
+            empty = true;
+            m_engine.skipWhitespace();
+        }
+    }
+}
+
+// Closing an element opens its parent again; a top-level element becomes the
+// root, replacing (and deleting) any earlier one.
+void XmlParser::close(TreeNode* element) {
+    if (TreeNode* parent = element->parent()) {
+        m_current = parent;
+        return;
+    }
+    becomeRoot(element);
+}
+
+void XmlParser::becomeRoot(TreeNode* top) {
+    if (m_pendingDeclaration) {
+        top->setDeclarationNode(m_pendingDeclaration);
+        m_pendingDeclaration = nullptr;
+    }
+    if (!m_docType.isEmpty()) top->SetDocTypeText(m_docType.getString());
+    m_current = nullptr;
+    TreeNode* earlier = m_root;
+    m_root = top;
+    delete earlier;
+}
+
+// An unfinished document gives the elements read so far, unless a finished
+// top-level element came before them.
+TreeNode* XmlParser::finish() {
+    if (m_current) {
+        TreeNode* top = m_current->root();
+        if (!m_root) {
+            becomeRoot(top);
+        } else {
+            m_current = nullptr;
+            delete top;
+        }
+    }
+    if (m_monitor && m_engine.length() > 0) m_monitor->finish();
+    TreeNode* root = m_root;
+    m_root = nullptr;
+    return root;
+}
+}  // namespace
+
+TreeNode* parseXml(ParseEngine& engine, LogBase* log, ProgressMonitor* monitor) {
+    XmlParser parser(engine, log, monitor);
+    return parser.run();
+}
+
+TreeNode* parseText(const StringBuffer& text, ProgressMonitor* monitor) {
+    ParseEngine engine;
+    engine.text().appendBuffer(text);
+    engine.restart();
+    return parseXml(engine, nullptr, monitor);
+}
+
+TreeNode* parseBytes(const void* bytes, int32_t count, ProgressMonitor* monitor) {
+    ParseEngine engine;
+    if (bytes && count > 0) engine.text().appendBytes(bytes, count);
+    engine.restart();
+    return parseXml(engine, nullptr, monitor);
+}
+
+TreeNode* parseFile(const char* path, LogBase* log, bool removeControl, ProgressMonitor* monitor) {
+    ParseEngine engine;
+    if (!engine.text().loadFromFile(path, false, log)) {
+        if (log) log->logError("Failed to initialize parse engine.");
+        return nullptr;
+    }
+    if (removeControl) engine.text().removeControlChars();
+    engine.restart();
+    return parseXml(engine, log, monitor);
+}
+
+bool getDeclarationAttr(const TreeNode* node, const char* name, StringBuffer& out) {
+    out.clear();
+    if (!node) return false;
+    const TreeNode* declaration = node->root()->declarationNode();
+    return declaration && declaration->getAttrValue(name, out);
+}
+
+void setDeclarationAttr(TreeNode* node, const char* name, const char* value) {
+    if (!node) return;
+    TreeNode* root = node->root();
+    TreeNode* declaration = root->declarationNode();
+    if (!declaration) {
+        std::unique_ptr<TreeNode> fresh(new TreeNode("xml", nullptr));
+        fresh->addAttribute("version", "1.0");
+        root->setDeclarationNode(fresh.get());
+        declaration = fresh.release();
+    }
+    declaration->removeAttribute(name);
+    declaration->addAttribute(name, value);
+}
