@@ -1,0 +1,182 @@
+// The writer's layout, escaping and wrapping, byte for byte; its depth
+// limit (none); and the round trip through the parser.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "xml/parse_engine.h"
+#include "xml/parse_tree_dump.h"
+#include "xml/xml_parser.h"
+#include "xml/xml_writer.h"
+
+namespace {
+std::string written(const TreeNode* node) {
+    StringBuffer out;
+    writeXml(node, out);
+    return std::string(out.getString(), static_cast<size_t>(out.getSize()));
+}
+
+std::string contentWritten(const std::string& content, bool cdata = false) {
+    TreeNode node("t", nullptr);
+    node.SetContentBytes(content.data(), static_cast<int32_t>(content.size()));
+    node.setCdata(cdata);
+    StringBuffer out;
+    writeContent(&node, out);
+    return out.getString();
+}
+
+std::unique_ptr<TreeNode> parse(const std::string& text) {
+    return std::unique_ptr<TreeNode>(parseBytes(text.data(), static_cast<int32_t>(text.size()), nullptr));
+}
+
+std::string letters(int n, char c = 'x') { return std::string(static_cast<size_t>(n), c); }
+}  // namespace
+
+TEST(WriteXml, LayoutOfADocument) {
+    TreeNode a("a", "hi");
+    a.addAttribute("x", "1<2");
+    a.AddChild(new TreeNode("b", nullptr));
+    a.AddChild(new TreeNode("c", nullptr));
+    setDeclarationAttr(&a, "version", "1.0");
+    // with the version set again the declaration is made once, and stays one attribute
+    EXPECT_EQ(written(&a), "<?xml version=\"1.0\" ?>\n<a x=\"1&lt;2\">hi<b></b>\n<c></c>\n</a>\n");
+    // a node that is not a root: no declaration
+    EXPECT_EQ(written(a.firstChild()), "<b></b>\n");
+}
+
+TEST(WriteXml, TagsAndAttributes) {
+    TreeNode untagged(nullptr, nullptr);
+    EXPECT_EQ(written(&untagged), "<nothing></nothing>\n");
+    TreeNode empty("", "x");
+    EXPECT_EQ(written(&empty), "<nothing>x</nothing>\n");
+
+    TreeNode n("p:q", nullptr);
+    n.addAttribute("b", "&<>\"'\t\n");
+    n.addAttribute("a", "");
+    n.addAttribute("b", "2");
+    EXPECT_EQ(written(&n), "<p:q b=\"&amp;&lt;&gt;&quot;'\t\n\" a=\"\" b=\"2\"></p:q>\n");
+}
+
+TEST(WriteXml, PrologueOfARoot) {
+    auto root = parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE r [<!ENTITY e \"v\">]><?pi x?><r>t</r>");
+    EXPECT_EQ(written(root.get()),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+              "<!DOCTYPE r [<!ENTITY e \"v\">]>\n<?pi x?>\n\n"
+              "<r>t</r>\n");
+    TreeNode bare(nullptr, nullptr);
+    bare.setDeclarationNode(new TreeNode("ignored", nullptr));
+    EXPECT_EQ(written(&bare), "<?xml ?>\n<nothing></nothing>\n");
+}
+
+TEST(WriteXml, AFormerRootKeepsItsPrologueInsideTheDocument) {
+    TreeNode outer("outer", nullptr);
+    TreeNode* inner = parse("<?xml version=\"1.0\"?><!DOCTYPE in><in/>").release();
+    outer.AddChild(inner);
+    EXPECT_EQ(written(&outer), "<outer><?xml version=\"1.0\" ?>\n<!DOCTYPE in>\n\n<in></in>\n</outer>\n");
+}
+
+TEST(WriteXml, ContentEscaping) {
+    EXPECT_EQ(contentWritten("a\"b"), "a&quot;b");
+    EXPECT_EQ(contentWritten("it's & <b> \xC3\xA9"), "it's &amp; &lt;b&gt; \xC3\xA9");
+    EXPECT_EQ(contentWritten("&amp;"), "&amp;amp;");
+    EXPECT_EQ(contentWritten("1<2", true), "<![CDATA[1<2]]>");
+    EXPECT_EQ(contentWritten("", true), "");
+    EXPECT_EQ(contentWritten(""), "");
+    TreeNode noContent("t", nullptr);
+    noContent.setCdata(true);
+    EXPECT_EQ(written(&noContent), "<t></t>\n");
+}
+
+TEST(WriteXml, ContentWrapping) {
+    struct Case {
+        std::string content;
+        std::string out;
+    };
+    const std::string l81 = letters(81), l80 = letters(80);
+    const Case cases[] = {
+        {letters(100), letters(100)},
+        {letters(85) + " " + letters(10, 'y'), letters(85) + " \n" + letters(10, 'y')},
+        {letters(90) + "   ", letters(90) + " \n"},
+        // the column is above 80 from the 82nd byte on
+        {l80 + " " + letters(5, 'y'), l80 + " " + letters(5, 'y')},
+        {l81 + " " + letters(5, 'y'), l81 + " \n" + letters(5, 'y')},
+        // an escape counts as one column; a space right after one is dropped
+        {l80 + "& y", l80 + "&amp;\ny"},
+        {l80 + "&y z", l80 + "&amp;y \nz"},
+        // an LF wraps like a space and is the line end itself
+        {l81 + "\n   y", l81 + "\ny"},
+        {l81 + " \n \n y", l81 + " \ny"},
+        // the next line starts at column 1, so it wraps one byte earlier
+        {l81 + " " + l80 + " z", l81 + " \n" + l80 + " \nz"},
+        {l81 + " " + letters(79) + " z", l81 + " \n" + letters(79) + " z"},
+        // short lines are not counted separately: the first LF after 80 bytes
+        // wraps, and drops the indentation after it
+        {"line one\n  line two\n  " + letters(70) + "\n  next", "line one\n  line two\n  " + letters(70) + "\nnext"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(contentWritten(c.content), c.out) << c.content;
+    // CDATA is never wrapped
+    EXPECT_EQ(contentWritten(letters(85) + " y", true), "<![CDATA[" + letters(85) + " y]]>");
+}
+
+TEST(WriteXml, AMillionLevelsDeep) {
+    const int depth = 1000000;
+    std::string text;
+    text.reserve(depth * 8);
+    for (int i = 0; i < depth; ++i) text += "<e>";
+    auto root = parse(text);
+    ASSERT_NE(root, nullptr);
+    int levels = 1;
+    for (const TreeNode* n = root.get(); n->firstChild(); n = n->firstChild()) ++levels;
+    EXPECT_EQ(levels, depth);
+
+    StringBuffer out;
+    writeXml(root.get(), out);
+    std::string expected = text;
+    for (int i = 0; i < depth; ++i) expected += "</e>\n";
+    ASSERT_EQ(out.getSize(), static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(std::string(out.getString()), expected);
+}
+
+TEST(WriteXml, RoundTripGivesTheSameTreeAndTheSameBytes) {
+    const char* documents[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<!DOCTYPE catalog [\n  <!ELEMENT catalog ANY>\n]>\n<?xml-stylesheet href=\"c.xsl\"?>\n"
+        "<catalog xmlns:x=\"urn:x\">\n"
+        "  <book id=\"b1\" x:lang='en'><title>XML &amp; You</title><price cur=\"&lt;EUR&gt;\">12</price></book>\n"
+        "  <book id=\"b2\"><title>&#169; &apos;quoted&apos; &quot;x&quot;</title><empty/></book>\n"
+        "  <code><![CDATA[if (a < b && c > d) { x = \"]\"; }]]></code>\n"
+        "  <t>\xC3\xA9t\xC3\xA9</t>\n"
+        "</catalog>\n",
+        "<a><b><c><d>deep</d></c></b><e f=\"1\" g=\"\"/></a>",
+    };
+    for (const char* doc : documents) {
+        auto first = parse(doc);
+        ASSERT_NE(first, nullptr);
+        std::string once = written(first.get());
+        auto second = parse(once);
+        EXPECT_EQ(dumpTree(second.get()), dumpTree(first.get())) << once;
+        EXPECT_EQ(written(second.get()), once);
+    }
+}
+
+TEST(WriteXml, WrappedTextIsStableAfterOneRoundTrip) {
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += "word" + std::to_string(i) + " ";
+    auto first = parse("<p>" + words + "<q>" + words + "&amp; " + words + "</q></p>");
+    std::string once = written(first.get());
+    EXPECT_NE(once.find(" \n"), std::string::npos);
+    std::string twice = written(parse(once).get());
+    EXPECT_EQ(twice, once);
+}
+
+TEST(WriteXml, AppendsToWhatTheBufferHolds) {
+    TreeNode n("a", "x");
+    StringBuffer out("prefix:");
+    writeXml(&n, out);
+    EXPECT_STREQ(out.getString(), "prefix:<a>x</a>\n");
+    StringBuffer parts;
+    writeStartTag(&n, parts);
+    writeEndTag(&n, parts);
+    EXPECT_STREQ(parts.getString(), "<a></a>\n");
+}
