@@ -1,0 +1,297 @@
+#include "crypt/rijndael.h"
+
+#include <cstring>
+#include <utility>
+
+#include "crypt/crypt_header.h"
+#include "crypt/secure_wipe.h"
+
+namespace {
+
+// The AES tables, derived at compile time from the field GF(2^8) modulo
+// x^8 + x^4 + x^3 + x + 1: the S-box (multiplicative inverse followed by the
+// affine map of FIPS 197 section 5.1.1), its inverse, and the round tables
+// that fold SubBytes and (Inv)MixColumns together, one per byte position.
+constexpr uint8_t xtime(uint8_t x) { return uint8_t((x << 1) ^ ((x & 0x80) ? 0x1b : 0)); }
+
+constexpr uint8_t gmul(uint8_t a, uint8_t b) {
+    uint8_t p = 0;
+    for (; b; b >>= 1, a = xtime(a))
+        if (b & 1) p ^= a;
+    return p;
+}
+
+constexpr uint8_t rotl8(uint8_t x, int n) { return uint8_t((x << n) | (x >> (8 - n))); }
+constexpr uint32_t rotr32(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
+struct AesTables {
+    uint8_t sbox[256];
+    uint8_t inverse[256];
+    uint32_t te[4][256];
+    uint32_t td[4][256];
+};
+
+constexpr AesTables buildTables() {
+    AesTables t{};
+    uint8_t exp[256] = {};
+    uint8_t log[256] = {};
+    uint8_t x = 1;
+    for (int i = 0; i < 255; ++i) {  // 3 generates the multiplicative group
+        exp[i] = x;
+        log[x] = static_cast<uint8_t>(i);
+        x = static_cast<uint8_t>(x ^ xtime(x));
+    }
+    for (int i = 0; i < 256; ++i) {
+        uint8_t inv = i ? exp[(255 - log[i]) % 255] : 0;
+        uint8_t s = inv ^ rotl8(inv, 1) ^ rotl8(inv, 2) ^ rotl8(inv, 3) ^ rotl8(inv, 4) ^ 0x63;
+        t.sbox[i] = s;
+        t.inverse[s] = static_cast<uint8_t>(i);
+    }
+    for (int i = 0; i < 256; ++i) {
+        uint8_t s = t.sbox[i];
+        uint32_t e = uint32_t(xtime(s)) << 24 | uint32_t(s) << 16 | uint32_t(s) << 8 |
+                     uint32_t(xtime(s) ^ s);
+        uint8_t v = t.inverse[i];
+        uint32_t d = uint32_t(gmul(v, 14)) << 24 | uint32_t(gmul(v, 9)) << 16 |
+                     uint32_t(gmul(v, 13)) << 8 | uint32_t(gmul(v, 11));
+        for (int k = 0; k < 4; ++k) {
+            t.te[k][i] = k ? rotr32(e, 8 * k) : e;
+            t.td[k][i] = k ? rotr32(d, 8 * k) : d;
+        }
+    }
+    return t;
+}
+
+constexpr AesTables kT = buildTables();
+
+inline uint32_t loadBe32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+inline void storeBe32(unsigned char* p, uint32_t v) {
+    p[0] = static_cast<unsigned char>(v >> 24);
+    p[1] = static_cast<unsigned char>(v >> 16);
+    p[2] = static_cast<unsigned char>(v >> 8);
+    p[3] = static_cast<unsigned char>(v);
+}
+
+inline uint32_t subWord(uint32_t w) {
+    return uint32_t(kT.sbox[w >> 24]) << 24 | uint32_t(kT.sbox[(w >> 16) & 255]) << 16 |
+           uint32_t(kT.sbox[(w >> 8) & 255]) << 8 | uint32_t(kT.sbox[w & 255]);
+}
+
+inline void xorBlock(unsigned char* dst, const unsigned char* a, const unsigned char* b) {
+    for (uint32_t i = 0; i < Rijndael::kBlockSize; ++i) dst[i] = a[i] ^ b[i];
+}
+
+}  // namespace
+
+Rijndael::~Rijndael() {
+    secureWipe(m_schedule, sizeof m_schedule);
+    secureWipe(m_iv, sizeof m_iv);
+}
+
+bool Rijndael::selectEcbMode() {
+    m_mode = kEcb;
+    return true;
+}
+
+bool Rijndael::selectCbcMode() {
+    m_mode = kCbc;
+    return true;
+}
+
+int32_t Rijndael::setKeyLength(int32_t bits) {
+    m_keyLengthCode = bits >= 193 ? 2 : bits <= 128 ? 0 : 1;
+    return keyLengthBits();
+}
+
+void Rijndael::setIv(const unsigned char iv[kBlockSize]) { std::memcpy(m_iv, iv, kBlockSize); }
+
+void Rijndael::prepare(Direction direction) {
+    m_notInitialised = true;
+    m_direction = direction;
+    const int nk = 4 + 2 * m_keyLengthCode;
+    m_rounds = nk + 6;
+    const int total = 4 * (m_rounds + 1);
+
+    unsigned char key[kKeyAreaBytes];
+    copyKeyArea(key, kKeyAreaBytes);
+    uint32_t* rk = m_schedule;
+    for (int i = 0; i < nk; ++i) rk[i] = loadBe32(key + 4 * i);
+    secureWipe(key, sizeof key);
+
+    uint32_t rcon = 0x01;
+    for (int i = nk; i < total; ++i) {
+        uint32_t temp = rk[i - 1];
+        if (i % nk == 0) {
+            temp = subWord((temp << 8) | (temp >> 24)) ^ (rcon << 24);
+            rcon = xtime(static_cast<uint8_t>(rcon));
+        } else if (nk > 6 && i % nk == 4) {
+            temp = subWord(temp);
+        }
+        rk[i] = rk[i - nk] ^ temp;
+    }
+
+    if (direction == kDecrypt) {
+        // The equivalent inverse cipher: round keys in reverse order, with
+        // InvMixColumns applied to all but the first and the last.
+        for (int i = 0, j = total - 4; i < j; i += 4, j -= 4)
+            for (int k = 0; k < 4; ++k) std::swap(rk[i + k], rk[j + k]);
+        for (int i = 4; i < total - 4; ++i) {
+            uint32_t w = rk[i];
+            rk[i] = kT.td[0][kT.sbox[w >> 24]] ^ kT.td[1][kT.sbox[(w >> 16) & 255]] ^
+                    kT.td[2][kT.sbox[(w >> 8) & 255]] ^ kT.td[3][kT.sbox[w & 255]];
+        }
+    }
+    m_notInitialised = false;
+}
+
+void Rijndael::encryptBlock(const unsigned char* in, unsigned char* out) const {
+    const uint32_t* rk = m_schedule;
+    uint32_t s0 = loadBe32(in) ^ rk[0];
+    uint32_t s1 = loadBe32(in + 4) ^ rk[1];
+    uint32_t s2 = loadBe32(in + 8) ^ rk[2];
+    uint32_t s3 = loadBe32(in + 12) ^ rk[3];
+    for (int r = 1; r < m_rounds; ++r) {
+        rk += 4;
+        uint32_t t0 = kT.te[0][s0 >> 24] ^ kT.te[1][(s1 >> 16) & 255] ^ kT.te[2][(s2 >> 8) & 255] ^
+                      kT.te[3][s3 & 255] ^ rk[0];
+        uint32_t t1 = kT.te[0][s1 >> 24] ^ kT.te[1][(s2 >> 16) & 255] ^ kT.te[2][(s3 >> 8) & 255] ^
+                      kT.te[3][s0 & 255] ^ rk[1];
+        uint32_t t2 = kT.te[0][s2 >> 24] ^ kT.te[1][(s3 >> 16) & 255] ^ kT.te[2][(s0 >> 8) & 255] ^
+                      kT.te[3][s1 & 255] ^ rk[2];
+        uint32_t t3 = kT.te[0][s3 >> 24] ^ kT.te[1][(s0 >> 16) & 255] ^ kT.te[2][(s1 >> 8) & 255] ^
+                      kT.te[3][s2 & 255] ^ rk[3];
+        s0 = t0;
+        s1 = t1;
+        s2 = t2;
+        s3 = t3;
+    }
+    rk += 4;
+    auto last = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        return uint32_t(kT.sbox[a >> 24]) << 24 | uint32_t(kT.sbox[(b >> 16) & 255]) << 16 |
+               uint32_t(kT.sbox[(c >> 8) & 255]) << 8 | uint32_t(kT.sbox[d & 255]);
+    };
+    storeBe32(out, last(s0, s1, s2, s3) ^ rk[0]);
+    storeBe32(out + 4, last(s1, s2, s3, s0) ^ rk[1]);
+    storeBe32(out + 8, last(s2, s3, s0, s1) ^ rk[2]);
+    storeBe32(out + 12, last(s3, s0, s1, s2) ^ rk[3]);
+}
+
+void Rijndael::decryptBlock(const unsigned char* in, unsigned char* out) const {
+    const uint32_t* rk = m_schedule;
+    uint32_t s0 = loadBe32(in) ^ rk[0];
+    uint32_t s1 = loadBe32(in + 4) ^ rk[1];
+    uint32_t s2 = loadBe32(in + 8) ^ rk[2];
+    uint32_t s3 = loadBe32(in + 12) ^ rk[3];
+    for (int r = 1; r < m_rounds; ++r) {
+        rk += 4;
+        uint32_t t0 = kT.td[0][s0 >> 24] ^ kT.td[1][(s3 >> 16) & 255] ^ kT.td[2][(s2 >> 8) & 255] ^
+                      kT.td[3][s1 & 255] ^ rk[0];
+        uint32_t t1 = kT.td[0][s1 >> 24] ^ kT.td[1][(s0 >> 16) & 255] ^ kT.td[2][(s3 >> 8) & 255] ^
+                      kT.td[3][s2 & 255] ^ rk[1];
+        uint32_t t2 = kT.td[0][s2 >> 24] ^ kT.td[1][(s1 >> 16) & 255] ^ kT.td[2][(s0 >> 8) & 255] ^
+                      kT.td[3][s3 & 255] ^ rk[2];
+        uint32_t t3 = kT.td[0][s3 >> 24] ^ kT.td[1][(s2 >> 16) & 255] ^ kT.td[2][(s1 >> 8) & 255] ^
+                      kT.td[3][s0 & 255] ^ rk[3];
+        s0 = t0;
+        s1 = t1;
+        s2 = t2;
+        s3 = t3;
+    }
+    rk += 4;
+    auto last = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        return uint32_t(kT.inverse[a >> 24]) << 24 | uint32_t(kT.inverse[(b >> 16) & 255]) << 16 |
+               uint32_t(kT.inverse[(c >> 8) & 255]) << 8 | uint32_t(kT.inverse[d & 255]);
+    };
+    storeBe32(out, last(s0, s3, s2, s1) ^ rk[0]);
+    storeBe32(out + 4, last(s1, s0, s3, s2) ^ rk[1]);
+    storeBe32(out + 8, last(s2, s1, s0, s3) ^ rk[2]);
+    storeBe32(out + 12, last(s3, s2, s1, s0) ^ rk[3]);
+}
+
+bool Rijndael::encryptBlocks(const unsigned char* in, uint32_t count, unsigned char* out) {
+    prepare(kEncrypt);
+    const uint32_t whole = count - count % kBlockSize;
+    unsigned char chain[kBlockSize];
+    std::memcpy(chain, m_iv, kBlockSize);
+    for (uint32_t at = 0; at < whole; at += kBlockSize) {
+        if (m_mode == kCbc) {
+            xorBlock(chain, chain, in + at);
+            encryptBlock(chain, out + at);
+            std::memcpy(chain, out + at, kBlockSize);
+        } else {
+            encryptBlock(in + at, out + at);
+        }
+    }
+    return true;
+}
+
+bool Rijndael::decryptBlocks(const unsigned char* in, uint32_t count, unsigned char* out) {
+    prepare(kDecrypt);
+    const uint32_t whole = count - count % kBlockSize;
+    unsigned char chain[kBlockSize];
+    unsigned char cipher[kBlockSize];
+    std::memcpy(chain, m_iv, kBlockSize);
+    for (uint32_t at = 0; at < whole; at += kBlockSize) {
+        if (m_mode == kCbc) {
+            std::memcpy(cipher, in + at, kBlockSize);  // in and out may be the same memory
+            decryptBlock(cipher, out + at);
+            xorBlock(out + at, out + at, chain);
+            std::memcpy(chain, cipher, kBlockSize);
+        } else {
+            decryptBlock(in + at, out + at);
+        }
+    }
+    return true;
+}
+
+void Rijndael::encryptWithPadding(const DataBuffer& input, DataBuffer& output) {
+    encryptWithPaddingInto(input, output);
+}
+
+void Rijndael::decryptRemovingPadding(const DataBuffer& input, DataBuffer& output) {
+    decryptWholeBlocksInto(input, output, kBlockSize, 32, true);
+}
+
+void Rijndael::decryptKeepingPadding(const DataBuffer& input, DataBuffer& output) {
+    decryptWholeBlocksInto(input, output, kBlockSize, 32, false);
+}
+
+DataBuffer* Rijndael::encryptToNewBuffer(const DataBuffer& input) {
+    auto* out = new DataBuffer;
+    encryptWithPadding(input, *out);
+    return out;
+}
+
+DataBuffer* Rijndael::decryptToNewBuffer(const DataBuffer& input) {
+    auto* out = new DataBuffer;
+    decryptRemovingPadding(input, *out);
+    return out;
+}
+
+bool Rijndael::encryptBlocksInto(const DataBuffer& input, DataBuffer& output) {
+    const uint32_t whole = input.getSize() - input.getSize() % kBlockSize;
+    output.clear();
+    if (whole == 0) return true;
+    output.append(input.getData(), whole);
+    return encryptBlocks(output.getData(), whole, output.mutableData());
+}
+
+bool Rijndael::decryptBlocksInto(const DataBuffer& input, DataBuffer& output) {
+    decryptKeepingPadding(input, output);
+    return true;
+}
+
+bool Rijndael::fillHeader(CryptHeader& header) {
+    header.algorithm = CryptHeader::kAes;
+    header.mode = m_mode == kEcb ? CryptHeader::kModeEcb : CryptHeader::kModeCbc;
+    header.keyLength = static_cast<uint32_t>(keyLengthBits());
+    return true;
+}
+
+bool Rijndael::applyHeader(const CryptHeader& header) {
+    setKeyLength(static_cast<int32_t>(header.keyLength));
+    return header.mode == CryptHeader::kModeEcb ? selectEcbMode() : selectCbcMode();
+}

@@ -1,0 +1,56 @@
+#include "crypt/symmetric_algorithm.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "crypt/secure_wipe.h"
+
+SymmetricAlgorithm::~SymmetricAlgorithm() { wipeSecrets(); }
+
+void SymmetricAlgorithm::wipeSecrets() {
+    for (DataBuffer* b : {&m_passwordBytes, &m_keyMaterial}) {
+        if (b->getSize() && !b->isBorrowed()) secureWipe(b->mutableData(), b->getSize());
+        b->clear();
+    }
+}
+
+void SymmetricAlgorithm::setKeyMaterial(const unsigned char* bytes, uint32_t count) {
+    if (m_keyMaterial.getSize()) secureWipe(m_keyMaterial.mutableData(), m_keyMaterial.getSize());
+    m_keyMaterial.clear();
+    if (bytes && count) m_keyMaterial.appendExact(bytes, count);
+}
+
+void SymmetricAlgorithm::copyKeyArea(unsigned char* area, uint32_t areaSize) const {
+    std::memset(area, 0, areaSize);
+    uint32_t n = std::min(areaSize, m_keyMaterial.getSize());
+    if (n) std::memcpy(area, m_keyMaterial.getData(), n);
+}
+
+void SymmetricAlgorithm::encryptWithPaddingInto(const DataBuffer& input, DataBuffer& output) {
+    uint32_t size = input.getSize();
+    if (size == 0) return;
+    uint32_t padded = size + (DataBuffer::kPaddingBlock - size % DataBuffer::kPaddingBlock);
+    if (padded < size) throw std::bad_alloc();  // beyond the 32-bit size of a buffer
+    // The plaintext is copied into the output, padded there and encrypted in
+    // place, so the caller's input is never touched.
+    output.clear();
+    output.ensureCapacity(padded);
+    output.append(input.getData(), size);
+    output.addPadding();
+    encryptBlocks(output.getData(), output.getSize(), output.mutableData());
+}
+
+void SymmetricAlgorithm::decryptWholeBlocksInto(const DataBuffer& input, DataBuffer& output,
+                                                uint32_t blockSize, uint32_t extraRoom,
+                                                bool removePadding) {
+    uint32_t size = input.getSize();
+    if (size == 0) return;
+    uint32_t whole = size - size % blockSize;
+    uint32_t room = size <= UINT32_MAX - extraRoom ? size + extraRoom : size;
+    output.clear();
+    output.ensureCapacity(room);
+    if (whole == 0) return;
+    output.append(input.getData(), whole);
+    decryptBlocks(output.getData(), whole, output.mutableData());
+    if (removePadding) output.removePadding();
+}
