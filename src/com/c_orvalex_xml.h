@@ -166,6 +166,14 @@ private:
     // Publishes the error summary of the context just left.
     void publishError();
 
+    // Navigation, structure and search: the failure of an out-of-range child
+    // index (error "No child at this index" with data "index"); a failure
+    // logged into the context the member opened at its start; and the end of
+    // a search that found node (or nothing).
+    HRESULT failNoChildAtIndex(const char* context, LONG index);
+    HRESULT failInOpenContext(const char* message);
+    HRESULT finishSearch(TreeNode* found, IOrvalexXml** node);
+
     std::atomic<ULONG> m_refCount{1};
     EventSinks m_percentDoneSinks;
     FireComEvent* m_eventTarget;

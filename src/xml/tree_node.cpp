@@ -356,6 +356,18 @@ void TreeNode::SetTreeRoot(TreeNode* root) {
     }
 }
 
+void TreeNode::RelinkChildren() {
+    int32_t n = NumChildren();
+    TreeNode* previous = nullptr;
+    for (int32_t i = 0; i < n; ++i) {
+        TreeNode* child = m_children->at<TreeNode>(i);
+        child->m_prev = previous;
+        child->m_next = nullptr;
+        if (previous) previous->m_next = child;
+        previous = child;
+    }
+}
+
 void TreeNode::addHold() {
     ++m_handleCount;
     ++m_root->m_treeHandleCount;

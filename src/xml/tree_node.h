@@ -96,6 +96,9 @@ public:
     void SwapSubtrees(TreeNode* other);
     int32_t SubtreeHandleCount() const;
     void SetTreeRoot(TreeNode* root);
+    // Sorting: rebuilds the children's sibling links to follow the order of
+    // the children array (after the array was reordered in place).
+    void RelinkChildren();
     uint32_t TreeId() const { return m_root->m_serial; }
 
     // --- Handle counts --------------------------------------------------------

@@ -1,0 +1,34 @@
+// TreeSearch: the breadth-first searches over a subtree and the record search
+// over siblings. A search starts at a node, which is itself the first
+// candidate, and visits its subtree in level order (the start node, its
+// children in order, the children of its first child, of its second child,
+// and so on). With an `after` node the search resumes: nodes up to and
+// including `after` are passed over, so passing the previous result visits
+// every match once; an `after` outside the subtree gives no result.
+//
+// Tags compare byte for byte and case-sensitively (a node without tag has
+// tag ""); content reads "" when a node has none. Patterns go through
+// wildcardMatch, case-sensitively, where only '*' is special and the whole
+// text must match. Each search costs time linear in the nodes visited and
+// allocates queue elements only for as many nodes as are queued at once.
+#pragma once
+
+class TreeNode;
+
+class TreeSearch {
+public:
+    // The first node whose tag equals tag (null reads as "").
+    static TreeNode* byTag(TreeNode* start, TreeNode* after, const char* tag);
+    // The first node whose tag equals tag and whose content matches the
+    // pattern; a null tag finds nothing.
+    static TreeNode* byContent(TreeNode* start, TreeNode* after, const char* tag, const char* pattern);
+    // The first node whose content matches the pattern, whatever its tag.
+    static TreeNode* byAnyContent(TreeNode* start, TreeNode* after, const char* pattern);
+    // The first node whose tag equals tag and that has an attribute named
+    // attrName whose value matches the pattern.
+    static TreeNode* byAttribute(TreeNode* start, TreeNode* after, const char* tag, const char* attrName,
+                                 const char* pattern);
+    // The first node among start and its following siblings whose first child
+    // tagged tag has content matching the pattern: the record, not its field.
+    static TreeNode* nextRecord(TreeNode* start, const char* tag, const char* pattern);
+};
