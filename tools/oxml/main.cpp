@@ -1,72 +1,43 @@
-// oxml: the command-line face of the component. For now it demonstrates a
-// node object: tag, content and attributes, one failing call, the error
-// information it publishes, and the object's log as text and as XML.
-#include <oleauto.h>
-#include <windows.h>
-
+// oxml: the command-line face of the component. "oxml COMMAND ARGS..." runs
+// one of the commands registered by the cmd_*.cpp files; "oxml --help" lists
+// them.
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
-#include "com/c_orvalex_xml.h"
-#include "text/string_buffer.h"
+#include "commands.h"
 
 namespace {
-void print(const char* label, BSTR text) {
-    StringBuffer utf8(text);
-    std::printf("%s%s\n", label, utf8.getString());
-    SysFreeString(text);
+void printHelp(FILE* out) {
+    std::fprintf(out, "usage: oxml COMMAND [OPTIONS] ARGS...\n\ncommands:\n");
+    for (const Command* command : allCommands()) {
+        std::fprintf(out, "  oxml %s\n      %s\n", command->synopsis, command->summary);
+    }
+    std::fprintf(out, "\n  oxml --help\n      show this list\n");
 }
 
-BSTR bstr(const char* utf8) { return StringBuffer(utf8).toBstr(); }
-
-int runDemo() {
-    COrvalexXml* node = COrvalexXml::create();
-    if (!node) {
-        std::fprintf(stderr, "oxml: cannot create a node object\n");
-        return 1;
-    }
-    BSTR tag = bstr("  order item ");
-    BSTR content = bstr("two books\x01 and a pen");
-    BSTR name = bstr("id");
-    BSTR value = bstr("A-17");
-    node->put_Tag(tag);
-    node->put_Content(content);
-    node->AddAttribute(name, value);
-    SysFreeString(tag);
-    SysFreeString(content);
-    SysFreeString(name);
-    SysFreeString(value);
-
-    BSTR out = nullptr;
-    node->get_Tag(&out);
-    print("Tag:          ", out);
-    node->get_Content(&out);
-    print("Content:      ", out);
-    node->GetAttributeName(0, &out);
-    print("Attribute 0:  ", out);
-
-    HRESULT hr = node->GetAttributeName(5, &out);
-    std::printf("GetAttributeName(5) returned 0x%08X\n", static_cast<unsigned>(hr));
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) == S_OK && info) {
-        BSTR text = nullptr;
-        info->GetSource(&text);
-        print("Error source: ", text);
-        info->GetDescription(&text);
-        print("Error description:\n", text);
-        info->Release();
-    }
-    node->get_ErrorLogText(&out);
-    print("Log as text:\n", out);
-    node->get_ErrorLogXml(&out);
-    print("Log as XML:\n", out);
-    node->Release();
-    return 0;
-}
+bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "help"; }
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc <= 1 || std::strcmp(argv[1], "demo") == 0) return runDemo();
-    std::fprintf(stderr, "usage: oxml [demo]\n");
-    return 2;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        printHelp(stderr);
+        return 2;
+    }
+    if (isHelp(args.front())) {
+        printHelp(stdout);
+        return 0;
+    }
+    const Command* command = findCommand(args.front());
+    if (!command) {
+        std::fprintf(stderr, "oxml: unknown command '%s' (oxml --help lists the commands)\n", args.front().c_str());
+        return 2;
+    }
+    args.erase(args.begin());
+    if (args.size() == 1 && (args.front() == "--help" || args.front() == "-h")) {
+        std::printf("usage: oxml %s\n    %s\n", command->synopsis, command->summary);
+        return 0;
+    }
+    return command->run(args);
 }
