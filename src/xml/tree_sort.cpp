@@ -1,6 +1,7 @@
 #include "xml/tree_sort.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -12,7 +13,10 @@
 namespace {
 // A child with its key: a view of bytes owned by the child (its interned tag,
 // its content buffer or its attribute set), valid for the length of the sort.
+// prefix holds the first 8 key bytes big-endian (zero-padded), so that most
+// comparisons need not reach the scattered key bytes at all.
 struct Keyed {
+    uint64_t prefix;
     const unsigned char* bytes;
     int32_t length;
     TreeNode* child;
@@ -20,14 +24,20 @@ struct Keyed {
 
 // Plain lexicographic order of unsigned bytes; a prefix comes first.
 int compareKeys(const Keyed& a, const Keyed& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
     int32_t n = std::min(a.length, b.length);
-    int c = n > 0 ? std::memcmp(a.bytes, b.bytes, static_cast<size_t>(n)) : 0;
+    // Equal prefixes: when the shorter key has at most 8 bytes it is a prefix
+    // of the longer one (the padding stands for its missing bytes).
+    int c = n > 8 ? std::memcmp(a.bytes + 8, b.bytes + 8, static_cast<size_t>(n - 8)) : 0;
     if (c != 0) return c;
     return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
 }
 
 Keyed keyOf(TreeNode* child, const char* bytes, int32_t length) {
-    return Keyed{reinterpret_cast<const unsigned char*>(bytes), length, child};
+    const unsigned char* key = reinterpret_cast<const unsigned char*>(bytes);
+    uint64_t prefix = 0;
+    for (int32_t i = 0; i < 8; ++i) prefix = (prefix << 8) | (i < length ? key[i] : 0u);
+    return Keyed{prefix, key, length, child};
 }
 
 Keyed tagKey(TreeNode* child) {

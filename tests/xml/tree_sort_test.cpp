@@ -45,6 +45,8 @@ TEST(TreeSort, ChildrenFollowTheirKeysInByteOrder) {
         {"unsigned bytes", byTag, true, "r(\xC3\xA9 z a)", "r(a z \xC3\xA9)"},
         {"prefix first", byTag, true, "r(ab a abc)", "r(a ab abc)"},
         {"untagged first", byTag, true, "r(b =x)", "r(=x b)"},
+        {"long keys", byTag, true, "r(abcdefghZ abcdefgh abcdefgh\xC3 abcdefghA abcdefg)",
+         "r(abcdefg abcdefgh abcdefghA abcdefghZ abcdefgh\xC3)"},
         {"content not numeric", byContent, true, "r(a=10 b=9 c)", "r(c a=10 b=9)"},
         {"content down", byContent, false, "r(a=10 b=9 c)", "r(b=9 a=10 c)"},
         {"grandchildren stay", byContent, true, "r(a=2(z y) b=1(x))", "r(b=1(x) a=2(z y))"},
@@ -70,6 +72,21 @@ TEST(TreeSort, ChildrenFollowTheirKeysInByteOrder) {
         EXPECT_EQ(sketchOf(root.get()), c.after) << c.name;
         EXPECT_EQ(treeFaults(root.get()), "") << c.name;
     }
+}
+
+TEST(TreeSort, KeysAreWholeByteStringsEvenWithNulBytes) {
+    Tree root(new TreeNode("r", nullptr));
+    const std::string contents[] = {std::string("a\0b", 3), "a", std::string("a\0", 2), std::string("a\0\0\0\0\0\0\0\0", 9),
+                                    std::string("a\0\0\0\0\0\0\0", 8)};
+    for (const std::string& c : contents) {
+        TreeNode* child = new TreeNode("c", nullptr);
+        child->SetContentBytes(c.data(), static_cast<int32_t>(c.size()));
+        root->AddChild(child);
+    }
+    TreeSort::byContent(root.get(), true);
+    std::vector<size_t> lengths;
+    for (int32_t i = 0; i < root->NumChildren(); ++i) lengths.push_back(root->childAt(i)->contentLength());
+    EXPECT_EQ(lengths, (std::vector<size_t>{1, 2, 8, 9, 3}));
 }
 
 TEST(TreeSort, EqualKeysGiveAPermutationAndKeepHandles) {
