@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "crypt/aes_hardware.h"
 #include "crypt/crypt_header.h"
 #include "crypt/secure_wipe.h"
 
@@ -84,7 +85,27 @@ inline void xorBlock(unsigned char* dst, const unsigned char* a, const unsigned 
     for (uint32_t i = 0; i < Rijndael::kBlockSize; ++i) dst[i] = a[i] ^ b[i];
 }
 
+bool hardwarePresent() {
+    static const bool present = aesHardwareAvailable();
+    return present;
+}
+
 }  // namespace
+
+Rijndael::Rijndael() : m_hardware(hardwarePresent()) {}
+
+void Rijndael::useHardware(bool on) { m_hardware = on && hardwarePresent(); }
+
+void Rijndael::hardwareBlocks(const unsigned char* in, uint32_t blocks, unsigned char* out) const {
+    unsigned char keys[16 * 15];
+    for (int i = 0; i < 4 * (m_rounds + 1); ++i) storeBe32(keys + 4 * i, m_schedule[i]);
+    const unsigned char* iv = m_mode == kCbc ? m_iv : nullptr;
+    if (m_direction == kEncrypt)
+        aesHardwareEncrypt(keys, m_rounds, iv, in, blocks, out);
+    else
+        aesHardwareDecrypt(keys, m_rounds, iv, in, blocks, out);
+    secureWipe(keys, sizeof keys);
+}
 
 Rijndael::~Rijndael() {
     secureWipe(m_schedule, sizeof m_schedule);
@@ -214,6 +235,10 @@ void Rijndael::decryptBlock(const unsigned char* in, unsigned char* out) const {
 bool Rijndael::encryptBlocks(const unsigned char* in, uint32_t count, unsigned char* out) {
     prepare(kEncrypt);
     const uint32_t whole = count - count % kBlockSize;
+    if (m_hardware) {
+        hardwareBlocks(in, whole / kBlockSize, out);
+        return true;
+    }
     unsigned char chain[kBlockSize];
     std::memcpy(chain, m_iv, kBlockSize);
     for (uint32_t at = 0; at < whole; at += kBlockSize) {
@@ -231,6 +256,10 @@ bool Rijndael::encryptBlocks(const unsigned char* in, uint32_t count, unsigned c
 bool Rijndael::decryptBlocks(const unsigned char* in, uint32_t count, unsigned char* out) {
     prepare(kDecrypt);
     const uint32_t whole = count - count % kBlockSize;
+    if (m_hardware) {
+        hardwareBlocks(in, whole / kBlockSize, out);
+        return true;
+    }
     unsigned char chain[kBlockSize];
     unsigned char cipher[kBlockSize];
     std::memcpy(chain, m_iv, kBlockSize);

@@ -6,7 +6,9 @@
 // The key is the first keyLength/8 bytes of a zero-filled 32-byte area into
 // which the key material (SymmetricAlgorithm) is copied. Every call builds
 // its key schedule afresh and starts CBC from the configured IV: nothing
-// carries over from one call to the next.
+// carries over from one call to the next. Where the processor has AES
+// instructions they do the rounds; the table-driven rounds serve elsewhere,
+// with the same results.
 #pragma once
 
 #include "crypt/symmetric_algorithm.h"
@@ -18,7 +20,7 @@ public:
     enum Mode : int32_t { kEcb = 0, kCbc = 1 };
     enum Direction : int32_t { kEncrypt = 0, kDecrypt = 1 };
 
-    Rijndael() = default;
+    Rijndael();
     ~Rijndael() override;
 
     bool selectEcbMode() override;
@@ -35,6 +37,9 @@ public:
     bool applyHeader(const CryptHeader& header) override;
 
     void setIv(const unsigned char iv[kBlockSize]);
+    // Whether the processor's AES instructions are used (on where available).
+    void useHardware(bool on);
+    bool usesHardware() const { return m_hardware; }
     int32_t keyLengthBits() const { return 128 + 64 * m_keyLengthCode; }
     Mode mode() const { return static_cast<Mode>(m_mode); }
 
@@ -52,6 +57,8 @@ private:
     void prepare(Direction direction);
     void encryptBlock(const unsigned char* in, unsigned char* out) const;
     void decryptBlock(const unsigned char* in, unsigned char* out) const;
+    // Runs whole blocks through the AES instructions with the current schedule.
+    void hardwareBlocks(const unsigned char* in, uint32_t blocks, unsigned char* out) const;
 
     int32_t m_padding = 0;
     int32_t m_keyLengthCode = 2;
@@ -61,4 +68,5 @@ private:
     unsigned char m_iv[kBlockSize] = {};
     int32_t m_rounds = 14;
     uint32_t m_schedule[4 * 15] = {};
+    bool m_hardware;
 };

@@ -2,6 +2,7 @@
 #include <openssl/evp.h>
 
 #include <memory>
+#include <vector>
 
 #include "crypt/crypt_header.h"
 #include "crypt/rijndael.h"
@@ -46,6 +47,14 @@ Bytes run(Rijndael& aes, bool encrypt, const Bytes& in) {
     return out;
 }
 
+// The table-driven rounds always; the processor's AES instructions too where
+// it has them.
+std::vector<bool> engines() {
+    Rijndael probe;
+    if (probe.usesHardware()) return {false, true};
+    return {false};
+}
+
 }  // namespace
 
 TEST(Rijndael, Fips197AppendixCVectors) {
@@ -59,31 +68,43 @@ TEST(Rijndael, Fips197AppendixCVectors) {
          "8EA2B7CA516745BFEAFC49904B496089"},
     };
     const Bytes plain = fromHex("00112233445566778899aabbccddeeff");
-    for (const auto& c : cases) {
-        Rijndael aes;
-        keyed(aes, fromHex(c.key));
-        aes.selectEcbMode();
-        EXPECT_EQ(c.cipher, toHex(run(aes, true, plain))) << c.key;
-        EXPECT_EQ(toHex(plain), toHex(run(aes, false, fromHex(c.cipher)))) << c.key;
+    for (bool hardware : engines()) {
+        for (const auto& c : cases) {
+            Rijndael aes;
+            aes.useHardware(hardware);
+            keyed(aes, fromHex(c.key));
+            aes.selectEcbMode();
+            EXPECT_EQ(c.cipher, toHex(run(aes, true, plain))) << c.key << " hardware " << hardware;
+            EXPECT_EQ(toHex(plain), toHex(run(aes, false, fromHex(c.cipher)))) << c.key;
+        }
     }
 }
 
 TEST(Rijndael, MatchesOpenSslInEcbAndCbcAtEveryKeyLength) {
     uint32_t seed = 1;
-    for (size_t keyBytes : {16u, 24u, 32u}) {
-        for (bool cbc : {false, true}) {
-            for (size_t blocks : {1u, 2u, 7u, 64u}) {
-                Bytes key = randomBytes(keyBytes, seed++);
-                Bytes iv = randomBytes(16, seed++);
-                Bytes plain = randomBytes(16 * blocks, seed++);
-                Rijndael aes;
-                keyed(aes, key);
-                aes.setIv(iv.data());
-                cbc ? aes.selectCbcMode() : aes.selectEcbMode();
-                Bytes cipher = run(aes, true, plain);
-                EXPECT_EQ(toHex(opensslAes(true, cbc, key, iv, plain)), toHex(cipher))
-                    << keyBytes * 8 << (cbc ? " CBC " : " ECB ") << blocks;
-                EXPECT_EQ(toHex(plain), toHex(run(aes, false, cipher)));
+    for (bool hardware : engines()) {
+        for (size_t keyBytes : {16u, 24u, 32u}) {
+            for (bool cbc : {false, true}) {
+                for (size_t blocks : {1u, 2u, 5u, 8u, 67u}) {
+                    Bytes key = randomBytes(keyBytes, seed++);
+                    Bytes iv = randomBytes(16, seed++);
+                    Bytes plain = randomBytes(16 * blocks, seed++);
+                    Rijndael aes;
+                    aes.useHardware(hardware);
+                    keyed(aes, key);
+                    aes.setIv(iv.data());
+                    cbc ? aes.selectCbcMode() : aes.selectEcbMode();
+                    Bytes cipher = run(aes, true, plain);
+                    EXPECT_EQ(toHex(opensslAes(true, cbc, key, iv, plain)), toHex(cipher))
+                        << keyBytes * 8 << (cbc ? " CBC " : " ECB ") << blocks << " hardware "
+                        << hardware;
+                    EXPECT_EQ(toHex(plain), toHex(run(aes, false, cipher)));
+                    // In place, as the whole-buffer operations use it.
+                    Bytes inPlace = cipher;
+                    aes.decryptBlocks(inPlace.data(), static_cast<uint32_t>(inPlace.size()),
+                                      inPlace.data());
+                    EXPECT_EQ(toHex(plain), toHex(inPlace));
+                }
             }
         }
     }
