@@ -1,0 +1,115 @@
+// HttpPost and the name of the form field it posts under. HttpPost writes the
+// held node's subtree as XML text, sends it to a web server as one urlencoded
+// form field and parses the answer into a new tree held by a new node object;
+// the calling object keeps its own node and tree. A post that fails on the
+// way, or an answer that is not XML, is reported in the log and returns S_OK
+// with no response; only bad arguments publish error information.
+#include <memory>
+#include <new>
+
+#include "com/c_orvalex_xml.h"
+#include "net/http_request_data.h"
+#include "net/orvalex_http_impl.h"
+#include "xml/tree_node.h"
+#include "xml/xml_parser.h"
+#include "xml/xml_writer.h"
+
+namespace {
+constexpr const char* kContext = "HttpPost";
+
+void logQuietly(LogBase& log, const char* message) {
+    try {
+        log.logError(message);
+    } catch (...) {
+    }
+}
+
+void leaveQuietly(LogBase& log) {
+    try {
+        log.leaveContext();
+    } catch (...) {
+    }
+}
+}  // namespace
+
+HRESULT COrvalexXml::HttpPost(BSTR url, IOrvalexXml** response) {
+    try {
+        m_log.trimIfFull();
+        m_log.enterContext(kContext, true);
+        if (!url || !response) {
+            m_log.logError("URL or response parameter is null");
+            return finishCall(false);
+        }
+        *response = nullptr;
+        StringBuffer address(url);
+        address.trim();
+        if (address.isEmpty()) {
+            m_log.logError("URL parameter is empty");
+            return finishCall(false);
+        }
+
+        StringBuffer xml;
+        writeXml(m_node, xml);
+        HttpRequestData fields;
+        fields.addField(m_httpParamName.getString(), xml.getString());
+        std::unique_ptr<OrvalexHttpImpl> client(new (std::nothrow) OrvalexHttpImpl());
+        if (!client) {
+            m_log.logError("Failed to create HTTP object");
+            leaveQuietly(m_log);
+            return E_FAIL;
+        }
+        StringBuffer answer;
+        if (!postWithFields(*client, address, fields, answer)) {
+            m_log.logError("HTTP Post failed.");
+            leaveQuietly(m_log);
+            return S_OK;
+        }
+        client.reset();
+
+        TreeNode* root = parseText(answer, nullptr);
+        if (!root) {
+            answer.trim();
+            m_log.logData("response", answer.getString());
+            m_log.logError("Failed to parse response");
+            leaveQuietly(m_log);
+            return S_OK;
+        }
+        IOrvalexXml* object = CreateNodeObject(root);
+        if (!object) {
+            // Nothing holds the new tree: it goes, and the caller gets no response.
+            delete root;
+            m_log.logError("Failed to create OrvalexXml COM object");
+            leaveQuietly(m_log);
+            return S_OK;
+        }
+        *response = object;
+    } catch (...) {
+        logQuietly(m_log, "Unexpected error.");
+        leaveQuietly(m_log);
+        return E_FAIL;
+    }
+    leaveQuietly(m_log);
+    return S_OK;
+}
+
+// A null out-pointer is refused rather than written through.
+HRESULT COrvalexXml::get_HttpParamName(BSTR* pVal) {
+    if (!pVal) return E_POINTER;
+    try {
+        *pVal = m_httpParamName.toBstr();
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+// Taken as converted, not trimmed; a null string makes the name empty.
+HRESULT COrvalexXml::put_HttpParamName(BSTR value) {
+    try {
+        StringBuffer name(value);
+        m_httpParamName.setBuffer(name);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
