@@ -140,14 +140,26 @@ bool AttributeSet::hasMatching(const char* name, const char* pattern, bool caseS
     if (!name || !*name || !m_lengths) return false;
     if (!pattern) pattern = "";
     int32_t nameLen = static_cast<int32_t>(std::strlen(name));
-    std::string value;
+    // The matcher needs a terminated text: short values go through a fixed
+    // buffer, longer ones through a temporary string.
+    char shortValue[500];
+    std::string longValue;
     for (int32_t from = 0;;) {
         int32_t offset = 0;
         int32_t i = findFrom(name, nameLen, from, &offset);
         if (i < 0) return false;
-        // The matcher needs a terminated text.
-        value.assign(m_text->getString() + offset + nameLen, static_cast<size_t>(m_lengths->valueAt(2 * i + 1)));
-        if (wildcardMatch(value.c_str(), pattern, caseSensitive)) return true;
+        const char* bytes = m_text->getString() + offset + nameLen;
+        int32_t len = m_lengths->valueAt(2 * i + 1);
+        const char* value;
+        if (len < static_cast<int32_t>(sizeof shortValue)) {
+            std::memcpy(shortValue, bytes, static_cast<size_t>(len));
+            shortValue[len] = 0;
+            value = shortValue;
+        } else {
+            longValue.assign(bytes, static_cast<size_t>(len));
+            value = longValue.c_str();
+        }
+        if (wildcardMatch(value, pattern, caseSensitive)) return true;
         from = i + 1;
     }
 }

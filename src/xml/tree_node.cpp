@@ -334,26 +334,35 @@ void TreeNode::SwapSubtrees(TreeNode* other) {
     m_root->m_treeHandleCount += movedToA - movedToB;
 }
 
+namespace {
+// Visits start and every node below it in document order without recursion
+// and without allocating: down through the first child, across through the
+// sibling links, and back up through the parent links. Used where a walk must
+// not fail halfway (Detach, SwapSubtrees).
+template <class Node, class Visit>
+void walkSubtree(Node* start, Visit visit) {
+    Node* node = start;
+    for (;;) {
+        visit(node);
+        if (node->NumChildren() > 0) {
+            node = node->firstChild();
+            continue;
+        }
+        while (node != start && !node->nextSibling()) node = node->parent();
+        if (node == start) return;
+        node = node->nextSibling();
+    }
+}
+}  // namespace
+
 int32_t TreeNode::SubtreeHandleCount() const {
     int32_t total = 0;
-    std::vector<const TreeNode*> stack{this};
-    while (!stack.empty()) {
-        const TreeNode* node = stack.back();
-        stack.pop_back();
-        total += node->m_handleCount;
-        for (int32_t i = 0; i < node->NumChildren(); ++i) stack.push_back(node->m_children->at<TreeNode>(i));
-    }
+    walkSubtree(this, [&total](const TreeNode* node) { total += node->m_handleCount; });
     return total;
 }
 
 void TreeNode::SetTreeRoot(TreeNode* root) {
-    std::vector<TreeNode*> stack{this};
-    while (!stack.empty()) {
-        TreeNode* node = stack.back();
-        stack.pop_back();
-        node->m_root = root;
-        for (int32_t i = 0; i < node->NumChildren(); ++i) stack.push_back(node->m_children->at<TreeNode>(i));
-    }
+    walkSubtree(this, [root](TreeNode* node) { node->m_root = root; });
 }
 
 void TreeNode::RelinkChildren() {
