@@ -1,0 +1,149 @@
+// The measuring loop shared by the comparison programs. A workload is a set
+// of cases, one per implementation (ours and each peer), all run in the same
+// process: after one warm-up run each (small inputs only), the cases run
+// interleaved, repetition after repetition, in an order that rotates so that
+// no implementation always runs first or last. A case's run() is the timed
+// part; prepare() and finish() around it are not timed, and finish() returns
+// a check value (an element count, an output size, a digest word) that the
+// report shows next to the figures, so that every implementation is seen to
+// have done the same work. After the timed runs one more run of each case
+// measures its heap with the counting allocator (alloc_counter.h).
+//
+// Each result is printed as one line for bench/report.py:
+//   RESULT <workload> <impl> <median ns> <min ns> <peak heap> <retained heap> <input bytes> <check> <reps>
+// and a workload that cannot run says why:
+//   SKIP <workload> <reason>
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "alloc_counter.h"
+
+namespace bench {
+
+struct Case {
+    std::string impl;
+    // Untimed, before every run (e.g. make a fresh object to load into).
+    std::function<void()> prepare = [] {};
+    // Timed.
+    std::function<void()> run;
+    // Untimed, after every run: checks and frees what run() made.
+    std::function<uint64_t()> finish = [] { return uint64_t(0); };
+};
+
+struct Options {
+    std::vector<int> sizesMb{1, 10, 100};
+    int reps = 0;  // 0: by input size
+    std::string only;
+    // Real documents: name=path.
+    std::vector<std::pair<std::string, std::string>> real;
+};
+
+inline Options parseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--sizes" && i + 1 < argc) {
+            o.sizesMb.clear();
+            std::string list = argv[++i];
+            size_t p = 0;
+            while (p < list.size()) {
+                size_t q = list.find(',', p);
+                if (q == std::string::npos) q = list.size();
+                o.sizesMb.push_back(std::atoi(list.substr(p, q - p).c_str()));
+                p = q + 1;
+            }
+        } else if (a == "--reps" && i + 1 < argc) {
+            o.reps = std::atoi(argv[++i]);
+        } else if (a == "--only" && i + 1 < argc) {
+            o.only = argv[++i];
+        } else if (a == "--real" && i + 1 < argc) {
+            std::string spec = argv[++i];
+            size_t eq = spec.find('=');
+            if (eq != std::string::npos) o.real.emplace_back(spec.substr(0, eq), spec.substr(eq + 1));
+        } else {
+            std::fprintf(stderr, "usage: %s [--sizes 1,10,100] [--reps N] [--only SUBSTRING] [--real NAME=PATH]...\n", argv[0]);
+            std::exit(2);
+        }
+    }
+    return o;
+}
+
+inline bool selected(const Options& o, const std::string& workload) {
+    return o.only.empty() || workload.find(o.only) != std::string::npos;
+}
+
+inline void skip(const std::string& workload, const std::string& reason) {
+    std::printf("SKIP %s %s\n", workload.c_str(), reason.c_str());
+    std::fflush(stdout);
+}
+
+inline int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Repetitions for an input: more for small inputs, fewer for large ones.
+inline int repsFor(const Options& o, uint64_t inputBytes) {
+    if (o.reps > 0) return o.reps;
+    if (inputBytes <= (2u << 20)) return 15;
+    if (inputBytes <= (20u << 20)) return 7;
+    return 3;
+}
+
+inline void runWorkload(const Options& o, const std::string& workload, uint64_t inputBytes,
+                        std::vector<Case>& cases) {
+    if (!selected(o, workload) || cases.empty()) return;
+    const int reps = repsFor(o, inputBytes);
+    const size_t n = cases.size();
+    std::vector<std::vector<int64_t>> times(n);
+    std::vector<uint64_t> checks(n, 0);
+    if (inputBytes <= (20u << 20)) {
+        for (auto& c : cases) {
+            c.prepare();
+            c.run();
+            c.finish();
+        }
+    }
+    for (int r = 0; r < reps; ++r) {
+        for (size_t k = 0; k < n; ++k) {
+            size_t i = (k + static_cast<size_t>(r)) % n;
+            Case& c = cases[i];
+            c.prepare();
+            int64_t t0 = nowNs();
+            c.run();
+            int64_t t1 = nowNs();
+            checks[i] = c.finish();
+            times[i].push_back(t1 - t0);
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        Case& c = cases[i];
+        c.prepare();
+        alloc_counter::start();
+        c.run();
+        int64_t retained = alloc_counter::current();
+        alloc_counter::stop();
+        int64_t peak = alloc_counter::peak();
+        c.finish();
+        std::vector<int64_t>& t = times[i];
+        std::sort(t.begin(), t.end());
+        int64_t median = t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
+        std::printf("RESULT %s %s %lld %lld %lld %lld %llu %llu %d\n", workload.c_str(), c.impl.c_str(),
+                    static_cast<long long>(median), static_cast<long long>(t.front()),
+                    static_cast<long long>(peak), static_cast<long long>(retained),
+                    static_cast<unsigned long long>(inputBytes), static_cast<unsigned long long>(checks[i]), reps);
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace bench

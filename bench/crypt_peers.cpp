@@ -1,0 +1,213 @@
+// AES-128-CBC and MD5 (and base64 when it exists) against OpenSSL, in one
+// process. OpenSSL is measured twice: as it runs here (with AES-NI where the
+// processor has it) and, as "openssl-noaesni", a second copy of libcrypto
+// loaded into its own link-map namespace after OPENSSL_ia32cap has masked
+// AES-NI, so that it takes its software path. Our cipher runs as the
+// component runs it (aes-encrypt-*: its AES instructions where the processor
+// has them) and, where it can be told to, on its tables alone
+// (aes-encrypt-tables-*), against OpenSSL's software path: each pair on the
+// same instruction set. The check value of each run is the first eight bytes
+// of its output, so a wrong result shows in the report.
+#include <dlfcn.h>
+#include <openssl/evp.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "bench_harness.h"
+#include "crypt/digest_md5.h"
+#include "crypt/rijndael.h"
+#include "doc_shapes.h"
+
+#if __has_include("text/content_coding.h")
+#define HAVE_CONTENT_CODING 1
+#endif
+
+using bench::Case;
+
+namespace {
+
+// Whether the cipher can be told to leave the processor's AES instructions alone.
+template <class T, class = void>
+struct CanChooseEngine : std::false_type {};
+template <class T>
+struct CanChooseEngine<T, std::void_t<decltype(std::declval<T&>().useHardware(false))>> : std::true_type {};
+
+template <class T>
+bool chooseEngine(T& aes, bool hardware) {
+    if constexpr (CanChooseEngine<T>::value) {
+        aes.useHardware(hardware);
+        return true;
+    } else {
+        return !hardware;
+    }
+}
+
+// The EVP entry points we call, from either copy of libcrypto.
+struct Evp {
+    EVP_CIPHER_CTX* (*ctxNew)();
+    void (*ctxFree)(EVP_CIPHER_CTX*);
+    const EVP_CIPHER* (*aes128cbc)();
+    int (*encryptInit)(EVP_CIPHER_CTX*, const EVP_CIPHER*, ENGINE*, const unsigned char*, const unsigned char*);
+    int (*decryptInit)(EVP_CIPHER_CTX*, const EVP_CIPHER*, ENGINE*, const unsigned char*, const unsigned char*);
+    int (*setPadding)(EVP_CIPHER_CTX*, int);
+    int (*encryptUpdate)(EVP_CIPHER_CTX*, unsigned char*, int*, const unsigned char*, int);
+    int (*decryptUpdate)(EVP_CIPHER_CTX*, unsigned char*, int*, const unsigned char*, int);
+};
+
+Evp linkedEvp() {
+    return Evp{EVP_CIPHER_CTX_new, EVP_CIPHER_CTX_free, EVP_aes_128_cbc, EVP_EncryptInit_ex, EVP_DecryptInit_ex,
+               EVP_CIPHER_CTX_set_padding, EVP_EncryptUpdate, EVP_DecryptUpdate};
+}
+
+// A second libcrypto with AES-NI masked; false when it cannot be loaded.
+bool loadNoAesni(Evp& evp, std::string& why) {
+    setenv("OPENSSL_ia32cap", "~0x200000200000000", 1);
+    void* lib = dlmopen(LM_ID_NEWLM, "libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
+    unsetenv("OPENSSL_ia32cap");
+    if (!lib) {
+        why = dlerror();
+        return false;
+    }
+    auto sym = [&](const char* name) { return dlsym(lib, name); };
+    evp.ctxNew = reinterpret_cast<decltype(evp.ctxNew)>(sym("EVP_CIPHER_CTX_new"));
+    evp.ctxFree = reinterpret_cast<decltype(evp.ctxFree)>(sym("EVP_CIPHER_CTX_free"));
+    evp.aes128cbc = reinterpret_cast<decltype(evp.aes128cbc)>(sym("EVP_aes_128_cbc"));
+    evp.encryptInit = reinterpret_cast<decltype(evp.encryptInit)>(sym("EVP_EncryptInit_ex"));
+    evp.decryptInit = reinterpret_cast<decltype(evp.decryptInit)>(sym("EVP_DecryptInit_ex"));
+    evp.setPadding = reinterpret_cast<decltype(evp.setPadding)>(sym("EVP_CIPHER_CTX_set_padding"));
+    evp.encryptUpdate = reinterpret_cast<decltype(evp.encryptUpdate)>(sym("EVP_EncryptUpdate"));
+    evp.decryptUpdate = reinterpret_cast<decltype(evp.decryptUpdate)>(sym("EVP_DecryptUpdate"));
+    if (!evp.ctxNew || !evp.ctxFree || !evp.aes128cbc || !evp.encryptInit || !evp.decryptInit || !evp.setPadding ||
+        !evp.encryptUpdate || !evp.decryptUpdate) {
+        why = "an EVP entry point is missing";
+        return false;
+    }
+    return true;
+}
+
+uint64_t firstWord(const unsigned char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+const unsigned char kKey[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
+                                0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
+const unsigned char kZeroIv[16] = {};
+
+// OpenSSL's AES-128-CBC without padding over whole blocks, zero IV.
+void evpCbc(const Evp& evp, bool encrypt, const unsigned char* in, size_t n, unsigned char* out) {
+    EVP_CIPHER_CTX* ctx = evp.ctxNew();
+    (encrypt ? evp.encryptInit : evp.decryptInit)(ctx, evp.aes128cbc(), nullptr, kKey, kZeroIv);
+    evp.setPadding(ctx, 0);
+    const size_t chunk = size_t(1) << 30;
+    for (size_t done = 0; done < n; done += chunk) {
+        int outLen = 0;
+        int len = static_cast<int>(std::min(chunk, n - done));
+        (encrypt ? evp.encryptUpdate : evp.decryptUpdate)(ctx, out + done, &outLen, in + done, len);
+    }
+    evp.ctxFree(ctx);
+}
+
+std::vector<unsigned char> randomBytes(size_t n) {
+    std::vector<unsigned char> v(n);
+    bench::Words w(4242);
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<unsigned char>(w.nextInt());
+    return v;
+}
+
+void aesWorkloads(const bench::Options& o, size_t bytes, const std::string& label, const Evp* noAesni) {
+    if (!bench::selected(o, "aes-") && !bench::selected(o, "aes-encrypt-" + label) &&
+        !bench::selected(o, "aes-decrypt-" + label) && !bench::selected(o, "aes-encrypt-tables-" + label) &&
+        !bench::selected(o, "aes-decrypt-tables-" + label))
+        return;
+    auto plain = std::make_shared<std::vector<unsigned char>>(randomBytes(bytes));
+    auto cipher = std::make_shared<std::vector<unsigned char>>(bytes);
+    auto out = std::make_shared<std::vector<unsigned char>>(bytes);
+    Evp evp = linkedEvp();
+    evpCbc(evp, true, plain->data(), bytes, cipher->data());
+
+    const bool canChoose = CanChooseEngine<Rijndael>::value;
+    for (bool tables : {false, true}) {
+        if (tables && !canChoose) break;
+        for (bool encrypt : {true, false}) {
+            const std::string name = std::string(encrypt ? "aes-encrypt-" : "aes-decrypt-") +
+                                     (tables ? "tables-" : "") + label;
+            if (!bench::selected(o, name)) continue;
+            const std::vector<unsigned char>& in = encrypt ? *plain : *cipher;
+            const unsigned char* src = in.data();
+            std::vector<Case> cases;
+            cases.push_back({"ours", [] {},
+                             [=] {
+                                 Rijndael aes;
+                                 if (tables) chooseEngine(aes, false);
+                                 aes.setKeyLength(128);
+                                 aes.selectCbcMode();
+                                 aes.setKeyMaterial(kKey, sizeof kKey);
+                                 // One call: CBC chains within a call (inputs here stay below 4 GB).
+                                 uint32_t len = static_cast<uint32_t>(bytes);
+                                 if (encrypt) aes.encryptBlocks(src, len, out->data());
+                                 else aes.decryptBlocks(src, len, out->data());
+                             },
+                             [=] { return firstWord(out->data()); }});
+            if (!tables) {
+                cases.push_back({"openssl", [] {}, [=] { evpCbc(evp, encrypt, src, bytes, out->data()); },
+                                 [=] { return firstWord(out->data()); }});
+            }
+            if (noAesni) {
+                Evp soft = *noAesni;
+                cases.push_back({"openssl-noaesni", [] {}, [=] { evpCbc(soft, encrypt, src, bytes, out->data()); },
+                                 [=] { return firstWord(out->data()); }});
+            }
+            bench::runWorkload(o, name, bytes, cases);
+        }
+    }
+}
+
+void md5Workload(const bench::Options& o, size_t bytes, const std::string& label) {
+    const std::string name = "md5-" + label;
+    if (!bench::selected(o, name)) return;
+    auto data = std::make_shared<std::vector<unsigned char>>(randomBytes(bytes));
+    auto digest = std::make_shared<std::vector<unsigned char>>(16);
+    std::vector<Case> cases;
+    cases.push_back({"ours", [] {}, [=] { DigestMD5().digestBytes(data->data(), bytes, digest->data()); },
+                     [=] { return firstWord(digest->data()); }});
+    cases.push_back({"openssl", [] {},
+                     [=] {
+                         unsigned int len = 0;
+                         EVP_Digest(data->data(), bytes, digest->data(), &len, EVP_md5(), nullptr);
+                     },
+                     [=] { return firstWord(digest->data()); }});
+    bench::runWorkload(o, name, bytes, cases);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bench::Options o = bench::parseOptions(argc, argv);
+    Evp soft{};
+    std::string why;
+    bool haveSoft = loadNoAesni(soft, why);
+    if (!haveSoft) bench::skip("aes-*-openssl-noaesni", "cannot load a second libcrypto: " + why);
+    {
+        Rijndael probe;
+        bool hardware = false;
+        if constexpr (CanChooseEngine<Rijndael>::value) hardware = probe.usesHardware();
+        std::printf("NOTE our AES runs %s\n", hardware ? "on the processor's AES instructions" : "on its tables");
+    }
+    for (int mb : o.sizesMb) {
+        const size_t bytes = static_cast<size_t>(mb) << 20;
+        const std::string label = std::to_string(mb) + "MB";
+        aesWorkloads(o, bytes, label, haveSoft ? &soft : nullptr);
+        md5Workload(o, bytes, label);
+    }
+#ifndef HAVE_CONTENT_CODING
+    bench::skip("base64", "the content coding (base64) is not built yet");
+#endif
+    return 0;
+}

@@ -1,0 +1,390 @@
+// Linear cost: each operation runs on an input that doubles, from a small
+// size up to a limit (1 GB of document where memory allows), and prints one
+// line per size for bench/report.py:
+//   LINEAR <operation> <n> <median ns>
+// Twice the input should take about twice the time; four times means the
+// operation is quadratic. An operation stops doubling once one run takes
+// longer than the time budget, so a quadratic one ends early instead of
+// running for hours; its last figures show why.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_harness.h"
+#include "com/c_orvalex_xml.h"
+#include "data/data_buffer.h"
+#include "doc_shapes.h"
+#include "oleauto.h"
+#include "text/string_buffer.h"
+#include "xml/tree_node.h"
+#include "xml/xml_parser.h"
+#include "xml/xml_writer.h"
+
+#if __has_include("xml/tree_search.h")
+#include "xml/tree_search.h"
+#define HAVE_TREE_SEARCH 1
+#endif
+#if __has_include("xml/tree_sort.h")
+#include "xml/tree_sort.h"
+#define HAVE_TREE_SORT 1
+#endif
+
+namespace {
+
+struct Limits {
+    uint64_t maxMb = 1024;
+    int64_t budgetNs = 4'000'000'000;  // one run longer than this ends the doubling
+};
+
+// Bytes of memory the system can still give (MemAvailable), 0 if unknown.
+uint64_t availableBytes() {
+    std::FILE* f = std::fopen("/proc/meminfo", "r");
+    if (!f) return 0;
+    char line[256];
+    uint64_t kb = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::sscanf(line, "MemAvailable: %llu kB", reinterpret_cast<unsigned long long*>(&kb)) == 1) break;
+    }
+    std::fclose(f);
+    return kb * 1024;
+}
+
+void report(const char* op, uint64_t n, int64_t ns) {
+    std::printf("LINEAR %s %llu %lld\n", op, static_cast<unsigned long long>(n), static_cast<long long>(ns));
+    std::fflush(stdout);
+}
+
+// Runs setup (untimed), body (timed) and teardown (untimed) at n, 2n, 4n, ...
+// up to maxN, taking the median of three runs while runs are short.
+void doubling(const Limits& lim, const char* op, uint64_t n0, uint64_t maxN,
+              const std::function<void(uint64_t)>& setup, const std::function<void(uint64_t)>& body,
+              const std::function<void(uint64_t)>& teardown) {
+    for (uint64_t n = n0; n <= maxN; n *= 2) {
+        std::vector<int64_t> t;
+        for (int r = 0; r < 3; ++r) {
+            setup(n);
+            int64_t t0 = bench::nowNs();
+            body(n);
+            int64_t t1 = bench::nowNs();
+            teardown(n);
+            t.push_back(t1 - t0);
+            if (t1 - t0 > lim.budgetNs / 8) break;
+        }
+        std::sort(t.begin(), t.end());
+        report(op, n, t[t.size() / 2]);
+        if (t.back() > lim.budgetNs) {
+            std::printf("NOTE %s stopped doubling at n=%llu: one run took %.1f s\n", op,
+                        static_cast<unsigned long long>(n), static_cast<double>(t.back()) / 1e9);
+            std::fflush(stdout);
+            break;
+        }
+    }
+}
+
+uint64_t countNodes(const TreeNode* root) {
+    uint64_t n = 0;
+    std::vector<const TreeNode*> stack{root};
+    while (!stack.empty()) {
+        const TreeNode* t = stack.back();
+        stack.pop_back();
+        ++n;
+        for (int32_t i = 0, k = t->NumChildren(); i < k; ++i) stack.push_back(t->childAt(i));
+    }
+    return n;
+}
+
+// Parse, write and delete the records shape, from 1 MB to the limit; also
+// LoadXml and GetXml through the interface.
+void documentSizes(const Limits& lim) {
+    // Parsing keeps input, engine copy and tree: about 12 bytes per byte of text.
+    uint64_t memoryMb = availableBytes() / (14ull << 20);
+    uint64_t maxMb = std::min<uint64_t>(lim.maxMb, memoryMb ? memoryMb : lim.maxMb);
+    // Positions are 32-bit: a document stays below 2 GB.
+    maxMb = std::min<uint64_t>(maxMb, 1024);
+    if (maxMb < lim.maxMb) {
+        std::printf("NOTE document sizes limited to %llu MB by the memory available\n",
+                    static_cast<unsigned long long>(maxMb));
+    }
+    std::string doc;
+    TreeNode* root = nullptr;
+    std::unique_ptr<StringBuffer> out;
+    uint64_t docMb = 0;
+    auto make = [&](uint64_t mb) {
+        if (docMb != mb) doc = bench::makeRecords(mb << 20);
+        docMb = mb;
+    };
+    doubling(lim, "parse-records-MB", 1, maxMb, make,
+             [&](uint64_t) { root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr); },
+             [&](uint64_t) {
+                 delete root;
+                 root = nullptr;
+             });
+    doubling(lim, "write-records-MB", 1, maxMb,
+             [&](uint64_t mb) {
+                 make(mb);
+                 root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr);
+                 out = std::make_unique<StringBuffer>();
+             },
+             [&](uint64_t) { writeXml(root, *out); },
+             [&](uint64_t) {
+                 out.reset();
+                 delete root;
+                 root = nullptr;
+             });
+    doubling(lim, "delete-records-MB", 1, maxMb,
+             [&](uint64_t mb) {
+                 make(mb);
+                 root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr);
+             },
+             [&](uint64_t) {
+                 delete root;
+                 root = nullptr;
+             },
+             [](uint64_t) {});
+
+    // Through the interface: UTF-16 in (twice the bytes), so half the limit.
+    std::u16string wide;
+    BSTR bstr = nullptr;
+    COrvalexXml* obj = nullptr;
+    LONG ok = 0;
+    auto makeWide = [&](uint64_t mb) {
+        make(mb);
+        wide.assign(doc.begin(), doc.end());  // the records shape is ASCII
+        bstr = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+        obj = COrvalexXml::create();
+    };
+    auto dropWide = [&](uint64_t) {
+        if (obj) obj->Release();
+        obj = nullptr;
+        SysFreeString(bstr);
+        bstr = nullptr;
+    };
+    doubling(lim, "load-records-MB", 1, maxMb / 2, makeWide, [&](uint64_t) { obj->LoadXml(bstr, &ok); }, dropWide);
+    BSTR xml = nullptr;
+    doubling(lim, "getxml-records-MB", 1, maxMb / 2,
+             [&](uint64_t mb) {
+                 makeWide(mb);
+                 obj->LoadXml(bstr, &ok);
+             },
+             [&](uint64_t) { obj->GetXml(&xml); },
+             [&](uint64_t mb) {
+                 SysFreeString(xml);
+                 xml = nullptr;
+                 dropWide(mb);
+             });
+    doc.clear();
+    doc.shrink_to_fit();
+}
+
+// One chain of n nested elements: the open-element stack, and deleting and
+// writing a tree of any depth without recursion.
+void deepChain(const Limits& lim) {
+    std::string doc;
+    TreeNode* root = nullptr;
+    auto make = [&](uint64_t n) {
+        doc.clear();
+        doc.reserve(n * 8);
+        for (uint64_t i = 0; i < n; ++i) doc += "<n>";
+        for (uint64_t i = 0; i < n; ++i) doc += "</n>";
+    };
+    doubling(lim, "parse-chain-depth", 1 << 16, 1 << 22, make,
+             [&](uint64_t) { root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr); },
+             [&](uint64_t) {
+                 delete root;
+                 root = nullptr;
+             });
+    StringBuffer* out = nullptr;
+    doubling(lim, "write-chain-depth", 1 << 16, 1 << 22,
+             [&](uint64_t n) {
+                 make(n);
+                 root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr);
+                 out = new StringBuffer();
+             },
+             [&](uint64_t) { writeXml(root, *out); },
+             [&](uint64_t) {
+                 delete out;
+                 delete root;
+                 root = nullptr;
+             });
+}
+
+// n distinct tag names: every tag goes into the process-wide registry.
+void distinctTags(const Limits& lim) {
+    std::string doc;
+    TreeNode* root = nullptr;
+    doubling(lim, "parse-distinct-tags", 1 << 15, 1 << 21,
+             [&](uint64_t n) {
+                 doc = "<r>";
+                 for (uint64_t i = 0; i < n; ++i) {
+                     doc += "<t";
+                     doc += std::to_string(i);
+                     doc += "/>";
+                 }
+                 doc += "</r>";
+             },
+             [&](uint64_t) { root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr); },
+             [&](uint64_t n) {
+                 if (countNodes(root) != n + 1) std::printf("NOTE parse-distinct-tags: wrong node count\n");
+                 delete root;
+                 root = nullptr;
+             });
+}
+
+// A node with n children: appending them, removing them all, detaching them
+// one by one from the last, reaching every child by index. The root is held
+// as a node object holds it, so that detaching leaves the tree alive.
+void wideNode(const Limits& lim) {
+    TreeNode* root = nullptr;
+    auto build = [&](uint64_t n) {
+        root = new TreeNode("root", nullptr);
+        root->addHold();
+        for (uint64_t i = 0; i < n; ++i) root->AddChild(new TreeNode("c", nullptr));
+    };
+    auto drop = [&](uint64_t) {
+        if (root->dropHold()) delete root;
+        root = nullptr;
+    };
+    doubling(lim, "add-children", 1 << 15, 1 << 23, [&](uint64_t) { build(0); },
+             [&](uint64_t n) {
+                 for (uint64_t i = 0; i < n; ++i) root->AddChild(new TreeNode("c", nullptr));
+             },
+             drop);
+    doubling(lim, "remove-all-children", 1 << 13, 1 << 23, build, [&](uint64_t) { root->RemoveAllChildren(); }, drop);
+    doubling(lim, "detach-children-from-last", 1 << 13, 1 << 23, build,
+             [&](uint64_t) {
+                 while (TreeNode* c = root->lastChild()) {
+                     c->Detach();
+                     delete c;
+                 }
+             },
+             drop);
+    uint64_t sum = 0;
+    doubling(lim, "child-at-every-index", 1 << 15, 1 << 23, build,
+             [&](uint64_t n) {
+                 for (uint64_t i = 0; i < n; ++i) sum += root->childAt(static_cast<int32_t>(i))->serial() & 1;
+             },
+             drop);
+    if (sum == 0) std::printf("NOTE child-at-every-index saw no odd serial\n");
+}
+
+// Appending n MB in 1 KB pieces to the byte buffers.
+void appends(const Limits& lim) {
+    static char piece[1024];
+    std::memset(piece, 'x', sizeof piece);
+    std::unique_ptr<DataBuffer> data;
+    doubling(lim, "databuffer-append-MB", 1, lim.maxMb, [&](uint64_t) { data = std::make_unique<DataBuffer>(); },
+             [&](uint64_t mb) {
+                 for (uint64_t i = 0; i < mb * 1024; ++i) data->append(piece, sizeof piece);
+             },
+             [&](uint64_t) { data.reset(); });
+    std::unique_ptr<StringBuffer> text;
+    doubling(lim, "stringbuffer-append-MB", 1, std::min<uint64_t>(lim.maxMb, 1024),
+             [&](uint64_t) { text = std::make_unique<StringBuffer>(); },
+             [&](uint64_t mb) {
+                 for (uint64_t i = 0; i < mb * 1024; ++i) text->appendBytes(piece, sizeof piece);
+             },
+             [&](uint64_t) { text.reset(); });
+}
+
+#ifdef HAVE_TREE_SEARCH
+// Finding every match in turn, each search resuming after the previous
+// result, as FindNext-style loops do.
+void searchResume(const Limits& lim) {
+    TreeNode* root = nullptr;
+    uint64_t found = 0;
+    doubling(lim, "search-every-match", 1 << 10, 1 << 20,
+             [&](uint64_t n) {
+                 root = new TreeNode("root", nullptr);
+                 for (uint64_t i = 0; i < n; ++i) {
+                     TreeNode* r = new TreeNode("record", nullptr);
+                     r->AddChild(new TreeNode("field", nullptr));
+                     root->AddChild(r);
+                 }
+                 found = 0;
+             },
+             [&](uint64_t) {
+                 for (TreeNode* hit = TreeSearch::byTag(root, nullptr, "record"); hit;
+                      hit = TreeSearch::byTag(root, hit, "record"))
+                     ++found;
+             },
+             [&](uint64_t n) {
+                 if (found != n) std::printf("NOTE search-every-match found %llu of %llu\n",
+                                             static_cast<unsigned long long>(found), static_cast<unsigned long long>(n));
+                 delete root;
+                 root = nullptr;
+             });
+}
+#endif
+
+#ifdef HAVE_TREE_SORT
+void sortChildren(const Limits& lim) {
+    TreeNode* root = nullptr;
+    doubling(lim, "sort-children-by-attribute", 1 << 16, 1 << 22,
+             [&](uint64_t n) {
+                 bench::Words w(99);
+                 root = new TreeNode("root", nullptr);
+                 for (uint64_t i = 0; i < n; ++i) {
+                     TreeNode* c = new TreeNode("r", nullptr);
+                     std::string k = std::string(w.next()) + std::to_string(w.nextInt() % 1000000);
+                     c->addAttribute("k", k.c_str());
+                     root->AddChild(c);
+                 }
+             },
+             [&](uint64_t) { TreeSort::byAttribute(root, "k", true); },
+             [&](uint64_t) {
+                 delete root;
+                 root = nullptr;
+             });
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Limits lim;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--max-mb" && i + 1 < argc) {
+            lim.maxMb = std::strtoull(argv[++i], nullptr, 10);
+        } else if (a == "--budget-ms" && i + 1 < argc) {
+            lim.budgetNs = std::strtoll(argv[++i], nullptr, 10) * 1'000'000;
+        } else if (a == "--only" && i + 1 < argc) {
+            only = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s [--max-mb N] [--budget-ms N] [--only GROUP]\n", argv[0]);
+            return 2;
+        }
+    }
+    struct Group {
+        const char* name;
+        void (*run)(const Limits&);
+    };
+    const Group groups[] = {
+        {"documents", documentSizes}, {"chain", deepChain}, {"tags", distinctTags}, {"children", wideNode},
+        {"appends", appends},
+#ifdef HAVE_TREE_SEARCH
+        {"search", searchResume},
+#endif
+#ifdef HAVE_TREE_SORT
+        {"sort", sortChildren},
+#endif
+    };
+    for (const Group& g : groups) {
+        if (only.empty() || only == g.name) g.run(lim);
+    }
+#ifndef HAVE_TREE_SEARCH
+    std::printf("SKIP search-every-match the tree search is not built yet\n");
+#endif
+#ifndef HAVE_TREE_SORT
+    std::printf("SKIP sort-children-by-attribute the tree sort is not built yet\n");
+#endif
+    return 0;
+}
