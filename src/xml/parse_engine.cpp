@@ -1,6 +1,5 @@
 #include "xml/parse_engine.h"
 
-#include "log/log_base.h"
 #include "xml/geometric_append.h"
 
 namespace {
@@ -89,21 +88,37 @@ bool ParseEngine::captureThroughNoCase(const char* marker, StringBuffer& out) {
     return false;
 }
 
-bool ParseEngine::skipPast(const char* marker) {
+// Horspool's search: the window moves by how far its last byte is from the
+// end of the marker, so runs of marker-like bytes cost no more than others.
+int32_t ParseEngine::find(const char* marker) const {
     size_t n = std::strlen(marker);
-    if (n == 0) return true;
-    const unsigned char* from = m_bytes + m_pos;
-    const unsigned char* last = m_bytes + m_end;
-    while (static_cast<size_t>(last - from) >= n) {
-        const void* hit = std::memchr(from, static_cast<unsigned char>(marker[0]),
-                                      static_cast<size_t>(last - from) - n + 1);
-        if (!hit) return false;
-        const unsigned char* at = static_cast<const unsigned char*>(hit);
-        if (std::memcmp(at, marker, n) == 0) {
-            m_pos = static_cast<int32_t>(at - m_bytes) + static_cast<int32_t>(n);
-            return true;
-        }
-        from = at + 1;
+    if (n == 0) return m_pos;
+    if (n > static_cast<size_t>(m_end - m_pos)) return -1;
+    size_t shift[256];
+    for (size_t& s : shift) s = n;
+    for (size_t i = 0; i + 1 < n; ++i) shift[static_cast<unsigned char>(marker[i])] = n - 1 - i;
+    const unsigned char* p = m_bytes + m_pos;
+    const unsigned char* last = m_bytes + m_end - n;
+    const unsigned char lastByte = static_cast<unsigned char>(marker[n - 1]);
+    while (p <= last) {
+        unsigned char c = p[n - 1];
+        if (c == lastByte && std::memcmp(p, marker, n - 1) == 0) return static_cast<int32_t>(p - m_bytes);
+        p += shift[c];
     }
-    return false;
+    return -1;
+}
+
+bool ParseEngine::skipPast(const char* marker) {
+    int32_t at = find(marker);
+    if (at < 0) return false;
+    m_pos = at + static_cast<int32_t>(std::strlen(marker));
+    return true;
+}
+
+bool ParseEngine::captureUntilMarker(const char* marker, StringBuffer& out) {
+    int32_t at = find(marker);
+    int32_t stop = at < 0 ? m_end : at;
+    appendGrowing(out, bytesAt(m_pos), stop - m_pos);
+    m_pos = stop;
+    return at >= 0;
 }

@@ -100,11 +100,17 @@ public:
     // Finds marker (byte-exact): moves past it and returns true, or false
     // with nothing done.
     bool skipPast(const char* marker);
+    // Appends the bytes up to marker (byte-exact) to out and stops at the
+    // marker: true; without one, captures to the end: false.
+    bool captureUntilMarker(const char* marker, StringBuffer& out);
 
     // Space, TAB, CR and LF.
     static constexpr ByteSet kWhitespace{" \t\r\n", false};
 
 private:
+    // Offset of the first marker at or after the position, or -1.
+    int32_t find(const char* marker) const;
+
     StringBuffer m_text;
     const unsigned char* m_bytes = reinterpret_cast<const unsigned char*>("");
     int32_t m_pos = 0;

@@ -177,14 +177,7 @@ void XmlParser::addTextRun(const char* bytes, int32_t n) {
 // whatever follows it before the next '<' is dropped.
 void XmlParser::readCdata() {
     m_engine.advance(9);
-    StringBuffer& content = m_current->ContentBuffer();
-    for (;;) {
-        m_engine.captureUntil(']', content);
-        if (m_engine.atEnd() || (m_engine.peekAt(1) == ']' && m_engine.peekAt(2) == '>')) break;
-        appendGrowing(content, "]", 1);
-        m_engine.advance(1);
-    }
-    m_engine.advance(3);
+    if (m_engine.captureUntilMarker("]]>", m_current->ContentBuffer())) m_engine.advance(3);
     m_current->setCdata(true);
     m_engine.skipTo('<');
     m_engine.advance(1);

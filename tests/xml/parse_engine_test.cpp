@@ -2,6 +2,7 @@
 // them reads past the end of the text.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "xml/parse_engine.h"
@@ -92,6 +93,31 @@ TEST(ParseEngine, CapturingSteps) {
     none.engine.captureUntilAny(stop, none.out);
     EXPECT_EQ(none.captured(), "nothing");
     EXPECT_TRUE(none.engine.atEnd());
+}
+
+TEST(ParseEngine, MarkersAreFoundWhereverTheyStart) {
+    struct Case {
+        const char* text;
+        const char* marker;
+        int32_t at;  // -1: none
+    };
+    const Case cases[] = {
+        {"a--->b", "-->", 2},   {"]]]>x", "]]>", 1},   {"]]x]]]>", "]]>", 4}, {"]]", "]]>", -1},
+        {"x]]>", "]]>", 1},     {"]>]]>", "]]>", 2},   {"-->", "-->", 0},     {"abc", "abcd", -1},
+        {"?>", "?>", 0},        {"a?b?>", "?>", 3},
+    };
+    for (const Case& c : cases) {
+        Scanner past(c.text);
+        EXPECT_EQ(past.engine.skipPast(c.marker), c.at >= 0) << c.text;
+        int32_t end = c.at >= 0 ? c.at + static_cast<int32_t>(std::strlen(c.marker)) : 0;
+        EXPECT_EQ(past.engine.position(), end) << c.text;
+
+        Scanner until(c.text);
+        EXPECT_EQ(until.engine.captureUntilMarker(c.marker, until.out), c.at >= 0) << c.text;
+        std::string before = c.at >= 0 ? std::string(c.text, static_cast<size_t>(c.at)) : c.text;
+        EXPECT_EQ(until.captured(), before) << c.text;
+        EXPECT_EQ(until.engine.position(), static_cast<int32_t>(before.size())) << c.text;
+    }
 }
 
 TEST(ParseEngine, CaptureBalanced) {
