@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "crypt/digest_md5.h"
 #include "crypt/secure_wipe.h"
+#include "text/content_coding.h"
+#include "text/string_buffer.h"
 
 SymmetricAlgorithm::~SymmetricAlgorithm() { wipeSecrets(); }
 
@@ -12,6 +15,22 @@ void SymmetricAlgorithm::wipeSecrets() {
         if (b->getSize() && !b->isBorrowed()) secureWipe(b->mutableData(), b->getSize());
         b->clear();
     }
+}
+
+void SymmetricAlgorithm::setPassword(const char* text) {
+    wipeSecrets();
+    const uint32_t n = text ? static_cast<uint32_t>(std::strlen(text)) : 0;
+    DigestMD5 md5;
+    unsigned char digests[2 * DigestMD5::kDigestBytes];
+    md5.digestBytes(text, n, digests);
+    StringBuffer encoded;
+    ContentCoding().encodeBase64(text, n, encoded);
+    md5.digestString(encoded, digests + DigestMD5::kDigestBytes);
+    secureWipe(encoded.data(), static_cast<size_t>(encoded.capacity()));
+
+    if (n) m_passwordBytes.appendExact(text, n);
+    m_keyMaterial.appendExact(digests, sizeof digests);
+    secureWipe(digests, sizeof digests);
 }
 
 void SymmetricAlgorithm::setKeyMaterial(const unsigned char* bytes, uint32_t count) {
