@@ -37,21 +37,13 @@ AES_TARGET void aesHardwareEncrypt(const unsigned char* keys, int rounds, const 
             store(out + 16 * b, chain);
         }
     } else {
-        for (; b + 4 <= blocks; b += 4) {
-            __m128i x0 = _mm_xor_si128(load(in + 16 * b), k[0]);
-            __m128i x1 = _mm_xor_si128(load(in + 16 * b + 16), k[0]);
-            __m128i x2 = _mm_xor_si128(load(in + 16 * b + 32), k[0]);
-            __m128i x3 = _mm_xor_si128(load(in + 16 * b + 48), k[0]);
-            for (int r = 1; r < rounds; ++r) {
-                x0 = _mm_aesenc_si128(x0, k[r]);
-                x1 = _mm_aesenc_si128(x1, k[r]);
-                x2 = _mm_aesenc_si128(x2, k[r]);
-                x3 = _mm_aesenc_si128(x3, k[r]);
-            }
-            store(out + 16 * b, _mm_aesenclast_si128(x0, k[rounds]));
-            store(out + 16 * b + 16, _mm_aesenclast_si128(x1, k[rounds]));
-            store(out + 16 * b + 32, _mm_aesenclast_si128(x2, k[rounds]));
-            store(out + 16 * b + 48, _mm_aesenclast_si128(x3, k[rounds]));
+        constexpr int kWidth = 8;
+        for (; b + kWidth <= blocks; b += kWidth) {
+            __m128i x[kWidth];
+            for (int i = 0; i < kWidth; ++i) x[i] = _mm_xor_si128(load(in + 16 * (b + i)), k[0]);
+            for (int r = 1; r < rounds; ++r)
+                for (int i = 0; i < kWidth; ++i) x[i] = _mm_aesenc_si128(x[i], k[r]);
+            for (int i = 0; i < kWidth; ++i) store(out + 16 * (b + i), _mm_aesenclast_si128(x[i], k[rounds]));
         }
         for (; b < blocks; ++b) {
             __m128i x = _mm_xor_si128(load(in + 16 * b), k[0]);
@@ -66,37 +58,27 @@ AES_TARGET void aesHardwareDecrypt(const unsigned char* keys, int rounds, const 
                                    const unsigned char* in, uint32_t blocks, unsigned char* out) {
     __m128i k[15];
     for (int r = 0; r <= rounds; ++r) k[r] = load(keys + 16 * r);
-    const __m128i zero = _mm_setzero_si128();
-    __m128i chain = iv ? load(iv) : zero;
+    __m128i chain = iv ? load(iv) : _mm_setzero_si128();
     uint32_t b = 0;
-    // Four blocks at a time: the cipher blocks are read before any result is
-    // written, so decrypting in place keeps what the chain needs.
-    for (; b + 4 <= blocks; b += 4) {
-        __m128i c0 = load(in + 16 * b), c1 = load(in + 16 * b + 16);
-        __m128i c2 = load(in + 16 * b + 32), c3 = load(in + 16 * b + 48);
-        __m128i x0 = _mm_xor_si128(c0, k[0]), x1 = _mm_xor_si128(c1, k[0]);
-        __m128i x2 = _mm_xor_si128(c2, k[0]), x3 = _mm_xor_si128(c3, k[0]);
-        for (int r = 1; r < rounds; ++r) {
-            x0 = _mm_aesdec_si128(x0, k[r]);
-            x1 = _mm_aesdec_si128(x1, k[r]);
-            x2 = _mm_aesdec_si128(x2, k[r]);
-            x3 = _mm_aesdec_si128(x3, k[r]);
+    // Eight blocks at a time, to keep the AES unit busy: the cipher blocks are
+    // read before any result is written, so decrypting in place keeps what
+    // the chain needs.
+    constexpr int kWidth = 8;
+    for (; b + kWidth <= blocks; b += kWidth) {
+        __m128i c[kWidth], x[kWidth];
+        for (int i = 0; i < kWidth; ++i) {
+            c[i] = load(in + 16 * (b + i));
+            x[i] = _mm_xor_si128(c[i], k[0]);
         }
-        x0 = _mm_aesdeclast_si128(x0, k[rounds]);
-        x1 = _mm_aesdeclast_si128(x1, k[rounds]);
-        x2 = _mm_aesdeclast_si128(x2, k[rounds]);
-        x3 = _mm_aesdeclast_si128(x3, k[rounds]);
+        for (int r = 1; r < rounds; ++r)
+            for (int i = 0; i < kWidth; ++i) x[i] = _mm_aesdec_si128(x[i], k[r]);
+        for (int i = 0; i < kWidth; ++i) x[i] = _mm_aesdeclast_si128(x[i], k[rounds]);
         if (iv) {
-            x0 = _mm_xor_si128(x0, chain);
-            x1 = _mm_xor_si128(x1, c0);
-            x2 = _mm_xor_si128(x2, c1);
-            x3 = _mm_xor_si128(x3, c2);
-            chain = c3;
+            x[0] = _mm_xor_si128(x[0], chain);
+            for (int i = 1; i < kWidth; ++i) x[i] = _mm_xor_si128(x[i], c[i - 1]);
+            chain = c[kWidth - 1];
         }
-        store(out + 16 * b, x0);
-        store(out + 16 * b + 16, x1);
-        store(out + 16 * b + 32, x2);
-        store(out + 16 * b + 48, x3);
+        for (int i = 0; i < kWidth; ++i) store(out + 16 * (b + i), x[i]);
     }
     for (; b < blocks; ++b) {
         __m128i c = load(in + 16 * b);

@@ -1,7 +1,9 @@
 #include "crypt/symmetric_algorithm.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "crypt/digest_md5.h"
 #include "crypt/secure_wipe.h"
@@ -67,9 +69,15 @@ void SymmetricAlgorithm::decryptWholeBlocksInto(const DataBuffer& input, DataBuf
     uint32_t whole = size - size % blockSize;
     uint32_t room = size <= UINT32_MAX - extraRoom ? size + extraRoom : size;
     output.clear();
-    output.ensureCapacity(room);
-    if (whole == 0) return;
-    output.append(input.getData(), whole);
-    decryptBlocks(output.getData(), whole, output.mutableData());
+    if (whole == 0) {
+        output.ensureCapacity(room);
+        return;
+    }
+    // Decrypts straight from the input into a block the output then adopts.
+    auto* block = static_cast<unsigned char*>(std::malloc(room));
+    if (!block) throw std::bad_alloc();
+    decryptBlocks(input.getData(), whole, block);
+    output.adopt(block, room);
+    output.shorten(whole);
     if (removePadding) output.removePadding();
 }
