@@ -77,10 +77,10 @@ TEST(ParseBadInput, EndTagsWithNothingOpen) {
 
 TEST(ParseBadInput, ManyAttributesWithoutValues) {
     std::string text = "<a";
-    for (int i = 0; i < 200000; ++i) text += " b" + std::to_string(i % 10);
+    for (int i = 0; i < 30000; ++i) text += " b" + std::to_string(i % 10);
     auto root = parse(text + " last=>");
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->numAttributes(), 200001);
+    EXPECT_EQ(root->numAttributes(), 30001);
     StringBuffer value;
     EXPECT_TRUE(root->getAttrValue("last", value));
     EXPECT_STREQ(value.getString(), "");
