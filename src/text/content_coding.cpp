@@ -1,0 +1,311 @@
+#include "text/content_coding.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "data/data_buffer.h"
+#include "text/string_buffer.h"
+
+namespace {
+
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+const char kHexDigits[] = "0123456789ABCDEF";
+
+constexpr signed char kSkip = -1;
+
+// Six-bit values of the alphabet; everything else is skipped.
+struct DecodeTable {
+    signed char value[256];
+    DecodeTable() {
+        std::memset(value, kSkip, sizeof value);
+        for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+    }
+};
+const DecodeTable kDecode;
+
+unsigned char* allocBlock(uint64_t n) {
+    if (n > UINT32_MAX) throw std::bad_alloc();
+    auto* p = static_cast<unsigned char*>(std::malloc(n ? static_cast<size_t>(n) : 1));
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+// Writes the base64 of count bytes to out (4 * ceil(count / 3) characters).
+// With lineLength > 0, CR LF follows every lineLength characters and the end.
+size_t encodeInto(const unsigned char* in, uint32_t count, char* out, int32_t lineLength) {
+    char* o = out;
+    int32_t column = 0;
+    uint32_t i = 0;
+    for (; i + 3 <= count; i += 3) {
+        const uint32_t v = (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | in[i + 2];
+        o[0] = kAlphabet[v >> 18];
+        o[1] = kAlphabet[(v >> 12) & 63];
+        o[2] = kAlphabet[(v >> 6) & 63];
+        o[3] = kAlphabet[v & 63];
+        o += 4;
+        if (lineLength > 0 && (column += 4) >= lineLength) {
+            *o++ = '\r';
+            *o++ = '\n';
+            column = 0;
+        }
+    }
+    if (i < count) {
+        const uint32_t v = (uint32_t(in[i]) << 16) | (i + 1 < count ? uint32_t(in[i + 1]) << 8 : 0);
+        o[0] = kAlphabet[v >> 18];
+        o[1] = kAlphabet[(v >> 12) & 63];
+        o[2] = i + 1 < count ? kAlphabet[(v >> 6) & 63] : '=';
+        o[3] = '=';
+        o += 4;
+    }
+    if (lineLength > 0 && count > 0) {
+        *o++ = '\r';
+        *o++ = '\n';
+    }
+    return static_cast<size_t>(o - out);
+}
+
+uint64_t encodedSize(uint32_t count, int32_t lineLength) {
+    uint64_t chars = (uint64_t(count) + 2) / 3 * 4;
+    if (lineLength > 0) chars += (chars / lineLength + 1) * 2;
+    return chars;
+}
+
+void appendEncoded(const void* bytes, uint32_t count, StringBuffer& out, int32_t lineLength) {
+    if (!bytes || count == 0) return;
+    const uint64_t size = encodedSize(count, lineLength);
+    if (size >= INT32_MAX) throw std::bad_alloc();
+    char* block = reinterpret_cast<char*>(allocBlock(size));
+    const size_t n = encodeInto(static_cast<const unsigned char*>(bytes), count, block, lineLength);
+    try {
+        out.appendBytes(block, static_cast<int32_t>(n));
+    } catch (...) {
+        std::free(block);
+        throw;
+    }
+    std::free(block);
+}
+
+// Decodes into out (room for 3/4 of length + 4), returning the byte count.
+uint32_t decodeInto(const char* text, uint32_t length, unsigned char* out) {
+    uint32_t n = 0, bits = 0, have = 0;
+    for (uint32_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '=' || c == 0) break;
+        const signed char v = kDecode.value[c];
+        if (v == kSkip) continue;  // CR, LF, TAB, space and stray bytes
+        bits = (bits << 6) | static_cast<uint32_t>(v);
+        if (++have == 4) {
+            out[n++] = static_cast<unsigned char>(bits >> 16);
+            out[n++] = static_cast<unsigned char>(bits >> 8);
+            out[n++] = static_cast<unsigned char>(bits);
+            bits = have = 0;
+        }
+    }
+    if (have >= 2) out[n++] = static_cast<unsigned char>(bits >> (have * 6 - 8));
+    if (have == 3) out[n++] = static_cast<unsigned char>(bits >> 2);
+    return n;
+}
+
+bool qCopied(unsigned char c) {
+    return (c >= 0x21 && c <= 0x3C) || c == 0x3E || (c >= 0x40 && c <= 0x5E) || (c >= 0x60 && c <= 0x7E);
+}
+
+int upperHexValue(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+unsigned char asciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+// First position >= from where pattern occurs (ASCII case ignored), or -1.
+int64_t findFrom(const char* text, uint32_t length, uint32_t from, const char* pattern) {
+    const uint32_t m = static_cast<uint32_t>(std::strlen(pattern));
+    if (m == 0 || length < m) return -1;
+    for (uint32_t i = from; i + m <= length; ++i) {
+        uint32_t k = 0;
+        while (k < m && asciiLower(static_cast<unsigned char>(text[i + k])) ==
+                            asciiLower(static_cast<unsigned char>(pattern[k])))
+            ++k;
+        if (k == m) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+ContentCoding::~ContentCoding() = default;
+
+void ContentCoding::encodeBase64Lines(const void* bytes, uint32_t count, StringBuffer& out) const {
+    appendEncoded(bytes, count, out, m_lineLength > 0 ? m_lineLength : kDefaultLineLength);
+}
+
+void ContentCoding::encodeBase64(const void* bytes, uint32_t count, StringBuffer& out) const {
+    appendEncoded(bytes, count, out, 0);
+}
+
+unsigned char* ContentCoding::encodeBase64Bytes(const void* bytes, uint32_t count,
+                                                uint32_t* length) const {
+    if (length) *length = 0;
+    if (!bytes || count == 0) return nullptr;
+    unsigned char* block = allocBlock(encodedSize(count, 0));
+    const size_t n = encodeInto(static_cast<const unsigned char*>(bytes), count,
+                                reinterpret_cast<char*>(block), 0);
+    if (length) *length = static_cast<uint32_t>(n);
+    return block;
+}
+
+unsigned char* ContentCoding::decodeBase64(const char* text, uint32_t length,
+                                           uint32_t* outLength) const {
+    if (!text) length = 0;
+    unsigned char* block = allocBlock(uint64_t(length) * 3 / 4 + 4);
+    const uint32_t n = length ? decodeInto(text, length, block) : 0;
+    if (outLength) *outLength = n;
+    return block;
+}
+
+void ContentCoding::decodeBase64(const char* text, uint32_t length, DataBuffer& out) const {
+    uint32_t n = 0;
+    unsigned char* block = decodeBase64(text, length, &n);
+    try {
+        out.append(block, n);
+    } catch (...) {
+        std::free(block);
+        throw;
+    }
+    std::free(block);
+}
+
+unsigned char* ContentCoding::encodeQ(const void* bytes, uint32_t count, uint32_t* outLength) const {
+    if (!bytes) count = 0;
+    const auto* in = static_cast<const unsigned char*>(bytes);
+    unsigned char* block = allocBlock(uint64_t(count) * 3 + 1);
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const unsigned char c = in[i];
+        if (qCopied(c)) {
+            block[n++] = c;
+        } else if (c == ' ') {
+            block[n++] = '_';
+        } else {
+            block[n++] = '=';
+            block[n++] = static_cast<unsigned char>(kHexDigits[c >> 4]);
+            block[n++] = static_cast<unsigned char>(kHexDigits[c & 15]);
+        }
+    }
+    block[n] = 0;
+    if (outLength) *outLength = n;
+    return block;
+}
+
+unsigned char* ContentCoding::decodeQ(const char* payload, int32_t length, uint32_t* outLength) const {
+    const uint32_t size = !payload ? 0
+                          : length <= 0 ? static_cast<uint32_t>(std::strlen(payload))
+                                        : static_cast<uint32_t>(length);
+    const auto* in = reinterpret_cast<const unsigned char*>(payload);
+    unsigned char* block = allocBlock(uint64_t(size) + 1);
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < size; ++i) {
+        const unsigned char c = in[i];
+        if (c == '=') {
+            const int hi = i + 2 < size ? upperHexValue(in[i + 1]) : -1;
+            const int lo = i + 2 < size ? upperHexValue(in[i + 2]) : -1;
+            if (hi >= 0 && lo >= 0) {
+                block[n++] = static_cast<unsigned char>(hi * 16 + lo);
+                i += 2;
+            } else {
+                block[n++] = '=';  // the following bytes are read normally
+            }
+        } else if (c == '_') {
+            block[n++] = ' ';
+        } else if (qCopied(c) || c >= 0xA0) {
+            block[n++] = c;
+        }
+    }
+    block[n] = 0;
+    if (outLength) *outLength = n;
+    return block;
+}
+
+void ContentCoding::encodeQWord(const void* bytes, uint32_t count, const char* charset,
+                                StringBuffer& out) const {
+    if (!bytes || count == 0 || !charset) return;
+    uint32_t n = 0;
+    unsigned char* q = encodeQ(bytes, count, &n);
+    try {
+        out.append("=?");
+        out.append(charset);
+        out.append("?Q?");
+        out.appendBytes(q, static_cast<int32_t>(n));
+        out.append("?=");
+    } catch (...) {
+        std::free(q);
+        throw;
+    }
+    std::free(q);
+}
+
+void ContentCoding::encodeBWord(const void* bytes, uint32_t count, const char* charset,
+                                StringBuffer& out) const {
+    if (!bytes || count == 0 || !charset) return;
+    uint32_t n = 0;
+    unsigned char* b = encodeBase64Bytes(bytes, count, &n);
+    try {
+        out.append("=?");
+        out.append(charset);
+        out.append("?B?");
+        out.appendBytes(b, static_cast<int32_t>(n));
+        out.append("?=");
+    } catch (...) {
+        std::free(b);
+        throw;
+    }
+    std::free(b);
+}
+
+void ContentCoding::decodeQWords(const StringBuffer& text, DataBuffer& out) const {
+    decodeWords(text, out, 'Q');
+}
+
+void ContentCoding::decodeBWords(const StringBuffer& text, DataBuffer& out) const {
+    decodeWords(text, out, 'B');
+}
+
+void ContentCoding::decodeWords(const StringBuffer& text, DataBuffer& out, char kind) const {
+    const char* s = text.getString();
+    const uint32_t length = text.getSize() > 0 ? static_cast<uint32_t>(text.getSize()) : 0;
+    const char marker[4] = {'?', kind, '?', 0};
+    uint32_t pos = 0;
+    while (pos < length) {
+        const int64_t open = findFrom(s, length, pos, "=?");
+        if (open < 0) break;
+        out.append(s + pos, static_cast<uint32_t>(open) - pos);
+        // The marker may share the '?' of "=?" (an empty charset name).
+        const int64_t mark = findFrom(s, length, static_cast<uint32_t>(open) + 1, marker);
+        const int64_t close = mark < 0 ? -1 : findFrom(s, length, static_cast<uint32_t>(mark) + 3, "?=");
+        if (close < 0) {
+            // No word here: keep the "=?" as text and scan on after it.
+            out.append(s + open, 2);
+            pos = static_cast<uint32_t>(open) + 2;
+            continue;
+        }
+        const uint32_t payload = static_cast<uint32_t>(mark) + 3;
+        const uint32_t payloadLength = static_cast<uint32_t>(close) - payload;
+        if (payloadLength > 0) {
+            uint32_t n = 0;
+            unsigned char* decoded = kind == 'Q'
+                                         ? decodeQ(s + payload, static_cast<int32_t>(payloadLength), &n)
+                                         : decodeBase64(s + payload, payloadLength, &n);
+            try {
+                out.append(decoded, n);
+            } catch (...) {
+                std::free(decoded);
+                throw;
+            }
+            std::free(decoded);
+        }
+        pos = static_cast<uint32_t>(close) + 2;
+    }
+    if (pos < length) out.append(s + pos, length - pos);
+}
