@@ -147,8 +147,8 @@ HRESULT COrvalexXml::SaveXml(BSTR fileName) {
         StringBuffer text;
         writeXml(m_node, text);
         StringBuffer errorText;
-        ok = FileSys::writeFile(name.getString(), text.getString(), static_cast<uint32_t>(text.getSize()),
-                                errorText);
+        ok = FileSys::writeFile(name.getString(), text.getString(),
+                                static_cast<uint32_t>(text.getSize()), errorText);
         if (!ok) {
             m_log.logError("Failed to write file");
             m_log.logError(errorText.getString());
@@ -181,11 +181,17 @@ HRESULT COrvalexXml::SaveXmlLog(BSTR fileName) {
     return S_OK;
 }
 
-HRESULT COrvalexXml::get_Encoding(BSTR* pVal) { return declarationAttrToBstr(m_node, "encoding", pVal); }
+HRESULT COrvalexXml::get_Encoding(BSTR* pVal) {
+    return declarationAttrToBstr(m_node, "encoding", pVal);
+}
 
-HRESULT COrvalexXml::put_Encoding(BSTR value) { return setDeclarationAttrFromBstr(m_node, "encoding", value); }
+HRESULT COrvalexXml::put_Encoding(BSTR value) {
+    return setDeclarationAttrFromBstr(m_node, "encoding", value);
+}
 
-HRESULT COrvalexXml::get_Standalone(BSTR* pVal) { return declarationAttrToBstr(m_node, "standalone", pVal); }
+HRESULT COrvalexXml::get_Standalone(BSTR* pVal) {
+    return declarationAttrToBstr(m_node, "standalone", pVal);
+}
 
 HRESULT COrvalexXml::put_Standalone(BSTR value) {
     return setDeclarationAttrFromBstr(m_node, "standalone", value);

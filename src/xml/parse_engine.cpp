@@ -11,7 +11,8 @@ inline unsigned char lowerAscii(unsigned char c) {
 void ParseEngine::restart() {
     m_bytes = reinterpret_cast<const unsigned char*>(m_text.getString());
     const void* nul = std::memchr(m_bytes, 0, static_cast<size_t>(m_text.getSize()));
-    m_end = nul ? static_cast<int32_t>(static_cast<const unsigned char*>(nul) - m_bytes) : m_text.getSize();
+    m_end = nul ? static_cast<int32_t>(static_cast<const unsigned char*>(nul) - m_bytes)
+                : m_text.getSize();
     m_pos = 0;
 }
 
@@ -51,7 +52,8 @@ void ParseEngine::captureUntilAny(const ByteSet& stop, StringBuffer& out) {
     appendGrowing(out, bytesAt(start), m_pos - start);
 }
 
-bool ParseEngine::captureBalanced(unsigned char open, unsigned char close, int32_t depth, StringBuffer& out) {
+bool ParseEngine::captureBalanced(unsigned char open, unsigned char close, int32_t depth,
+                                  StringBuffer& out) {
     if (depth == 0) return true;
     int32_t start = m_pos;
     bool balanced = false;
@@ -77,7 +79,9 @@ bool ParseEngine::captureThroughNoCase(const char* marker, StringBuffer& out) {
     for (int32_t at = m_pos; at <= m_end - n; ++at) {
         if (lowerAscii(m_bytes[at]) != first) continue;
         int32_t i = 1;
-        while (i < n && lowerAscii(m_bytes[at + i]) == lowerAscii(static_cast<unsigned char>(marker[i]))) ++i;
+        while (i < n &&
+               lowerAscii(m_bytes[at + i]) == lowerAscii(static_cast<unsigned char>(marker[i])))
+            ++i;
         if (i == n) {
             int32_t start = m_pos;
             m_pos = at + n;
@@ -102,7 +106,8 @@ int32_t ParseEngine::find(const char* marker) const {
     const unsigned char lastByte = static_cast<unsigned char>(marker[n - 1]);
     while (p <= last) {
         unsigned char c = p[n - 1];
-        if (c == lastByte && std::memcmp(p, marker, n - 1) == 0) return static_cast<int32_t>(p - m_bytes);
+        if (c == lastByte && std::memcmp(p, marker, n - 1) == 0)
+            return static_cast<int32_t>(p - m_bytes);
         p += shift[c];
     }
     return -1;

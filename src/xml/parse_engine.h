@@ -62,13 +62,16 @@ public:
     }
     // True when the text at the position begins with literal (byte-exact).
     bool startsWith(const char* literal, int32_t n) const {
-        return n <= m_end - m_pos && std::memcmp(m_bytes + m_pos, literal, static_cast<size_t>(n)) == 0;
+        return n <= m_end - m_pos &&
+               std::memcmp(m_bytes + m_pos, literal, static_cast<size_t>(n)) == 0;
     }
     // True when the text offset bytes on begins with literal, ASCII
     // case-insensitive.
     bool startsWithNoCase(const char* literal, int32_t n, int32_t offset = 0) const;
     // The bytes from offset start to the position (start <= position).
-    const char* bytesAt(int32_t start) const { return reinterpret_cast<const char*>(m_bytes) + start; }
+    const char* bytesAt(int32_t start) const {
+        return reinterpret_cast<const char*>(m_bytes) + start;
+    }
 
     // --- Scanning steps --------------------------------------------------
     // Advances while the byte is in the set (at most four bytes, by usage).

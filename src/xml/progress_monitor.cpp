@@ -4,7 +4,8 @@
 
 #include "com/fire_com_event.h"
 
-ProgressMonitor::ProgressMonitor(FireComEvent* sink, int32_t context1, int32_t context2, uint32_t total)
+ProgressMonitor::ProgressMonitor(FireComEvent* sink, int32_t context1, int32_t context2,
+                                 uint32_t total)
     : m_total(total), m_context1(context1), m_context2(context2), m_sink(sink) {}
 
 void ProgressMonitor::begin(uint32_t total) {
@@ -12,9 +13,13 @@ void ProgressMonitor::begin(uint32_t total) {
     m_done = 0;
 }
 
-void ProgressMonitor::setPosition(uint32_t value) { moveTo(value); }
+void ProgressMonitor::setPosition(uint32_t value) {
+    moveTo(value);
+}
 
-void ProgressMonitor::advance(uint32_t delta) { moveTo(static_cast<uint64_t>(m_done) + delta); }
+void ProgressMonitor::advance(uint32_t delta) {
+    moveTo(static_cast<uint64_t>(m_done) + delta);
+}
 
 void ProgressMonitor::finish() {
     if (m_done != m_total) advance(m_total - m_done);

@@ -20,7 +20,9 @@ constexpr ByteSet kDeclNameStop{" \t\r\n/>", true};
 constexpr ByteSet kDeclAttrNameStop{" \t\r\n=?>", true};
 constexpr ByteSet kDeclValueStop{"\"'\r\n>", true};
 
-inline bool isWhitespace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool isWhitespace(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 inline bool containsByte(const char* bytes, int32_t n, char c) {
     return n > 0 && std::memchr(bytes, c, static_cast<size_t>(n)) != nullptr;
@@ -116,7 +118,8 @@ private:
 };
 
 TreeNode* XmlParser::run() {
-    if (m_monitor && m_engine.length() > 0) m_monitor->begin(static_cast<uint32_t>(m_engine.length()));
+    if (m_monitor && m_engine.length() > 0)
+        m_monitor->begin(static_cast<uint32_t>(m_engine.length()));
     while (m_engine.peek() != 0) {
         // 1. Text (or a CDATA section) of the open element; outside any
         // element everything up to the next '<' is ignored.
@@ -194,7 +197,8 @@ bool XmlParser::readBang() {
     }
     if (m_engine.startsWithNoCase("!DOCTYPE", 8)) {
         appendGrowing(m_docType, "<", 1);
-        if (!m_engine.captureBalanced('<', '>', 1, m_docType) && m_log) m_log->logError("Failed to parse DTD");
+        if (!m_engine.captureBalanced('<', '>', 1, m_docType) && m_log)
+            m_log->logError("Failed to parse DTD");
         appendGrowing(m_docType, "\n", 1);
         return true;
     }
@@ -310,8 +314,9 @@ void XmlParser::readAttributes(TreeNode* node, bool& empty) {
             m_engine.skipWhitespace();
             unsigned char quote = m_engine.peek();
             if (quote == '"' || quote == '\'') m_engine.advance(1);
-            const ByteSet& stop =
-                quote == '"' ? kDoubleQuotedStop : quote == '\'' ? kSingleQuotedStop : kUnquotedStop;
+            const ByteSet& stop = quote == '"'    ? kDoubleQuotedStop
+                                  : quote == '\'' ? kSingleQuotedStop
+                                                  : kUnquotedStop;
             start = m_engine.position();
             m_engine.scanUntilAny(stop);
             value = m_engine.bytesAt(start);

@@ -41,10 +41,18 @@ inline void putTag(const TreeNode* node, StringBuffer& out) {
 
 void putEscaped(StringBuffer& out, char c) {
     switch (c) {
-        case '&': appendGrowing(out, "&amp;", 5); break;
-        case '<': appendGrowing(out, "&lt;", 4); break;
-        case '>': appendGrowing(out, "&gt;", 4); break;
-        default: appendGrowing(out, "&quot;", 6); break;
+        case '&':
+            appendGrowing(out, "&amp;", 5);
+            break;
+        case '<':
+            appendGrowing(out, "&lt;", 4);
+            break;
+        case '>':
+            appendGrowing(out, "&gt;", 4);
+            break;
+        default:
+            appendGrowing(out, "&quot;", 6);
+            break;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "command_line.h"
 
-bool CommandLine::parse(const std::vector<std::string>& args, std::initializer_list<const char*> knownFlags) {
+bool CommandLine::parse(const std::vector<std::string>& args,
+                        std::initializer_list<const char*> knownFlags) {
     bool flagsEnded = false;
     for (const std::string& arg : args) {
         if (flagsEnded || arg.size() < 2 || arg[0] != '-') {

@@ -13,7 +13,9 @@ std::vector<const Command*>& registry() {
 }
 }  // namespace
 
-RegisterCommand::RegisterCommand(const Command& command) { registry().push_back(&command); }
+RegisterCommand::RegisterCommand(const Command& command) {
+    registry().push_back(&command);
+}
 
 std::vector<const Command*> allCommands() {
     std::vector<const Command*> sorted = registry();

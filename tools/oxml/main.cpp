@@ -16,7 +16,9 @@ void printHelp(FILE* out) {
     std::fprintf(out, "\n  oxml --help\n      show this list\n");
 }
 
-bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "help"; }
+bool isHelp(const std::string& arg) {
+    return arg == "--help" || arg == "-h" || arg == "help";
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -31,7 +33,8 @@ int main(int argc, char** argv) {
     }
     const Command* command = findCommand(args.front());
     if (!command) {
-        std::fprintf(stderr, "oxml: unknown command '%s' (oxml --help lists the commands)\n", args.front().c_str());
+        std::fprintf(stderr, "oxml: unknown command '%s' (oxml --help lists the commands)\n",
+                     args.front().c_str());
         return 2;
     }
     args.erase(args.begin());

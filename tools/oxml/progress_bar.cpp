@@ -23,7 +23,9 @@ ProgressBar::~ProgressBar() {
     std::fflush(stderr);
 }
 
-bool ProgressBar::wanted(int64_t inputBytes) { return inputBytes >= kWorthABar && OXML_ISATTY(2); }
+bool ProgressBar::wanted(int64_t inputBytes) {
+    return inputBytes >= kWorthABar && OXML_ISATTY(2);
+}
 
 void ProgressBar::draw(int32_t percent) {
     if (percent < 0) percent = 0;
@@ -57,11 +59,14 @@ HRESULT ProgressBar::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
     return E_NOTIMPL;
 }
 
-HRESULT ProgressBar::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
+HRESULT ProgressBar::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
+    return E_NOTIMPL;
+}
 
-HRESULT ProgressBar::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
-                            UINT*) {
-    if (dispid == kDispidParsePercentDone && params && params->cArgs == 1 && params->rgvarg[0].vt == VT_I4) {
+HRESULT ProgressBar::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
+                            EXCEPINFO*, UINT*) {
+    if (dispid == kDispidParsePercentDone && params && params->cArgs == 1 &&
+        params->rgvarg[0].vt == VT_I4) {
         draw(params->rgvarg[0].lVal);
     }
     return S_OK;
