@@ -27,6 +27,7 @@ ClsAesInterop::~ClsAesInterop() {
 }
 
 void ClsAesInterop::setPassword(const char* text) {
+    Context context(*this, "SetPassword");  // the password itself is never logged
     secureWipe(m_password.data(), static_cast<size_t>(m_password.capacity()));
     m_password.setString(text ? text : "");
     if (m_password.isEmpty()) return;
@@ -38,6 +39,7 @@ void ClsAesInterop::setPassword(const char* text) {
 }
 
 void ClsAesInterop::encrypt(const DataBuffer& input, DataBuffer& output) {
+    Context context(*this, "Encrypt");
     if (input.isEmpty()) return;
     Rijndael aes;
     aes.selectCbcMode();
@@ -48,6 +50,7 @@ void ClsAesInterop::encrypt(const DataBuffer& input, DataBuffer& output) {
 }
 
 void ClsAesInterop::decrypt(const DataBuffer& input, DataBuffer& output) {
+    Context context(*this, "Decrypt");
     if (input.isEmpty()) return;
     if (CryptHeader::startsWithMagic(input.getData(), input.getSize())) {
         decryptHeadered(input, output);

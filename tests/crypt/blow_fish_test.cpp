@@ -36,6 +36,27 @@ Bytes standard(bool encrypt, const Bytes& key, const Bytes& in) {
     return reverseHalves(ours(encrypt, key, reverseHalves(in)));
 }
 
+// Blowfish lives in OpenSSL's legacy provider. Loading one provider by hand
+// stops the default one from loading by itself, so both are loaded, for the
+// whole run (the other oracles of this process need the default one).
+class OpenSslProviders : public ::testing::Environment {
+public:
+    void SetUp() override {
+        m_legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+        m_default = OSSL_PROVIDER_load(nullptr, "default");
+    }
+    void TearDown() override {
+        if (m_legacy) OSSL_PROVIDER_unload(m_legacy);
+        if (m_default) OSSL_PROVIDER_unload(m_default);
+    }
+
+private:
+    OSSL_PROVIDER* m_legacy = nullptr;
+    OSSL_PROVIDER* m_default = nullptr;
+};
+
+const auto* const kProviders = ::testing::AddGlobalTestEnvironment(new OpenSslProviders);
+
 }  // namespace
 
 // Published vectors (big-endian convention): 8-byte keys, and some of the
@@ -66,12 +87,7 @@ TEST(BlowFish, PublishedVectorsAfterReversingEachHalf) {
 }
 
 TEST(BlowFish, MatchesOpenSslAtManyKeyLengths) {
-    // Blowfish lives in OpenSSL's legacy provider. Loading one provider by
-    // hand stops the default one from loading by itself, so both are loaded,
-    // and stay loaded for the other oracles of this process.
-    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
-    OSSL_PROVIDER_load(nullptr, "default");
-    EVP_CIPHER* bf = legacy ? EVP_CIPHER_fetch(nullptr, "BF-ECB", nullptr) : nullptr;
+    EVP_CIPHER* bf = EVP_CIPHER_fetch(nullptr, "BF-ECB", nullptr);
     if (!bf) GTEST_SKIP() << "OpenSSL offers no Blowfish here";
     for (size_t keyBytes = 5; keyBytes <= 56; keyBytes += 3) {
         Bytes key = randomBytes(keyBytes, static_cast<uint32_t>(keyBytes));

@@ -12,6 +12,7 @@
 #include "crypt/symmetric_algorithm.h"
 #include "crypt/two_fish.h"
 #include "crypt_test_support.h"
+#include "text/string_buffer.h"
 
 using namespace crypt_test;
 
@@ -279,4 +280,19 @@ TEST(ClsAesInterop, LyingHeadersNeverReadOutsideTheInput) {
             }
         }
     }
+}
+
+TEST(ClsAesInterop, ItsOwnLogNeverHoldsThePassword) {
+    const char* password = "zq-unique-password-marker";
+    DataBuffer in, sealed, out;
+    fill(in, randomBytes(40, 1));
+    ClsAesInterop aes;
+    aes.setPassword(password);
+    aes.encrypt(in, sealed);
+    aes.decrypt(sealed, out);
+    StringBuffer text, xml;
+    aes.log().renderPlainText(text);
+    aes.log().renderXmlText(xml);
+    EXPECT_FALSE(text.contains("unique-password")) << text.getString();
+    EXPECT_FALSE(xml.contains("unique-password")) << xml.getString();
 }
