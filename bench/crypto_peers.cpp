@@ -105,30 +105,35 @@ int main(int argc, char** argv) {
                                      aes.decrypt(input, *out);
                              },
                              [out] { return firstWord(out->getData(), out->getSize()); }});
-            cases.push_back({"orvalex-tables", [out] { out->clear(); },
-                             [&input, out, encrypt, &key] { ourCbc(encrypt, false, key, input, *out); },
-                             [out] { return firstWord(out->getData(), out->getSize()); }});
-            cases.push_back({"openssl", [] {},
-                             [&inputBytes, peerOut, peerSize, encrypt, &key] {
-                                 // A fresh output each run, as ours makes one.
-                                 std::vector<unsigned char> fresh;
-                                 *peerSize = opensslCbc(encrypt, key, inputBytes, fresh);
-                                 *peerOut = std::move(fresh);
-                             },
-                             [peerOut, peerSize] { return firstWord(peerOut->data(), *peerSize); }});
-            bench::runWorkload(options, std::string(encrypt ? "aes128cbc-encrypt" : "aes128cbc-decrypt") + suffix,
-                               inputBytes.size(), cases);
+            cases.push_back(
+                {"orvalex-tables", [out] { out->clear(); },
+                 [&input, out, encrypt, &key] { ourCbc(encrypt, false, key, input, *out); },
+                 [out] { return firstWord(out->getData(), out->getSize()); }});
+            cases.push_back(
+                {"openssl", [] {},
+                 [&inputBytes, peerOut, peerSize, encrypt, &key] {
+                     // A fresh output each run, as ours makes one.
+                     std::vector<unsigned char> fresh;
+                     *peerSize = opensslCbc(encrypt, key, inputBytes, fresh);
+                     *peerOut = std::move(fresh);
+                 },
+                 [peerOut, peerSize] { return firstWord(peerOut->data(), *peerSize); }});
+            bench::runWorkload(
+                options, std::string(encrypt ? "aes128cbc-encrypt" : "aes128cbc-decrypt") + suffix,
+                inputBytes.size(), cases);
         }
 
         auto digest = std::make_shared<std::vector<unsigned char>>(16);
         std::vector<bench::Case> md5;
-        md5.push_back({"orvalex", [] {},
-                       [&plainBuffer, digest] { DigestMD5().digestData(plainBuffer, digest->data()); },
-                       [digest] { return firstWord(digest->data(), 16); }});
+        md5.push_back(
+            {"orvalex", [] {},
+             [&plainBuffer, digest] { DigestMD5().digestData(plainBuffer, digest->data()); },
+             [digest] { return firstWord(digest->data(), 16); }});
         md5.push_back({"openssl", [] {},
                        [&plain, digest] {
                            unsigned int n = 0;
-                           EVP_Digest(plain.data(), plain.size(), digest->data(), &n, EVP_md5(), nullptr);
+                           EVP_Digest(plain.data(), plain.size(), digest->data(), &n, EVP_md5(),
+                                      nullptr);
                        },
                        [digest] { return firstWord(digest->data(), 16); }});
         bench::runWorkload(options, "md5" + suffix, plain.size(), md5);

@@ -77,8 +77,8 @@ HRESULT COrvalexXml::DecryptNode(BSTR password) {
         ClsAesInterop aes;
         aes.setPassword(text.bytes());
         DataBuffer sealed, plain;
-        ContentCoding().decodeBase64(m_node->getContent(), static_cast<uint32_t>(m_node->contentLength()),
-                                     sealed);
+        ContentCoding().decodeBase64(m_node->getContent(),
+                                     static_cast<uint32_t>(m_node->contentLength()), sealed);
         if (!sealed.isEmpty()) {
             aes.decrypt(sealed, plain);
             // No bytes left (a wrong password can drop them all): empty content.

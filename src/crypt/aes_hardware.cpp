@@ -20,7 +20,9 @@ AES_TARGET inline void store(unsigned char* p, __m128i v) {
 
 }  // namespace
 
-bool aesHardwareAvailable() { return __builtin_cpu_supports("aes") && __builtin_cpu_supports("sse2"); }
+bool aesHardwareAvailable() {
+    return __builtin_cpu_supports("aes") && __builtin_cpu_supports("sse2");
+}
 
 AES_TARGET void aesHardwareEncrypt(const unsigned char* keys, int rounds, const unsigned char* iv,
                                    const unsigned char* in, uint32_t blocks, unsigned char* out) {
@@ -43,7 +45,8 @@ AES_TARGET void aesHardwareEncrypt(const unsigned char* keys, int rounds, const 
             for (int i = 0; i < kWidth; ++i) x[i] = _mm_xor_si128(load(in + 16 * (b + i)), k[0]);
             for (int r = 1; r < rounds; ++r)
                 for (int i = 0; i < kWidth; ++i) x[i] = _mm_aesenc_si128(x[i], k[r]);
-            for (int i = 0; i < kWidth; ++i) store(out + 16 * (b + i), _mm_aesenclast_si128(x[i], k[rounds]));
+            for (int i = 0; i < kWidth; ++i)
+                store(out + 16 * (b + i), _mm_aesenclast_si128(x[i], k[rounds]));
         }
         for (; b < blocks; ++b) {
             __m128i x = _mm_xor_si128(load(in + 16 * b), k[0]);
@@ -96,10 +99,12 @@ AES_TARGET void aesHardwareDecrypt(const unsigned char* keys, int rounds, const 
 
 #else  // no AES instructions on this processor family
 
-bool aesHardwareAvailable() { return false; }
-void aesHardwareEncrypt(const unsigned char*, int, const unsigned char*, const unsigned char*, uint32_t,
-                        unsigned char*) {}
-void aesHardwareDecrypt(const unsigned char*, int, const unsigned char*, const unsigned char*, uint32_t,
-                        unsigned char*) {}
+bool aesHardwareAvailable() {
+    return false;
+}
+void aesHardwareEncrypt(const unsigned char*, int, const unsigned char*, const unsigned char*,
+                        uint32_t, unsigned char*) {}
+void aesHardwareDecrypt(const unsigned char*, int, const unsigned char*, const unsigned char*,
+                        uint32_t, unsigned char*) {}
 
 #endif

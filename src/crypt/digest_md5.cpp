@@ -12,7 +12,8 @@ void DigestMD5::digestData(const DataBuffer& data, unsigned char digest[kDigestB
     digestBytes(data.getData(), data.getSize(), digest);
 }
 
-void DigestMD5::digestBytes(const void* bytes, size_t count, unsigned char digest[kDigestBytes]) const {
+void DigestMD5::digestBytes(const void* bytes, size_t count,
+                            unsigned char digest[kDigestBytes]) const {
     HmacMD5 md5;
     Md5Context ctx;
     md5.initialise(ctx);

@@ -11,8 +11,8 @@
 #include <cstdint>
 
 struct Md5Context {
-    uint32_t state[4];      // A, B, C, D
-    uint32_t bitCount[2];   // message length in bits: low word, high word
+    uint32_t state[4];     // A, B, C, D
+    uint32_t bitCount[2];  // message length in bits: low word, high word
     unsigned char buffer[64];
 };
 

@@ -13,7 +13,9 @@ namespace {
 // x^8 + x^4 + x^3 + x + 1: the S-box (multiplicative inverse followed by the
 // affine map of FIPS 197 section 5.1.1), its inverse, and the round tables
 // that fold SubBytes and (Inv)MixColumns together, one per byte position.
-constexpr uint8_t xtime(uint8_t x) { return uint8_t((x << 1) ^ ((x & 0x80) ? 0x1b : 0)); }
+constexpr uint8_t xtime(uint8_t x) {
+    return uint8_t((x << 1) ^ ((x & 0x80) ? 0x1b : 0));
+}
 
 constexpr uint8_t gmul(uint8_t a, uint8_t b) {
     uint8_t p = 0;
@@ -22,8 +24,12 @@ constexpr uint8_t gmul(uint8_t a, uint8_t b) {
     return p;
 }
 
-constexpr uint8_t rotl8(uint8_t x, int n) { return uint8_t((x << n) | (x >> (8 - n))); }
-constexpr uint32_t rotr32(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+constexpr uint8_t rotl8(uint8_t x, int n) {
+    return uint8_t((x << n) | (x >> (8 - n)));
+}
+constexpr uint32_t rotr32(uint32_t x, int n) {
+    return (x >> n) | (x << (32 - n));
+}
 
 struct AesTables {
     uint8_t sbox[256];
@@ -94,7 +100,9 @@ bool hardwarePresent() {
 
 Rijndael::Rijndael() : m_hardware(hardwarePresent()) {}
 
-void Rijndael::useHardware(bool on) { m_hardware = on && hardwarePresent(); }
+void Rijndael::useHardware(bool on) {
+    m_hardware = on && hardwarePresent();
+}
 
 void Rijndael::hardwareBlocks(const unsigned char* in, uint32_t blocks, unsigned char* out) const {
     unsigned char keys[16 * 15];
@@ -127,7 +135,9 @@ int32_t Rijndael::setKeyLength(int32_t bits) {
     return keyLengthBits();
 }
 
-void Rijndael::setIv(const unsigned char iv[kBlockSize]) { std::memcpy(m_iv, iv, kBlockSize); }
+void Rijndael::setIv(const unsigned char iv[kBlockSize]) {
+    std::memcpy(m_iv, iv, kBlockSize);
+}
 
 void Rijndael::prepare(Direction direction) {
     m_notInitialised = true;

@@ -10,7 +10,9 @@
 #include "text/content_coding.h"
 #include "text/string_buffer.h"
 
-SymmetricAlgorithm::~SymmetricAlgorithm() { wipeSecrets(); }
+SymmetricAlgorithm::~SymmetricAlgorithm() {
+    wipeSecrets();
+}
 
 void SymmetricAlgorithm::wipeSecrets() {
     for (DataBuffer* b : {&m_passwordBytes, &m_keyMaterial}) {

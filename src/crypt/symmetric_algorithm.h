@@ -38,17 +38,23 @@ public:
     // Slot 6: pads a copy of the input, encrypts it into a new buffer (caller owns).
     virtual DataBuffer* encryptToNewBuffer(const DataBuffer& /*input*/) { return nullptr; }
     // Slot 7: encrypts the input's whole blocks into output (size = those blocks).
-    virtual bool encryptBlocksInto(const DataBuffer& /*input*/, DataBuffer& /*output*/) { return false; }
+    virtual bool encryptBlocksInto(const DataBuffer& /*input*/, DataBuffer& /*output*/) {
+        return false;
+    }
     // Slot 8: decrypts into a new buffer and removes the padding (caller owns).
     virtual DataBuffer* decryptToNewBuffer(const DataBuffer& /*input*/) { return nullptr; }
     // Slot 9: decrypts the input's whole blocks into output, keeping padding.
-    virtual bool decryptBlocksInto(const DataBuffer& /*input*/, DataBuffer& /*output*/) { return false; }
-    // Slots 10 and 11: count bytes (whole blocks; a partial tail is left alone)
-    // from in to out, which has room; in and out may be the same memory.
-    virtual bool encryptBlocks(const unsigned char* /*in*/, uint32_t /*count*/, unsigned char* /*out*/) {
+    virtual bool decryptBlocksInto(const DataBuffer& /*input*/, DataBuffer& /*output*/) {
         return false;
     }
-    virtual bool decryptBlocks(const unsigned char* /*in*/, uint32_t /*count*/, unsigned char* /*out*/) {
+    // Slots 10 and 11: count bytes (whole blocks; a partial tail is left alone)
+    // from in to out, which has room; in and out may be the same memory.
+    virtual bool encryptBlocks(const unsigned char* /*in*/, uint32_t /*count*/,
+                               unsigned char* /*out*/) {
+        return false;
+    }
+    virtual bool decryptBlocks(const unsigned char* /*in*/, uint32_t /*count*/,
+                               unsigned char* /*out*/) {
         return false;
     }
     // Slot 12: describes the cipher's settings (algorithm, mode, key length).

@@ -20,7 +20,9 @@ constexpr uint8_t kQt[2][4][16] = {
      {0xB, 0x9, 0x5, 0x1, 0xC, 0x3, 0xD, 0xE, 0x6, 0x4, 0x7, 0xF, 0x2, 0x0, 0x8, 0xA}},
 };
 
-constexpr uint8_t ror4(uint8_t x) { return uint8_t(((x >> 1) | (x << 3)) & 15); }
+constexpr uint8_t ror4(uint8_t x) {
+    return uint8_t(((x >> 1) | (x << 3)) & 15);
+}
 
 constexpr uint8_t qPermute(int which, uint8_t x) {
     const auto& t = kQt[which];
@@ -46,8 +48,10 @@ constexpr uint8_t gfMul(uint8_t a, uint8_t b, uint16_t poly) {
 constexpr uint16_t kMdsPoly = 0x169;  // x^8 + x^6 + x^5 + x^3 + 1
 constexpr uint16_t kRsPoly = 0x14D;   // x^8 + x^6 + x^3 + x^2 + 1
 
-constexpr uint8_t kMds[4][4] = {
-    {0x01, 0xEF, 0x5B, 0x5B}, {0x5B, 0xEF, 0xEF, 0x01}, {0xEF, 0x5B, 0x01, 0xEF}, {0xEF, 0x01, 0xEF, 0x5B}};
+constexpr uint8_t kMds[4][4] = {{0x01, 0xEF, 0x5B, 0x5B},
+                                {0x5B, 0xEF, 0xEF, 0x01},
+                                {0xEF, 0x5B, 0x01, 0xEF},
+                                {0xEF, 0x01, 0xEF, 0x5B}};
 
 constexpr uint8_t kRs[4][8] = {{0x01, 0xA4, 0x55, 0x87, 0x5A, 0x58, 0xDB, 0x9E},
                                {0xA4, 0x56, 0x82, 0xF3, 0x1E, 0xC6, 0x68, 0xE5},
@@ -66,7 +70,8 @@ constexpr TwofishTables buildTables() {
         t.q[1][x] = qPermute(1, uint8_t(x));
         for (int j = 0; j < 4; ++j) {
             uint32_t w = 0;
-            for (int i = 0; i < 4; ++i) w |= uint32_t(gfMul(kMds[i][j], uint8_t(x), kMdsPoly)) << (8 * i);
+            for (int i = 0; i < 4; ++i)
+                w |= uint32_t(gfMul(kMds[i][j], uint8_t(x), kMdsPoly)) << (8 * i);
             t.mds[j][x] = w;
         }
     }
@@ -100,8 +105,12 @@ inline uint32_t h(uint32_t x, const uint32_t* l, int k) {
     return z;
 }
 
-inline uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-inline uint32_t rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+inline uint32_t rotl(uint32_t x, int n) {
+    return (x << n) | (x >> (32 - n));
+}
+inline uint32_t rotr(uint32_t x, int n) {
+    return (x >> n) | (x << (32 - n));
+}
 
 inline uint32_t loadLe32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -116,7 +125,9 @@ inline void storeLe32(unsigned char* p, uint32_t v) {
 
 }  // namespace
 
-TwoFish::TwoFish() { defaultIv(m_iv); }
+TwoFish::TwoFish() {
+    defaultIv(m_iv);
+}
 
 TwoFish::~TwoFish() {
     secureWipe(m_subkeys, sizeof m_subkeys);
@@ -127,7 +138,9 @@ void TwoFish::defaultIv(unsigned char out[kBlockSize]) {
     for (uint32_t i = 0; i < kBlockSize; ++i) out[i] = static_cast<unsigned char>(i);
 }
 
-void TwoFish::setIv(const unsigned char iv[kBlockSize]) { std::memcpy(m_iv, iv, kBlockSize); }
+void TwoFish::setIv(const unsigned char iv[kBlockSize]) {
+    std::memcpy(m_iv, iv, kBlockSize);
+}
 
 bool TwoFish::selectEcbMode() {
     m_mode = kEcb;

@@ -54,11 +54,12 @@ Bytes decodeStored(const std::string& stored) {
 bool opensslDecrypt(const unsigned char key[16], const Bytes& raw, std::string& plain) {
     const unsigned char iv[16] = {};
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                       EVP_CIPHER_CTX_free);
+                                                                        EVP_CIPHER_CTX_free);
     EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key, iv);
     Bytes out(raw.size() + 16);
     int m = 0, tail = 0;
-    if (EVP_DecryptUpdate(ctx.get(), out.data(), &m, raw.data(), static_cast<int>(raw.size())) != 1) return false;
+    if (EVP_DecryptUpdate(ctx.get(), out.data(), &m, raw.data(), static_cast<int>(raw.size())) != 1)
+        return false;
     if (EVP_DecryptFinal_ex(ctx.get(), out.data() + m, &tail) != 1) return false;
     plain.assign(reinterpret_cast<char*>(out.data()), static_cast<size_t>(m + tail));
     return true;
@@ -81,7 +82,8 @@ bool isBase64Lines(const std::string& text) {
         if (end == std::string::npos || end - at > 72) return false;
         for (size_t i = at; i < end; ++i) {
             char c = text[i];
-            if (!isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/' && c != '=') return false;
+            if (!isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/' && c != '=')
+                return false;
         }
         at = end + 2;
     }
@@ -135,7 +137,8 @@ TEST(CryptoMembers, NullPasswordFailsOnlyWhenThereIsContent) {
     const struct {
         const char* name;
         HRESULT (STDMETHODCALLTYPE IOrvalexXml::*member)(BSTR);
-    } members[] = {{"EncryptNode", &IOrvalexXml::EncryptNode}, {"DecryptNode", &IOrvalexXml::DecryptNode}};
+    } members[] = {{"EncryptNode", &IOrvalexXml::EncryptNode},
+                   {"DecryptNode", &IOrvalexXml::DecryptNode}};
     for (const auto& m : members) {
         NodeRef node;
         setBytes(node, "content");
@@ -143,7 +146,8 @@ TEST(CryptoMembers, NullPasswordFailsOnlyWhenThereIsContent) {
         EXPECT_EQ("content", bytesOf(node));
         ErrorInfoText info = takeErrorInfo();
         EXPECT_TRUE(info.present);
-        EXPECT_NE(std::string::npos, info.description.find("Parameter is NULL")) << info.description;
+        EXPECT_NE(std::string::npos, info.description.find("Parameter is NULL"))
+            << info.description;
         EXPECT_NE(std::string::npos, logXml(node.get()).find(m.name));
     }
 }
@@ -178,7 +182,8 @@ TEST(CryptoMembers, DecryptNodeWithAWrongPasswordSucceedsWithoutCrashing) {
 }
 
 TEST(CryptoMembers, DecryptNodeOnTextThatIsNotCiphertext) {
-    const char* contents[] = {"not base64 at all!", "QUJD", "====", "\r\n", "AAAAAAAAAAAAAAAAAAAAAA=="};
+    const char* contents[] = {"not base64 at all!", "QUJD", "====", "\r\n",
+                              "AAAAAAAAAAAAAAAAAAAAAA=="};
     for (const char* text : contents) {
         NodeRef node;
         setBytes(node, text);

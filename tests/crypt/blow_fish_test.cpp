@@ -1,3 +1,5 @@
+#include "crypt/blow_fish.h"
+
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
@@ -5,7 +7,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "crypt/blow_fish.h"
 #include "crypt/crypt_header.h"
 #include "crypt_test_support.h"
 
@@ -15,14 +16,16 @@ namespace {
 
 // Standard Blowfish reads each half big-endian; ours reads it little-endian.
 Bytes reverseHalves(Bytes b) {
-    for (size_t at = 0; at + 4 <= b.size(); at += 4) std::reverse(b.begin() + at, b.begin() + at + 4);
+    for (size_t at = 0; at + 4 <= b.size(); at += 4)
+        std::reverse(b.begin() + at, b.begin() + at + 4);
     return b;
 }
 
 Bytes ours(bool encrypt, const Bytes& key, const Bytes& in) {
     BlowFish cipher;
     cipher.setKeyMaterial(key.data(), static_cast<uint32_t>(key.size()));
-    EXPECT_EQ(static_cast<int32_t>(key.size() * 8), cipher.setKeyLength(static_cast<int32_t>(key.size() * 8)));
+    EXPECT_EQ(static_cast<int32_t>(key.size() * 8),
+              cipher.setKeyLength(static_cast<int32_t>(key.size() * 8)));
     Bytes out(in.size());
     if (encrypt)
         cipher.encryptBlocks(in.data(), static_cast<uint32_t>(in.size()), out.data());
@@ -76,7 +79,8 @@ TEST(BlowFish, PublishedVectorsAfterReversingEachHalf) {
         {"F0E1D2C3B4", "FEDCBA9876543210", "B39E44481BDB1E6E"},
         {"F0E1D2C3B4A59687", "FEDCBA9876543210", "E87A244E2CC85E82"},
         {"F0E1D2C3B4A5968778695A4B3C2D1E0F", "FEDCBA9876543210", "93142887EE3BE15C"},
-        {"F0E1D2C3B4A5968778695A4B3C2D1E0F0011223344556677", "FEDCBA9876543210", "05044B62FA52D080"},
+        {"F0E1D2C3B4A5968778695A4B3C2D1E0F0011223344556677", "FEDCBA9876543210",
+         "05044B62FA52D080"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.cipher, toHex(standard(true, fromHex(c.key), fromHex(c.plain)))) << c.key;
@@ -93,7 +97,7 @@ TEST(BlowFish, MatchesOpenSslAtManyKeyLengths) {
         Bytes key = randomBytes(keyBytes, static_cast<uint32_t>(keyBytes));
         Bytes plain = randomBytes(64, static_cast<uint32_t>(keyBytes + 100));
         std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                           EVP_CIPHER_CTX_free);
+                                                                            EVP_CIPHER_CTX_free);
         ASSERT_EQ(1, EVP_EncryptInit_ex(ctx.get(), bf, nullptr, nullptr, nullptr));
         ASSERT_EQ(1, EVP_CIPHER_CTX_set_key_length(ctx.get(), static_cast<int>(keyBytes)));
         ASSERT_EQ(1, EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), nullptr));
@@ -107,7 +111,7 @@ TEST(BlowFish, MatchesOpenSslAtManyKeyLengths) {
 }
 
 TEST(BlowFish, KeyLengthMapping) {
-    const int32_t cases[][2] = {{30, 40},   {-1, 40},   {40, 40},   {47, 40},  {130, 128},
+    const int32_t cases[][2] = {{30, 40},   {-1, 40},   {40, 40},    {47, 40},  {130, 128},
                                 {128, 128}, {449, 448}, {1000, 448}, {448, 448}};
     for (const auto& c : cases) EXPECT_EQ(c[1], BlowFish().setKeyLength(c[0])) << c[0];
     EXPECT_EQ(128, BlowFish().keyLengthBits());

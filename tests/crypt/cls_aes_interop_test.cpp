@@ -1,3 +1,5 @@
+#include "crypt/cls_aes_interop.h"
+
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "crypt/blow_fish.h"
-#include "crypt/cls_aes_interop.h"
 #include "crypt/crypt_header.h"
 #include "crypt/digest_md5.h"
 #include "crypt/rijndael.h"
@@ -28,7 +29,8 @@ Bytes md5(const std::string& s) {
 std::string base64(const std::string& s) {
     std::string out(4 * ((s.size() + 2) / 3) + 1, '\0');
     int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]),
-                            reinterpret_cast<const unsigned char*>(s.data()), static_cast<int>(s.size()));
+                            reinterpret_cast<const unsigned char*>(s.data()),
+                            static_cast<int>(s.size()));
     out.resize(static_cast<size_t>(n));
     return out;
 }
@@ -39,12 +41,13 @@ bool opensslCbc(bool encrypt, const Bytes& key, const Bytes& in, Bytes& out, boo
     const unsigned char iv[16] = {};
     const EVP_CIPHER* cipher = key.size() == 32 ? EVP_aes_256_cbc() : EVP_aes_128_cbc();
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                       EVP_CIPHER_CTX_free);
+                                                                        EVP_CIPHER_CTX_free);
     EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.data(), iv, encrypt ? 1 : 0);
     EVP_CIPHER_CTX_set_padding(ctx.get(), padded ? 1 : 0);
     out.assign(in.size() + 16, 0);
     int n = 0, tail = 0;
-    if (EVP_CipherUpdate(ctx.get(), out.data(), &n, in.data(), static_cast<int>(in.size())) != 1) return false;
+    if (EVP_CipherUpdate(ctx.get(), out.data(), &n, in.data(), static_cast<int>(in.size())) != 1)
+        return false;
     if (EVP_CipherFinal_ex(ctx.get(), out.data() + n, &tail) != 1) return false;
     out.resize(static_cast<size_t>(n + tail));
     return true;
@@ -69,7 +72,8 @@ Bytes decryptWith(const char* password, const Bytes& data) {
 }
 
 // Header + payload as a test builds it.
-Bytes headered(uint8_t algorithm, uint32_t plaintextLength, uint32_t keyLength, const Bytes& payload) {
+Bytes headered(uint8_t algorithm, uint32_t plaintextLength, uint32_t keyLength,
+               const Bytes& payload) {
     CryptHeader header;
     header.algorithm = algorithm;
     header.mode = CryptHeader::kModeCbc;
@@ -105,7 +109,8 @@ TEST(ClsAesInterop, KeyMaterialIsMd5OfThePasswordThenMd5OfItsBase64) {
 
 // What other AES tools must read: AES-128-CBC, key MD5(password), zero IV, PKCS #7.
 TEST(ClsAesInterop, InterchangesWithOpenSsl) {
-    const size_t sizes[] = {1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 1000, 4097, 65536, 100000};
+    const size_t sizes[] = {1,  2,  15, 16,  17,   31,   32,    33,
+                            63, 64, 65, 100, 1000, 4097, 65536, 100000};
     uint32_t seed = 1;
     for (const std::string& p : kPasswords) {
         const Bytes key = md5(p);
@@ -117,7 +122,8 @@ TEST(ClsAesInterop, InterchangesWithOpenSsl) {
             ASSERT_EQ(toHex(theirs), toHex(ours)) << p.size() << " / " << n;
             ASSERT_TRUE(opensslCbc(false, key, ours, back));
             EXPECT_EQ(toHex(plain), toHex(back));
-            EXPECT_EQ(toHex(plain), toHex(decryptWith(p.c_str(), theirs))) << p.size() << " / " << n;
+            EXPECT_EQ(toHex(plain), toHex(decryptWith(p.c_str(), theirs)))
+                << p.size() << " / " << n;
         }
     }
 }
@@ -171,7 +177,8 @@ TEST(ClsAesInterop, AnyCiphertextLengthDecryptsWithoutFailing) {
         Bytes data = randomBytes(n, static_cast<uint32_t>(n + 1000));
         const size_t whole = n / 16 * 16;
         Bytes raw;
-        ASSERT_TRUE(opensslCbc(false, md5("wrong"), Bytes(data.begin(), data.begin() + whole), raw, false));
+        ASSERT_TRUE(
+            opensslCbc(false, md5("wrong"), Bytes(data.begin(), data.begin() + whole), raw, false));
         size_t expected = 0;
         if (whole && raw.back() < whole) expected = whole - raw.back();
         Bytes out = decryptWith("wrong", data);
@@ -224,13 +231,19 @@ TEST(ClsAesInterop, HeaderedDataWithEachCipher) {
     for (const Case& c : cases) {
         const std::string what = std::to_string(c.algorithm) + "/" + std::to_string(c.keyLength);
         // The plaintext length trims the padding away.
-        EXPECT_EQ(toHex(plain), toHex(decryptWith(password.c_str(), headered(c.algorithm, 45, c.keyLength, c.payload))))
+        EXPECT_EQ(
+            toHex(plain),
+            toHex(decryptWith(password.c_str(), headered(c.algorithm, 45, c.keyLength, c.payload))))
             << what;
         // A length equal to the payload keeps the padding.
-        EXPECT_EQ(toHex(padded), toHex(decryptWith(password.c_str(), headered(c.algorithm, 48, c.keyLength, c.payload))))
+        EXPECT_EQ(
+            toHex(padded),
+            toHex(decryptWith(password.c_str(), headered(c.algorithm, 48, c.keyLength, c.payload))))
             << what;
         // A length beyond the payload leaves nothing.
-        EXPECT_TRUE(decryptWith(password.c_str(), headered(c.algorithm, 49, c.keyLength, c.payload)).empty()) << what;
+        EXPECT_TRUE(decryptWith(password.c_str(), headered(c.algorithm, 49, c.keyLength, c.payload))
+                        .empty())
+            << what;
         // The mode byte is not read.
         Bytes ecbMarked = headered(c.algorithm, 45, c.keyLength, c.payload);
         ecbMarked[9] = CryptHeader::kModeEcb;
@@ -262,7 +275,8 @@ TEST(ClsAesInterop, HeaderedEdgeCases) {
     Bytes shortMagic(CryptHeader::kMagic, CryptHeader::kMagic + 7);
     shortMagic.resize(23, 0);
     Bytes raw;
-    ASSERT_TRUE(opensslCbc(false, md5("pw"), Bytes(shortMagic.begin(), shortMagic.begin() + 16), raw, false));
+    ASSERT_TRUE(opensslCbc(false, md5("pw"), Bytes(shortMagic.begin(), shortMagic.begin() + 16),
+                           raw, false));
     EXPECT_EQ(raw.back() < 16 ? 16u - raw.back() : 0u, decryptWith("pw", shortMagic).size());
 }
 
@@ -273,7 +287,8 @@ TEST(ClsAesInterop, LyingHeadersNeverReadOutsideTheInput) {
         for (uint32_t length : lengths) {
             for (uint32_t keyLength : keyLengths) {
                 for (size_t payload : {0u, 7u, 8u, 16u, 33u}) {
-                    Bytes data = headered(algorithm, length, keyLength, randomBytes(payload, length ^ keyLength));
+                    Bytes data = headered(algorithm, length, keyLength,
+                                          randomBytes(payload, length ^ keyLength));
                     Bytes out = decryptWith("pw", data);
                     EXPECT_LE(out.size(), payload);
                 }

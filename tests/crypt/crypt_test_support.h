@@ -14,9 +14,7 @@ using Bytes = std::vector<unsigned char>;
 
 inline Bytes fromHex(const std::string& hex) {
     Bytes out;
-    auto nibble = [](char c) {
-        return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-    };
+    auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         out.push_back(static_cast<unsigned char>(nibble(hex[i]) << 4 | nibble(hex[i + 1])));
     return out;
@@ -32,7 +30,9 @@ inline std::string toHex(const unsigned char* p, size_t n) {
     return s;
 }
 
-inline std::string toHex(const Bytes& b) { return toHex(b.data(), b.size()); }
+inline std::string toHex(const Bytes& b) {
+    return toHex(b.data(), b.size());
+}
 
 // Reproducible bytes (xorshift) so that a failing case can be replayed.
 inline Bytes randomBytes(size_t n, uint32_t seed) {

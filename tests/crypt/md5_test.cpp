@@ -70,7 +70,7 @@ TEST(Md5, SplitUpdatesAndEmptyUpdatesGiveTheSameDigest) {
     Bytes input = randomBytes(1000, 99);
     const std::string whole = opensslMd5Hex(input);
     HmacMD5 md5;
-    const size_t pieces[][3] = {{0, 0, 1000}, {1, 63, 936}, {64, 64, 872}, {55, 9, 936},
+    const size_t pieces[][3] = {{0, 0, 1000}, {1, 63, 936},  {64, 64, 872}, {55, 9, 936},
                                 {999, 0, 1},  {500, 500, 0}, {7, 121, 872}};
     for (const auto& p : pieces) {
         Md5Context ctx;

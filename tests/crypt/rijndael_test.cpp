@@ -1,3 +1,5 @@
+#include "crypt/rijndael.h"
+
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "crypt/crypt_header.h"
-#include "crypt/rijndael.h"
 #include "crypt_test_support.h"
 
 using namespace crypt_test;
@@ -16,18 +17,25 @@ namespace {
 Bytes opensslAes(bool encrypt, bool cbc, const Bytes& key, const Bytes& iv, const Bytes& in) {
     const EVP_CIPHER* cipher = nullptr;
     switch (key.size()) {
-        case 16: cipher = cbc ? EVP_aes_128_cbc() : EVP_aes_128_ecb(); break;
-        case 24: cipher = cbc ? EVP_aes_192_cbc() : EVP_aes_192_ecb(); break;
-        default: cipher = cbc ? EVP_aes_256_cbc() : EVP_aes_256_ecb(); break;
+        case 16:
+            cipher = cbc ? EVP_aes_128_cbc() : EVP_aes_128_ecb();
+            break;
+        case 24:
+            cipher = cbc ? EVP_aes_192_cbc() : EVP_aes_192_ecb();
+            break;
+        default:
+            cipher = cbc ? EVP_aes_256_cbc() : EVP_aes_256_ecb();
+            break;
     }
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                       EVP_CIPHER_CTX_free);
-    EXPECT_EQ(1, EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.data(), cbc ? iv.data() : nullptr,
-                                   encrypt ? 1 : 0));
+                                                                        EVP_CIPHER_CTX_free);
+    EXPECT_EQ(1, EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.data(),
+                                   cbc ? iv.data() : nullptr, encrypt ? 1 : 0));
     EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
     Bytes out(in.size() + 16);
     int n = 0, tail = 0;
-    EXPECT_EQ(1, EVP_CipherUpdate(ctx.get(), out.data(), &n, in.data(), static_cast<int>(in.size())));
+    EXPECT_EQ(1,
+              EVP_CipherUpdate(ctx.get(), out.data(), &n, in.data(), static_cast<int>(in.size())));
     EXPECT_EQ(1, EVP_CipherFinal_ex(ctx.get(), out.data() + n, &tail));
     out.resize(static_cast<size_t>(n + tail));
     return out;
@@ -111,8 +119,8 @@ TEST(Rijndael, MatchesOpenSslInEcbAndCbcAtEveryKeyLength) {
 }
 
 TEST(Rijndael, KeyLengthMapping) {
-    const int32_t cases[][2] = {{0, 128},   {-5, 128},  {128, 128}, {129, 192}, {192, 192},
-                                {193, 256}, {256, 256}, {1000, 256}};
+    const int32_t cases[][2] = {{0, 128},   {-5, 128},  {128, 128}, {129, 192},
+                                {192, 192}, {193, 256}, {256, 256}, {1000, 256}};
     for (const auto& c : cases) {
         Rijndael aes;
         EXPECT_EQ(c[1], aes.setKeyLength(c[0])) << c[0];

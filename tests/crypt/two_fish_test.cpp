@@ -1,9 +1,10 @@
+#include "crypt/two_fish.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "crypt/crypt_header.h"
-#include "crypt/two_fish.h"
 #include "crypt_test_support.h"
 
 using namespace crypt_test;
@@ -62,7 +63,8 @@ TEST(TwoFish, PublishedIteratedChain) {
 }
 
 TEST(TwoFish, KeyLengthMappingAndDefaults) {
-    const int32_t cases[][2] = {{0, 128}, {128, 128}, {129, 192}, {192, 192}, {193, 256}, {9999, 256}};
+    const int32_t cases[][2] = {{0, 128},   {128, 128}, {129, 192},
+                                {192, 192}, {193, 256}, {9999, 256}};
     for (const auto& c : cases) EXPECT_EQ(c[1], TwoFish().setKeyLength(c[0])) << c[0];
     TwoFish fresh;
     EXPECT_EQ(256, fresh.keyLengthBits());
