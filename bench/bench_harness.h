@@ -114,34 +114,44 @@ inline void runWorkload(const Options& o, const std::string& workload, uint64_t 
             c.finish();
         }
     }
+    // A case slower than this (a quadratic one) is not repeated further, so
+    // that it cannot hold the whole run up; it keeps the runs it has.
+    const int64_t slowNs = 20'000'000'000;
+    std::vector<bool> slow(n, false);
     for (int r = 0; r < reps; ++r) {
         for (size_t k = 0; k < n; ++k) {
             size_t i = (k + static_cast<size_t>(r)) % n;
             Case& c = cases[i];
+            if (slow[i]) continue;
             c.prepare();
             int64_t t0 = nowNs();
             c.run();
             int64_t t1 = nowNs();
             checks[i] = c.finish();
             times[i].push_back(t1 - t0);
+            if (t1 - t0 > slowNs) slow[i] = true;
         }
     }
     for (size_t i = 0; i < n; ++i) {
         Case& c = cases[i];
-        c.prepare();
-        alloc_counter::start();
-        c.run();
-        int64_t retained = alloc_counter::current();
-        alloc_counter::stop();
-        int64_t peak = alloc_counter::peak();
-        c.finish();
+        int64_t peak = 0, retained = 0;
+        if (!slow[i]) {
+            c.prepare();
+            alloc_counter::start();
+            c.run();
+            retained = alloc_counter::current();
+            alloc_counter::stop();
+            peak = alloc_counter::peak();
+            c.finish();
+        }
         std::vector<int64_t>& t = times[i];
         std::sort(t.begin(), t.end());
         int64_t median = t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
         std::printf("RESULT %s %s %lld %lld %lld %lld %llu %llu %d\n", workload.c_str(), c.impl.c_str(),
                     static_cast<long long>(median), static_cast<long long>(t.front()),
                     static_cast<long long>(peak), static_cast<long long>(retained),
-                    static_cast<unsigned long long>(inputBytes), static_cast<unsigned long long>(checks[i]), reps);
+                    static_cast<unsigned long long>(inputBytes), static_cast<unsigned long long>(checks[i]),
+                    static_cast<int>(t.size()));
     }
     std::fflush(stdout);
 }

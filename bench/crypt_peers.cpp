@@ -1,5 +1,4 @@
-// AES-128-CBC and MD5 (and base64 when it exists) against OpenSSL, in one
-// process. OpenSSL is measured twice: as it runs here (with AES-NI where the
+// AES-128-CBC, MD5 and base64 against OpenSSL, in one process. OpenSSL is measured twice: as it runs here (with AES-NI where the
 // processor has it) and, as "openssl-noaesni", a second copy of libcrypto
 // loaded into its own link-map namespace after OPENSSL_ia32cap has masked
 // AES-NI, so that it takes its software path. Our cipher runs as the
@@ -24,6 +23,7 @@
 #include "doc_shapes.h"
 
 #if __has_include("text/content_coding.h")
+#include "text/content_coding.h"
 #define HAVE_CONTENT_CODING 1
 #endif
 
@@ -186,6 +186,87 @@ void md5Workload(const bench::Options& o, size_t bytes, const std::string& label
     bench::runWorkload(o, name, bytes, cases);
 }
 
+#ifdef HAVE_CONTENT_CODING
+// Base64 on one line, standard alphabet with "=" padding, both ways, against
+// OpenSSL's EVP_EncodeBlock and EVP_DecodeBlock (which write the same bytes).
+// The input size is a multiple of 3, so that OpenSSL's decoded length (which
+// counts padding) is the exact one.
+void base64Workloads(const bench::Options& o, size_t bytes, const std::string& label) {
+    const std::string enc = "base64-encode-" + label, dec = "base64-decode-" + label;
+    if (!bench::selected(o, enc) && !bench::selected(o, dec)) return;
+    bytes -= bytes % 3;
+    auto data = std::make_shared<std::vector<unsigned char>>(randomBytes(bytes));
+    auto text = std::make_shared<std::vector<unsigned char>>(bytes / 3 * 4 + 1);
+    EVP_EncodeBlock(text->data(), data->data(), static_cast<int>(bytes));
+    const size_t textLen = bytes / 3 * 4;
+    auto hashOf = [](const unsigned char* p, size_t n) {
+        // FNV-1a over the output: a check value that sees every byte.
+        uint64_t h = 1469598103934665603ull;
+        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+        return h;
+    };
+    {
+        std::vector<Case> cases;
+        auto ours = std::make_shared<unsigned char*>(nullptr);
+        auto oursLen = std::make_shared<uint32_t>(0);
+        cases.push_back({"ours", [] {},
+                         [=] {
+                             *ours = ContentCoding().encodeBase64Bytes(data->data(), static_cast<uint32_t>(bytes),
+                                                                       oursLen.get());
+                         },
+                         [=] {
+                             uint64_t h = hashOf(*ours, *oursLen);
+                             std::free(*ours);
+                             *ours = nullptr;
+                             return h;
+                         }});
+        auto out = std::make_shared<std::unique_ptr<unsigned char[]>>();
+        auto outLen = std::make_shared<int>(0);
+        cases.push_back({"openssl", [] {},
+                         [=] {
+                             out->reset(new unsigned char[textLen + 1]);
+                             *outLen = EVP_EncodeBlock(out->get(), data->data(), static_cast<int>(bytes));
+                         },
+                         [=] {
+                             uint64_t h = hashOf(out->get(), static_cast<size_t>(*outLen));
+                             out->reset();
+                             return h;
+                         }});
+        bench::runWorkload(o, enc, bytes, cases);
+    }
+    {
+        std::vector<Case> cases;
+        auto ours = std::make_shared<unsigned char*>(nullptr);
+        auto oursLen = std::make_shared<uint32_t>(0);
+        cases.push_back({"ours", [] {},
+                         [=] {
+                             *ours = ContentCoding().decodeBase64(reinterpret_cast<const char*>(text->data()),
+                                                                  static_cast<uint32_t>(textLen), oursLen.get());
+                         },
+                         [=] {
+                             uint64_t h = hashOf(*ours, *oursLen);
+                             std::free(*ours);
+                             *ours = nullptr;
+                             return h;
+                         }});
+        auto out = std::make_shared<std::unique_ptr<unsigned char[]>>();
+        auto outLen = std::make_shared<int>(0);
+        cases.push_back({"openssl", [] {},
+                         [=] {
+                             out->reset(new unsigned char[bytes + 3]);
+                             *outLen = EVP_DecodeBlock(out->get(), text->data(), static_cast<int>(textLen));
+                         },
+                         [=] {
+                             uint64_t h = hashOf(out->get(), static_cast<size_t>(*outLen));
+                             out->reset();
+                             return h;
+                         }});
+        // Figures per byte of decoded output.
+        bench::runWorkload(o, dec, bytes, cases);
+    }
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,6 +286,9 @@ int main(int argc, char** argv) {
         const std::string label = std::to_string(mb) + "MB";
         aesWorkloads(o, bytes, label, haveSoft ? &soft : nullptr);
         md5Workload(o, bytes, label);
+#ifdef HAVE_CONTENT_CODING
+        base64Workloads(o, bytes, label);
+#endif
     }
 #ifndef HAVE_CONTENT_CODING
     bench::skip("base64", "the content coding (base64) is not built yet");

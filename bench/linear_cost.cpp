@@ -237,6 +237,41 @@ void distinctTags(const Limits& lim) {
              });
 }
 
+// One element with n attributes: parsing adds each in turn, writing walks
+// them all.
+void manyAttributes(const Limits& lim) {
+    std::string doc;
+    TreeNode* root = nullptr;
+    auto make = [&](uint64_t n) {
+        doc = "<e";
+        for (uint64_t i = 0; i < n; ++i) {
+            doc += " a";
+            doc += std::to_string(i);
+            doc += "=\"v\"";
+        }
+        doc += "/>";
+    };
+    doubling(lim, "parse-attributes-of-one-element", 1 << 12, 1 << 21, make,
+             [&](uint64_t) { root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr); },
+             [&](uint64_t) {
+                 delete root;
+                 root = nullptr;
+             });
+    StringBuffer* out = nullptr;
+    doubling(lim, "write-attributes-of-one-element", 1 << 12, 1 << 21,
+             [&](uint64_t n) {
+                 make(n);
+                 root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr);
+                 out = new StringBuffer();
+             },
+             [&](uint64_t) { writeXml(root, *out); },
+             [&](uint64_t) {
+                 delete out;
+                 delete root;
+                 root = nullptr;
+             });
+}
+
 // A node with n children: appending them, removing them all, detaching them
 // one by one from the last, reaching every child by index. The root is held
 // as a node object holds it, so that detaching leaves the tree alive.
@@ -368,7 +403,8 @@ int main(int argc, char** argv) {
         void (*run)(const Limits&);
     };
     const Group groups[] = {
-        {"documents", documentSizes}, {"chain", deepChain}, {"tags", distinctTags}, {"children", wideNode},
+        {"documents", documentSizes}, {"chain", deepChain}, {"tags", distinctTags}, {"attributes", manyAttributes},
+        {"children", wideNode},
         {"appends", appends},
 #ifdef HAVE_TREE_SEARCH
         {"search", searchResume},

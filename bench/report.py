@@ -139,23 +139,30 @@ def doubling(linear):
 
 def targets(results, scale_rows):
     """The issue's targets, each with the worst figure seen."""
-    want = [  # (label, workload prefix, peer, minimum ratio)
-        ("parse vs libxml2", "parse-", "libxml2", 1.5),
-        ("parse vs tinyxml2", "parse-", "tinyxml2", 1.0),
-        ("parse vs pugixml", "parse-", "pugixml", 0.5),
-        ("write vs pugixml", "write-", "pugixml", 1.0),
-        ("inflate vs zlib", "inflate-", "zlib", 1.0),
-        ("deflate vs zlib", "deflate-", "zlib", 0.95),
-        ("aes vs openssl (same instruction set)", "aes-", "openssl-noaesni", 0.8),
-        ("md5 vs openssl", "md5-", "openssl", 0.9),
-        ("base64 vs openssl", "base64-", "openssl", 1.0),
-        ("convert vs icu", "convert-", "icu", 0.9),
+    def prefix(p):
+        return lambda w: w.startswith(p)
+
+    def aes(tables):
+        return lambda w: w.startswith("aes-") and ("-tables-" in w) == tables
+
+    want = [  # (label, which workloads, peer, minimum ratio)
+        ("parse vs libxml2", prefix("parse-"), "libxml2", 1.5),
+        ("parse vs tinyxml2", prefix("parse-"), "tinyxml2", 1.0),
+        ("parse vs pugixml", prefix("parse-"), "pugixml", 0.5),
+        ("write vs pugixml", prefix("write-"), "pugixml", 1.0),
+        ("inflate vs zlib", prefix("inflate-"), "zlib", 1.0),
+        ("deflate vs zlib", prefix("deflate-"), "zlib", 0.95),
+        ("aes vs openssl (both with AES-NI)", aes(False), "openssl", 0.8),
+        ("aes tables vs openssl-noaesni", aes(True), "openssl-noaesni", 0.8),
+        ("md5 vs openssl", prefix("md5-"), "openssl", 0.9),
+        ("base64 vs openssl", prefix("base64-"), "openssl", 1.0),
+        ("convert vs icu", prefix("convert-"), "icu", 0.9),
     ]
     out = []
-    for label, prefix, peer, minimum in want:
+    for label, which, peer, minimum in want:
         figs = []
         for w, impls in results.items():
-            if not w.startswith(prefix) or peer not in impls or OURS not in impls:
+            if not which(w) or peer not in impls or OURS not in impls:
                 continue
             if valid(impls[peer], impls[OURS]):
                 figs.append((impls[peer]["median"] / impls[OURS]["median"], w))

@@ -277,6 +277,17 @@ void loadWorkload(const bench::Options& o, const std::string& workload, const st
 }
 
 // --- write: the tree back to text, without indentation -------------------------
+// The check is the number of start tags in the output ('<' not followed by
+// '/', '?' or '!'): the same for every writer of the same tree, whether it
+// writes empty elements as <a/> or <a></a>.
+uint64_t startTags(const char* p, size_t n) {
+    uint64_t tags = 0;
+    for (const char* end = p + n; (p = static_cast<const char*>(std::memchr(p, '<', end - p))) != nullptr;) {
+        if (++p < end && *p != '/' && *p != '?' && *p != '!') ++tags;
+    }
+    return tags;
+}
+
 struct StringWriter : pugi::xml_writer {
     std::string text;
     void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
@@ -298,7 +309,7 @@ void writeWorkload(const bench::Options& o, const std::string& workload, const s
                          writeXml(ours.get(), **out);
                      },
                      [=] {
-                         uint64_t n = static_cast<uint64_t>((*out)->getSize());
+                         uint64_t n = startTags((*out)->getString(), static_cast<size_t>((*out)->getSize()));
                          out->reset();
                          return n;
                      }});
@@ -310,7 +321,7 @@ void writeWorkload(const bench::Options& o, const std::string& workload, const s
                          pugi->save(**writer, "", pugi::format_raw, pugi::encoding_utf8);
                      },
                      [=] {
-                         uint64_t n = (*writer)->text.size();
+                         uint64_t n = startTags((*writer)->text.data(), (*writer)->text.size());
                          writer->reset();
                          return n;
                      }});
@@ -319,9 +330,10 @@ void writeWorkload(const bench::Options& o, const std::string& workload, const s
     auto memSize = std::make_shared<int>(0);
     cases.push_back({"libxml2", [] {}, [=] { xmlDocDumpFormatMemory(lx.get(), mem.get(), memSize.get(), 0); },
                      [=] {
+                         uint64_t n = startTags(reinterpret_cast<const char*>(*mem), static_cast<size_t>(*memSize));
                          xmlFree(*mem);
                          *mem = nullptr;
-                         return static_cast<uint64_t>(*memSize);
+                         return n;
                      }});
     bench::runWorkload(o, workload, doc.size(), cases);
 }
