@@ -105,11 +105,17 @@ void DataBuffer::reallocate(uint32_t n) {
         clear();
         return;
     }
-    unsigned char* block = allocBytes(n);
-    uint32_t keep = std::min(m_size, n);
-    if (keep) std::memcpy(block, m_data, keep);
-    if (m_data && !m_borrowed) std::free(m_data);
-    m_data = block;
+    const uint32_t keep = std::min(m_size, n);
+    if (m_data && !m_borrowed) {
+        // Owned memory may grow in place (or be remapped) instead of copied.
+        auto* block = static_cast<unsigned char*>(std::realloc(m_data, n));
+        if (!block) throw std::bad_alloc();
+        m_data = block;
+    } else {
+        unsigned char* block = allocBytes(n);
+        if (keep) std::memcpy(block, m_data, keep);
+        m_data = block;  // borrowed memory is left untouched
+    }
     m_size = keep;
     m_capacity = n;
     m_borrowed = 0;

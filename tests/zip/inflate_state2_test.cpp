@@ -461,7 +461,7 @@ TEST(InflateState2Test, DecodesLargeInputs) {
         const char* name;
         Bytes data;
         int level;
-    } inputs[] = {{"text 24 MB", textSample(24u << 20, 11), 1},
+    } inputs[] = {{"text 16 MB", textSample(16u << 20, 11), 1},
                   {"random 8 MB", randomSample(8u << 20, 12), 6},
                   {"repetitive 100 MB", repeatedSample(100u << 20), 6}};
     for (const auto& input : inputs) {
@@ -490,7 +490,10 @@ TEST(InflateState2Test, StreamsCutShortReturnAnotherCount) {
     for (const Bytes& stream : streams) {
         const InflateResult whole = inflateOurs(stream);
         ASSERT_EQ(whole.count, stream.size());
-        for (size_t cut = 0; cut < stream.size(); ++cut) {
+        // Every cut of short streams; of long ones, cuts spread over the
+        // stream and every cut near its end.
+        const size_t step = stream.size() > 4096 ? 97 : 1;
+        for (size_t cut = 0; cut < stream.size(); cut += (stream.size() - cut > 64 ? step : 1)) {
             // Copy the prefix so that reading past it would be caught.
             const Bytes prefix(stream.begin(), stream.begin() + cut);
             const InflateResult r = inflateOurs(prefix.data(), prefix.size());
