@@ -39,27 +39,6 @@ Bytes standard(bool encrypt, const Bytes& key, const Bytes& in) {
     return reverseHalves(ours(encrypt, key, reverseHalves(in)));
 }
 
-// Blowfish lives in OpenSSL's legacy provider. Loading one provider by hand
-// stops the default one from loading by itself, so both are loaded, for the
-// whole run (the other oracles of this process need the default one).
-class OpenSslProviders : public ::testing::Environment {
-public:
-    void SetUp() override {
-        m_legacy = OSSL_PROVIDER_load(nullptr, "legacy");
-        m_default = OSSL_PROVIDER_load(nullptr, "default");
-    }
-    void TearDown() override {
-        if (m_legacy) OSSL_PROVIDER_unload(m_legacy);
-        if (m_default) OSSL_PROVIDER_unload(m_default);
-    }
-
-private:
-    OSSL_PROVIDER* m_legacy = nullptr;
-    OSSL_PROVIDER* m_default = nullptr;
-};
-
-const auto* const kProviders = ::testing::AddGlobalTestEnvironment(new OpenSslProviders);
-
 }  // namespace
 
 // Published vectors (big-endian convention): 8-byte keys, and some of the
@@ -91,8 +70,17 @@ TEST(BlowFish, PublishedVectorsAfterReversingEachHalf) {
 }
 
 TEST(BlowFish, MatchesOpenSslAtManyKeyLengths) {
-    EVP_CIPHER* bf = EVP_CIPHER_fetch(nullptr, "BF-ECB", nullptr);
+    // Blowfish lives in OpenSSL's legacy provider, loaded into a library
+    // context of the test's own, freed at the end (the default context
+    // would keep caches that the leak checker reports).
+    std::unique_ptr<OSSL_LIB_CTX, decltype(&OSSL_LIB_CTX_free)> libctx(OSSL_LIB_CTX_new(), OSSL_LIB_CTX_free);
+    ASSERT_NE(libctx, nullptr);
+    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(libctx.get(), "legacy");
+    if (!legacy) GTEST_SKIP() << "OpenSSL offers no legacy provider here";
+    std::unique_ptr<OSSL_PROVIDER, decltype(&OSSL_PROVIDER_unload)> unload(legacy, OSSL_PROVIDER_unload);
+    EVP_CIPHER* bf = EVP_CIPHER_fetch(libctx.get(), "BF-ECB", nullptr);
     if (!bf) GTEST_SKIP() << "OpenSSL offers no Blowfish here";
+    std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> freeCipher(bf, EVP_CIPHER_free);
     for (size_t keyBytes = 5; keyBytes <= 56; keyBytes += 3) {
         Bytes key = randomBytes(keyBytes, static_cast<uint32_t>(keyBytes));
         Bytes plain = randomBytes(64, static_cast<uint32_t>(keyBytes + 100));
@@ -107,7 +95,6 @@ TEST(BlowFish, MatchesOpenSslAtManyKeyLengths) {
         ASSERT_EQ(1, EVP_EncryptUpdate(ctx.get(), expected.data(), &n, plain.data(), 64));
         EXPECT_EQ(toHex(expected), toHex(standard(true, key, plain))) << keyBytes << " key bytes";
     }
-    EVP_CIPHER_free(bf);
 }
 
 TEST(BlowFish, KeyLengthMapping) {
