@@ -9,6 +9,7 @@
 
 #include "com/c_orvalex_xml.h"
 #include "crypt/cls_aes_interop.h"
+#include "crypt/secure_wipe.h"
 #include "data/data_buffer.h"
 #include "text/content_coding.h"
 #include "xml/tree_node.h"
@@ -22,6 +23,15 @@ constexpr const char* kNullParameter = "Parameter is NULL";
 constexpr const char* kUnexpected = "Unexpected error.";
 constexpr const char* kBinaryEntryName = "data.dat";
 constexpr const char* kNodeEntryName = "x";
+
+// A password in the ANSI code page, wiped from memory when it goes.
+struct PasswordText {
+    explicit PasswordText(BSTR password) : text(password) {}
+    PasswordText(const PasswordText&) = delete;
+    PasswordText& operator=(const PasswordText&) = delete;
+    ~PasswordText() { secureWipe(text.data(), static_cast<size_t>(text.getSize())); }
+    StringBuffer text;
+};
 
 void logQuietly(LogBase& log, const char* message) {
     try {
@@ -154,7 +164,7 @@ HRESULT COrvalexXml::DecodeContent(VARIANT* Content) {
 HRESULT COrvalexXml::SetBinaryContent(LONG zipFlag, LONG encryptFlag, BSTR password, VARIANT Content) {
     try {
         m_log.enterContext("SetBinaryContent", true);
-        StringBuffer secret(password);
+        PasswordText secret(password);
         DataBuffer bytes;
         bytes.appendVariant(&Content);
         if (zipFlag) {
@@ -171,7 +181,7 @@ HRESULT COrvalexXml::SetBinaryContent(LONG zipFlag, LONG encryptFlag, BSTR passw
                 return finishCall(false);
             }
         }
-        if (encryptFlag) encryptWithPassword(secret, bytes);
+        if (encryptFlag) encryptWithPassword(secret.text, bytes);
         storeBase64(m_node, bytes);
     } catch (...) {
         logQuietly(m_log, kUnexpected);
@@ -187,14 +197,14 @@ HRESULT COrvalexXml::GetBinaryContent(LONG unzipFlag, LONG decryptFlag, BSTR pas
             m_log.logError(kNullParameter);
             return finishCall(false);
         }
-        StringBuffer secret(password);
+        PasswordText secret(password);
         DataBuffer bytes;
         decodeBase64Content(m_node, bytes);
         if (bytes.isEmpty()) {
             m_log.logError("Failed to decode base64 data");
             return finishCall(false);
         }
-        if (decryptFlag) decryptWithPassword(secret, bytes);
+        if (decryptFlag) decryptWithPassword(secret.text, bytes);
         if (unzipFlag) {
             DataBuffer inflated;
             bool noEntry = false;

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "data/data_buffer.h"
 #include "deflate_stream_writer.h"
@@ -167,6 +169,32 @@ TEST(PipelineHelpTest, OutputBeyondTheBoundFailsWithAReason) {
     EXPECT_EQ(whole.getSize(), 8u << 20);
     EXPECT_FALSE(PipelineHelp::inflateInto(bomb.data(), 10, nullptr, &log));
     EXPECT_TRUE(log.has("E:Data buffer object missing when trying to stream into memory"));
+}
+
+// Containers on several threads at once, each thread with its own: the
+// shared fixed tables and counters stay correct.
+TEST(ClsZipTest, ContainersOnSeveralThreadsWorkIndependently) {
+    std::vector<std::thread> threads;
+    std::vector<int> good(6, 0);
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([t, &good] {
+            const Bytes input = textSample(30000 + 1000 * t, 100 + t);
+            for (int round = 0; round < 5; ++round) {
+                ClsZip zip;
+                std::unique_ptr<ClsZipEntry> plain(zip.AppendData("p", input.data(), static_cast<uint32_t>(input.size())));
+                DataBuffer stream;
+                if (!plain || !plain->Copy(stream)) return;
+                std::unique_ptr<ClsZipEntry> packed(zip.AppendCompressed("c", stream));
+                DataBuffer back;
+                if (!packed || !packed->Inflate(back) || bytesOf(back) != input) return;
+                const Bytes fixed = zlibDeflate(input, 6, Z_FIXED);
+                if (inflateOurs(fixed).output != input) return;
+            }
+            good[t] = 1;
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(good, std::vector<int>(6, 1));
 }
 
 }  // namespace
