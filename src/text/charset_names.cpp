@@ -67,17 +67,27 @@ constexpr Rule kRules[] = {
 
 // The commonest names, compared before the table (same code pages as there).
 constexpr CharsetNameEntry kCommonNames[] = {
-    {"utf-8", 65001},        {"iso-8859-1", 28591},   {"us-ascii", 20127},     {"windows-1252", 1252},
-    {"unicode", 1200},       {"shift-jis", 932},      {"euc-jp", 51932},       {"iso-2022-jp", 50220},
-    {"gb2312", 936},         {"big5", 950},           {"euc-kr", 51949},       {"utf-7", 65000},
-    {"iso-8859-2", 28592},   {"iso-8859-3", 28593},   {"iso-8859-4", 28594},   {"iso-8859-5", 28595},
-    {"iso-8859-6", 28596},   {"iso-8859-7", 28597},   {"iso-8859-8", 28598},   {"iso-8859-9", 28599},
-    {"iso-8859-15", 28605},  {"windows-1250", 1250},  {"windows-1251", 1251},  {"windows-1253", 1253},
-    {"windows-1254", 1254},  {"windows-1255", 1255},  {"windows-1256", 1256},  {"windows-1257", 1257},
-    {"windows-1258", 1258},  {"windows-874", 874},    {"koi8-r", 20866},       {"koi8-u", 21866},
-    {"gb18030", 54936},      {"hz-gb-2312", 52936},   {"johab", 1361},         {"unicodefffe", 1201},
-    {"euc-cn", 51936},       {"euc-tw", 51950},       {"iso-2022-jp-1", 50221}, {"iso-2022-jp-2", 50222},
-    {"iso-2022-kr", 50225},  {"x-europa", 29001},
+    {"utf-8", 65001},         {"iso-8859-1", 28591},
+    {"us-ascii", 20127},      {"windows-1252", 1252},
+    {"unicode", 1200},        {"shift-jis", 932},
+    {"euc-jp", 51932},        {"iso-2022-jp", 50220},
+    {"gb2312", 936},          {"big5", 950},
+    {"euc-kr", 51949},        {"utf-7", 65000},
+    {"iso-8859-2", 28592},    {"iso-8859-3", 28593},
+    {"iso-8859-4", 28594},    {"iso-8859-5", 28595},
+    {"iso-8859-6", 28596},    {"iso-8859-7", 28597},
+    {"iso-8859-8", 28598},    {"iso-8859-9", 28599},
+    {"iso-8859-15", 28605},   {"windows-1250", 1250},
+    {"windows-1251", 1251},   {"windows-1253", 1253},
+    {"windows-1254", 1254},   {"windows-1255", 1255},
+    {"windows-1256", 1256},   {"windows-1257", 1257},
+    {"windows-1258", 1258},   {"windows-874", 874},
+    {"koi8-r", 20866},        {"koi8-u", 21866},
+    {"gb18030", 54936},       {"hz-gb-2312", 52936},
+    {"johab", 1361},          {"unicodefffe", 1201},
+    {"euc-cn", 51936},        {"euc-tw", 51950},
+    {"iso-2022-jp-1", 50221}, {"iso-2022-jp-2", 50222},
+    {"iso-2022-kr", 50225},   {"x-europa", 29001},
 };
 
 // a holds aLength bytes and no NUL; b is NUL-terminated.
@@ -135,9 +145,10 @@ int32_t charsetTableLookup(const char* name, int32_t length) {
     const CharsetNameEntry* end = kCharsetNameTable + kCharsetNameCount;
     // An entry sorts before the name when its first length bytes compare lower
     // (a shorter entry that is a prefix of the name ends with a lower NUL).
-    const CharsetNameEntry* hit = std::lower_bound(begin, end, name, [length](const CharsetNameEntry& entry, const char* key) {
-        return std::strncmp(entry.name, key, static_cast<size_t>(length)) < 0;
-    });
+    const CharsetNameEntry* hit = std::lower_bound(
+        begin, end, name, [length](const CharsetNameEntry& entry, const char* key) {
+            return std::strncmp(entry.name, key, static_cast<size_t>(length)) < 0;
+        });
     return hit != end && sameName(name, length, hit->name) ? hit->codePage : 0;
 }
 

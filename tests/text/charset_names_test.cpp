@@ -1,3 +1,5 @@
+#include "text/charset_names.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,7 +7,6 @@
 #include <set>
 #include <string>
 
-#include "text/charset_names.h"
 #include "text/charset_reference_table.h"
 #include "text/string_buffer.h"
 
@@ -28,19 +29,32 @@ TEST(CharsetNames, EveryTableNameResolvesThroughNormalisation) {
     // Names that the rewriting rules turn into another name, which then
     // resolves on its own (to another page, or to nothing).
     const std::map<std::string, int32_t> rewritten = {
-        {"cp367", 1252},          {"iso-ir-6", 1252},
-        {"korean", 51949},        {"csibmthai", 874},
-        {"ibm-thai", 874},        {"x-mac-thai", 874},
-        {"csisolatin1", 0},       {"csisolatin2", 0},
-        {"csisolatin4", 0},       {"csisolatinarabic", 0},
-        {"csisolatincyrillic", 0}, {"csisolatingreek", 0},
-        {"csisolatinhebrew", 0},  {"cskoi8r", 0},
-        {"ebcdic-cyrillic", 0},   {"greek8", 0},
-        {"x-chinese-cns", 0},     {"x-chinese-eten", 0},
-        {"x-ebcdic-koreanextended", 0}, {"x-euc", 0},
-        {"x-mac-arabic", 0},      {"x-mac-chinesesimp", 0},
-        {"x-mac-chinesetrad", 0}, {"x-mac-cyrillic", 0},
-        {"x-mac-greek", 0},       {"x-mac-hebrew", 0},
+        {"cp367", 1252},
+        {"iso-ir-6", 1252},
+        {"korean", 51949},
+        {"csibmthai", 874},
+        {"ibm-thai", 874},
+        {"x-mac-thai", 874},
+        {"csisolatin1", 0},
+        {"csisolatin2", 0},
+        {"csisolatin4", 0},
+        {"csisolatinarabic", 0},
+        {"csisolatincyrillic", 0},
+        {"csisolatingreek", 0},
+        {"csisolatinhebrew", 0},
+        {"cskoi8r", 0},
+        {"ebcdic-cyrillic", 0},
+        {"greek8", 0},
+        {"x-chinese-cns", 0},
+        {"x-chinese-eten", 0},
+        {"x-ebcdic-koreanextended", 0},
+        {"x-euc", 0},
+        {"x-mac-arabic", 0},
+        {"x-mac-chinesesimp", 0},
+        {"x-mac-chinesetrad", 0},
+        {"x-mac-cyrillic", 0},
+        {"x-mac-greek", 0},
+        {"x-mac-hebrew", 0},
         {"x-mac-korean", 0},
     };
     const std::map<std::string, int32_t> reference = referenceCharsetNames();
@@ -69,7 +83,9 @@ TEST(CharsetNames, TableMatchesTheReferenceAndIsSorted) {
 TEST(CharsetNames, CommonNameShortcutAgreesWithTheTable) {
     for (int32_t i = 0; i < kCharsetNameCount; ++i) {
         const char* name = kCharsetNameTable[i].name;
-        EXPECT_EQ(charsetToCodePage(name), charsetTableLookup(name, static_cast<int32_t>(std::strlen(name)))) << name;
+        EXPECT_EQ(charsetToCodePage(name),
+                  charsetTableLookup(name, static_cast<int32_t>(std::strlen(name))))
+            << name;
     }
 }
 

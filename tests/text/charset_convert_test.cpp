@@ -1,0 +1,383 @@
+#include "text/charset_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/data_buffer.h"
+#include "support/recording_log.h"
+#include "text/multi_lang_code_pages.h"
+#include "text/multi_lang_impl.h"
+#include "text/string_buffer.h"
+#include "xml/attribute_set.h"
+#include "xml/tree_node.h"
+#include "xml/xml_parser.h"
+
+namespace {
+
+std::string bytesOf(const StringBuffer& text) {
+    return std::string(text.getString(), static_cast<size_t>(text.getSize()));
+}
+std::string bytesOf(const DataBuffer& data) {
+    return std::string(reinterpret_cast<const char*>(data.getData()), data.getSize());
+}
+
+std::unique_ptr<MultiLangImpl> makeEngine() {
+    std::unique_ptr<MultiLangImpl> engine(MultiLangImpl::create(nullptr));
+    EXPECT_NE(engine, nullptr);
+    return engine;
+}
+
+// Converts bytes with a fresh engine; the result, or "<failed>" with the
+// bytes left alone checked.
+std::string convert(int32_t from, int32_t to, const std::string& bytes,
+                    RecordingLog* log = nullptr) {
+    auto engine = makeEngine();
+    StringBuffer text(bytes.data(), static_cast<int32_t>(bytes.size()));
+    if (!engine->convertString(from, to, text, log)) {
+        EXPECT_EQ(bytesOf(text), bytes) << "a failed conversion changed the text";
+        return "<failed>";
+    }
+    return bytesOf(text);
+}
+
+// Whether bytes are well-formed UTF-8 (no surrogates, no overlongs).
+bool isValidUtf8(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (n < 0 || (n == 1 && c < 0xC2) || i + n >= s.size()) return false;
+        uint32_t cp = n == 0 ? c : c & (0x3F >> n);
+        for (int k = 1; k <= n; ++k) {
+            unsigned char t = static_cast<unsigned char>(s[i + k]);
+            if ((t & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+std::vector<int32_t> supportedCodePages() {
+    std::vector<int32_t> pages;
+    for (int32_t i = 0; i < kCodePageImplementationCount; ++i) {
+        if (kCodePageImplementations[i].engine != CodePageEngine::None)
+            pages.push_back(kCodePageImplementations[i].codePage);
+    }
+    return pages;
+}
+
+const std::string kEAcuteUtf8 = "\xC3\xA9";
+
+}  // namespace
+
+TEST(MultiLang, KnownConversions) {
+    const struct {
+        int32_t from, to;
+        std::string in, out;
+    } cases[] = {
+        {65001, 28591, kEAcuteUtf8, "\xE9"},
+        {28591, 65001, "\xE9", kEAcuteUtf8},
+        {65001, 1252, "\xE2\x82\xAC", "\x80"},
+        {1252, 65001, "caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {65001, 1200, "A" + kEAcuteUtf8, std::string("A\0\xE9\0", 4)},
+        {1200, 65001, std::string("A\0\xE9\0", 4), "A" + kEAcuteUtf8},
+        {65001, 1201, "A", std::string("\0A", 2)},
+        {65001, 932, "\xE3\x81\x82", "\x82\xA0"},
+        {932, 51932, "\x82\xA0", "\xA4\xA2"},
+        {65001, 37, "A1", "\xC1\xF1"},
+        {65001, 20127, "ok", "ok"},
+        // What the target lacks becomes its question mark; EBCDIC's is 0x6F.
+        {65001, 28591, "\xE2\x82\xAC", "?"},
+        {65001, 37, "\xE2\x82\xAC", "\x6F"},
+        // Malformed input becomes U+FFFD.
+        {28591, 65001, "\xFF", "\xC3\xBF"},
+        {932, 65001, "a\x82", "a\xEF\xBF\xBD"},
+        {51932, 65001, "a\xA4", "a\xEF\xBF\xBD"},
+        // The same code page on both sides leaves even invalid bytes alone.
+        {65001, 65001, "\xFF\xFE", "\xFF\xFE"},
+        {932, 932, "\x82", "\x82"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(convert(c.from, c.to, c.in), c.out) << c.from << " -> " << c.to;
+}
+
+TEST(MultiLang, NoBreakSpaceToShiftJisOnTheOneStepPath) {
+    EXPECT_EQ(convert(65001, 932,
+                      "a\xC2\xA0"
+                      "b\xC2\xA0"),
+              "a b ");
+    // Only the UTF-8 pair: a lone 0xA0 is malformed UTF-8 and a lone 0xC2 at
+    // the end is cut off.
+    EXPECT_EQ(convert(65001, 932,
+                      "a\xA0"
+                      "b\xC2"),
+              "a?b?");
+    // Other pairs keep their no-break spaces.
+    EXPECT_EQ(convert(65001, 28591, "\xC2\xA0"), "\xA0");
+}
+
+TEST(MultiLang, BothPathsGiveTheSameText) {
+    const struct {
+        int32_t from, to;
+        std::string sample;
+    } cases[] = {
+        {65001, 932, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E text \xEF\xBD\xB1 "},
+        {1252, 65001, "caf\xE9 \x80 na\xEFve "},
+        {932, 51932, "\x93\xFA\x96\x7B\x8C\xEA abc \xB1 "},
+        {65001, 1361, "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 "},
+        {866, 20866, "\x8F\xE0\xA8\xA2\xA5\xE2 "},
+    };
+    for (const auto& c : cases) {
+        std::string small = convert(c.from, c.to, c.sample);
+        ASSERT_NE(small, "<failed>") << c.from << " -> " << c.to;
+        ASSERT_NE(small, c.sample);
+        size_t copies = MultiLangImpl::kTwoStepThreshold / c.sample.size() + 1;
+        std::string big, expected;
+        for (size_t i = 0; i < copies; ++i) {
+            big += c.sample;
+            expected += small;
+        }
+        EXPECT_EQ(convert(c.from, c.to, big), expected) << c.from << " -> " << c.to;
+    }
+}
+
+TEST(MultiLang, DirectConverterIsCachedPerPair) {
+    auto engine = makeEngine();
+    EXPECT_EQ(engine->directFromCodePage(), 28591);
+    EXPECT_EQ(engine->directToCodePage(), 28591);
+    StringBuffer text("abc");
+    ASSERT_TRUE(engine->convertString(65001, 932, text, nullptr));
+    EXPECT_EQ(engine->directFromCodePage(), 65001);
+    EXPECT_EQ(engine->directToCodePage(), 932);
+    ASSERT_TRUE(engine->convertString(932, 1252, text, nullptr));
+    EXPECT_EQ(engine->directFromCodePage(), 932);
+    EXPECT_EQ(engine->directToCodePage(), 1252);
+    EXPECT_EQ(bytesOf(text), "abc");
+}
+
+TEST(MultiLang, ByteOrderMarkSkippedOnlyForOtherTargets) {
+    const std::string marked("\xFF\xFE\xE9\0", 4);
+    EXPECT_EQ(convert(1200, 1252, marked), "\xE9");
+    EXPECT_EQ(convert(1200, 932, marked), "?");
+    EXPECT_EQ(convert(1200, 65001, marked), "\xEF\xBB\xBF" + kEAcuteUtf8);
+    EXPECT_EQ(convert(1200, 28591, marked), "?\xE9");
+}
+
+TEST(MultiLang, UnicodeSidesAppendAndKeepOutputOnFailure) {
+    auto engine = makeEngine();
+    DataBuffer out;
+    out.append("x", 1);
+    ASSERT_TRUE(engine->toUnicode(932, "\x82\xA0", 2, out, nullptr));
+    EXPECT_EQ(bytesOf(out), std::string("x\x42\x30", 3));
+    ASSERT_TRUE(engine->fromUnicode(51932, "\x42\x30", 2, out, nullptr));
+    EXPECT_EQ(bytesOf(out), std::string("x\x42\x30\xA4\xA2", 5));
+    ASSERT_TRUE(engine->toUnicode(65001, "", 0, out, nullptr));
+    ASSERT_TRUE(engine->fromUnicode(28591, "", 0, out, nullptr));
+    ASSERT_TRUE(engine->fromUnicode(932, "", 0, out, nullptr));
+    EXPECT_EQ(out.getSize(), 5u);
+    EXPECT_FALSE(engine->toUnicode(10001, "abc", 3, out, nullptr));
+    EXPECT_EQ(out.getSize(), 5u);
+}
+
+TEST(MultiLang, MessagesOfUnsupportedCodePages) {
+    const struct {
+        int32_t from, to;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {65001,
+         10001,
+         {"E:Failed to convert from Unicode to code page 10001",
+          "I:charset convert NOT successful"}},
+        {10001, 65001, {"I:charset convert NOT successful"}},
+        {1234, 28591, {"I:charset convert NOT successful"}},
+        {10001,
+         1200,
+         {"E:Failed to create Unicode charset converter", "D:fromCodePage=10001",
+          "E:Failed to create Unicode coverter"}},
+        {1200,
+         50000,
+         {"E:Failed to create Unicode charset converter", "D:toCodePage=50000",
+          "E:Failed to create Unicode coverter"}},
+    };
+    for (const auto& c : cases) {
+        RecordingLog log;
+        EXPECT_EQ(convert(c.from, c.to, "abc", &log), "<failed>") << c.from << " -> " << c.to;
+        EXPECT_EQ(log.lines, c.lines) << c.from << " -> " << c.to;
+    }
+}
+
+TEST(MultiLang, HostileBytesInEveryCodePage) {
+    // Every byte value, every lead byte cut off at the end, and runs of
+    // shift and escape bytes: decoded through UTF-16 to UTF-8 they give
+    // well-formed text.
+    std::vector<std::string> inputs;
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    inputs.push_back(all);
+    for (int b = 0x80; b < 256; ++b) inputs.push_back(std::string("ab") + static_cast<char>(b));
+    inputs.push_back("\x1B$B\x30");
+    inputs.push_back("\x1B$)C\x0E\x30\x0F\x0E");
+    inputs.push_back("~{\x30~");
+    inputs.push_back("+AAA-+Zz");
+    inputs.push_back(std::string("\x81\x30\x81", 3));
+    inputs.push_back(std::string("\0\xD8\0\xDC\0\xD8", 6));
+    for (int32_t page : supportedCodePages()) {
+        for (const std::string& input : inputs) {
+            std::string wide = convert(page, 1200, input);
+            ASSERT_NE(wide, "<failed>") << page;
+            std::string decoded = convert(1200, 65001, wide);
+            ASSERT_NE(decoded, "<failed>") << page;
+            EXPECT_TRUE(isValidUtf8(decoded)) << page;
+        }
+    }
+}
+
+TEST(MultiLang, LoneSurrogatesToEveryCodePage) {
+    const std::string lone(
+        "A\0\0\xD8"
+        "B\0\0\xDC",
+        8);
+    for (int32_t page : supportedCodePages()) {
+        if (page == 1200) continue;
+        std::string encoded = convert(1200, page, lone);
+        ASSERT_NE(encoded, "<failed>") << page;
+        std::string back = convert(page, 65001, encoded);
+        EXPECT_TRUE(isValidUtf8(back)) << page;
+        EXPECT_NE(back.find('A'), std::string::npos) << page;
+        EXPECT_NE(back.find('B'), std::string::npos) << page;
+    }
+}
+
+TEST(CharsetConvert, DefaultsAndCharsetSettings) {
+    RecordingLog log;
+    CharsetConvert converter(&log);
+    ASSERT_TRUE(converter.hasEngine());
+    EXPECT_EQ(bytesOf(converter.fromCharset()), "iso-8859-1");
+    EXPECT_EQ(converter.fromCodePage(), 28591);
+    EXPECT_EQ(converter.toCodePage(), 28591);
+    EXPECT_TRUE(converter.setFromCharset(" Shift_JIS", &log));
+    EXPECT_EQ(bytesOf(converter.fromCharset()), " Shift_JIS");
+    EXPECT_EQ(converter.fromCodePage(), 932);
+    EXPECT_TRUE(converter.setToCharset("UTF-8", &log));
+    EXPECT_FALSE(converter.setToCharset("bogus", &log));
+    EXPECT_FALSE(converter.setFromCharset("", &log));
+    EXPECT_EQ(bytesOf(converter.toCharset()), "UTF-8");
+    EXPECT_EQ(converter.toCodePage(), 65001);
+    EXPECT_EQ(converter.fromCodePage(), 932);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"E:TO Charset not recognized", "D:charset=bogus",
+                                                   "E:FROM Charset not recognized", "D:charset="}));
+    StringBuffer text("\x82\xA0");
+    EXPECT_TRUE(converter.convert(text, &log));
+    EXPECT_EQ(bytesOf(text), "\xE3\x81\x82");
+    StringBuffer empty;
+    EXPECT_TRUE(converter.convert(empty, &log));
+    EXPECT_TRUE(empty.isEmpty());
+}
+
+namespace {
+
+TreeNode* parse(const std::string& xml) {
+    StringBuffer text(xml.data(), static_cast<int32_t>(xml.size()));
+    return parseText(text, nullptr);
+}
+
+std::string declared(const TreeNode* node) {
+    StringBuffer value;
+    getDeclarationAttr(node, "encoding", value);
+    return bytesOf(value);
+}
+
+std::string attrName(const TreeNode* node, int32_t i) {
+    StringBuffer name;
+    node->getAttributeName(i, name);
+    return bytesOf(name);
+}
+
+std::string attrValue(const TreeNode* node, int32_t i) {
+    StringBuffer value;
+    node->getAttributeValue(i, value);
+    return bytesOf(value);
+}
+
+std::string contentOf(const TreeNode* node) {
+    const StringBuffer* content = node->contentIfAny();
+    return content ? bytesOf(*content) : "";
+}
+
+}  // namespace
+
+TEST(ConvertTreeEncoding, ConvertsContentAndAttributesOfTheWholeTree) {
+    std::unique_ptr<TreeNode> root(
+        parse("<?xml version=\"1.0\" encoding=\"windows-1252\"?>"
+              "<r\xE9 a=\"\xE9\" b=\"x\">caf\xE9<c n\xE9=\"\x80\">\xE8</c></r\xE9>"));
+    ASSERT_NE(root, nullptr);
+    RecordingLog log;
+    // Any node of the tree will do: the walk starts at the root.
+    EXPECT_TRUE(convertTreeEncoding(root->childAt(0), "utf-8", &log));
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(std::string(root->getTag()), "r\xE9");  // tags are not converted
+    EXPECT_EQ(contentOf(root.get()), "caf\xC3\xA9");
+    EXPECT_EQ(attrName(root.get(), 0), "a");
+    EXPECT_EQ(attrValue(root.get(), 0), "\xC3\xA9");
+    EXPECT_EQ(attrName(root.get(), 1), "b");
+    const TreeNode* child = root->childAt(0);
+    EXPECT_EQ(attrName(child, 0), "n\xC3\xA9");
+    EXPECT_EQ(attrValue(child, 0), "\xE2\x82\xAC");
+    EXPECT_EQ(contentOf(child), "\xC3\xA8");
+    EXPECT_EQ(declared(root.get()), "utf-8");
+
+    EXPECT_TRUE(convertTreeEncoding(root.get(), "windows-1252", &log));
+    EXPECT_EQ(contentOf(root.get()), "caf\xE9");
+    EXPECT_EQ(attrValue(child, 0), "\x80");
+    EXPECT_EQ(declared(root.get()), "windows-1252");
+}
+
+TEST(ConvertTreeEncoding, UnrecognisedNamesFallBackToTheDefaults) {
+    // No declaration: the text is taken as us-ascii.
+    std::unique_ptr<TreeNode> plain(parse("<r>abc</r>"));
+    RecordingLog log;
+    EXPECT_TRUE(convertTreeEncoding(plain.get(), "utf-16", &log));
+    EXPECT_EQ(contentOf(plain.get()), std::string("a\0b\0c\0", 6));
+    EXPECT_EQ(declared(plain.get()), "utf-16");
+    EXPECT_TRUE(log.lines.empty());
+
+    std::unique_ptr<TreeNode> root(
+        parse("<?xml version=\"1.0\" encoding=\"utf-8\"?><r>caf\xC3\xA9</r>"));
+    EXPECT_TRUE(convertTreeEncoding(root.get(), "no-such-charset", &log));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"E:TO Charset not recognized", "D:charset=no-such-charset",
+                                        "E:Invalid TO Charset (3)"}));
+    EXPECT_EQ(contentOf(root.get()), "caf\xE9");
+    EXPECT_EQ(declared(root.get()), "no-such-charset");
+
+    log.lines.clear();
+    std::unique_ptr<TreeNode> odd(
+        parse("<?xml version=\"1.0\" encoding=\"klingon\"?><r>caf\xE9</r>"));
+    EXPECT_TRUE(convertTreeEncoding(odd.get(), "utf-8", &log));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"E:FROM Charset not recognized", "D:charset=klingon",
+                                        "E:Invalid FROM Charset (11)"}));
+    EXPECT_EQ(contentOf(odd.get()), "caf\xC3\xA9");
+}
+
+TEST(ConvertTreeEncoding, DeepTreesConvertWithoutRecursion) {
+    constexpr int kDepth = 200000;
+    std::unique_ptr<TreeNode> root(new TreeNode("r", "\xE9"));
+    TreeNode* deepest = root.get();
+    for (int i = 0; i < kDepth; ++i) {
+        TreeNode* child = new TreeNode("c", "\xE9");
+        deepest->AddChild(child);
+        deepest = child;
+    }
+    setDeclarationAttr(root.get(), "encoding", "latin1");
+    EXPECT_TRUE(convertTreeEncoding(deepest, "utf-8", nullptr));
+    EXPECT_EQ(contentOf(root.get()), kEAcuteUtf8);
+    EXPECT_EQ(contentOf(deepest), kEAcuteUtf8);
+}
