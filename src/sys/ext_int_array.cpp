@@ -8,7 +8,8 @@ ExtIntArray::ExtIntArray(int32_t initialCapacity, int32_t growthIncrement)
     : m_growthIncrement(growthIncrement > 0 ? growthIncrement : 1),
       m_capacity(initialCapacity > 0 ? initialCapacity : 0),
       m_count(0),
-      m_values(nullptr) {
+      m_values(nullptr),
+      m_allocated(m_capacity) {
     if (m_capacity > 0) {
         // Not cleared: slots beyond the count are never read.
         m_values = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(m_capacity)));
@@ -22,9 +23,15 @@ int32_t ExtIntArray::append(int32_t value) {
     if (m_count + 1 > m_capacity) {
         if (m_capacity > INT32_MAX - m_growthIncrement) throw std::bad_alloc();
         int32_t newCapacity = m_capacity + m_growthIncrement;
-        void* fresh = std::realloc(m_values, sizeof(int32_t) * static_cast<size_t>(newCapacity));
-        if (!fresh) throw std::bad_alloc();
-        m_values = static_cast<int32_t*>(fresh);
+        if (newCapacity > m_allocated) {
+            int64_t slots = static_cast<int64_t>(m_allocated) + m_allocated / 2;
+            if (slots < newCapacity) slots = newCapacity;
+            if (slots > INT32_MAX) slots = INT32_MAX;
+            void* fresh = std::realloc(m_values, sizeof(int32_t) * static_cast<size_t>(slots));
+            if (!fresh) throw std::bad_alloc();
+            m_values = static_cast<int32_t*>(fresh);
+            m_allocated = static_cast<int32_t>(slots);
+        }
         m_capacity = newCapacity;
     }
     m_values[m_count++] = value;

@@ -1,6 +1,8 @@
 // ExtIntArray: a growable array of 32-bit integers. The slot array is
-// allocated at construction with the given capacity; the array then grows by
-// a fixed increment. Out-of-range indexes read 0 and remove nothing.
+// allocated at construction with the given capacity; the capacity then grows
+// by a fixed increment. Underneath, the memory grows at least by half of
+// itself each time, so that appending a million values stays linear whatever
+// the increment. Out-of-range indexes read 0 and remove nothing.
 #pragma once
 
 #include <cstdint>
@@ -34,4 +36,5 @@ private:
     int32_t m_capacity;
     int32_t m_count;
     int32_t* m_values;
+    int32_t m_allocated;  // slots the memory block holds (at least m_capacity)
 };

@@ -41,6 +41,9 @@ bool FileSys::writeFile(const char* path, const void* bytes, uint32_t count, Str
             return false;
         }
     }
-    file.close();
+    if (!file.close()) {
+        errorText.appendLastError();
+        return false;
+    }
     return true;
 }

@@ -25,7 +25,8 @@ public:
     OsFile() = default;
     OsFile(const OsFile&) = delete;
     OsFile& operator=(const OsFile&) = delete;
-    ~OsFile() { close(); }
+    // Closes the file if open, keeping the OS error of the last operation.
+    ~OsFile();
 
     // Opens an existing regular file for reading (a directory is refused).
     bool openForRead(const char* path);
@@ -37,7 +38,9 @@ public:
     int64_t readAll(void* buf, int64_t n);
     // Writes n bytes, retrying short writes; the number written, or -1 on error.
     int64_t writeAll(const void* buf, int64_t n);
-    void close();
+    // Closes the file; false when the system reports that data could not be
+    // written out (the OS error stays available).
+    bool close();
     bool isOpen() const { return m_fd >= 0; }
 
 private:

@@ -116,11 +116,15 @@ int64_t OsFile::writeAll(const void* buf, int64_t n) {
     return done;
 }
 
-void OsFile::close() {
-    if (m_fd >= 0) {
-        int saved = errno;
-        ::close(m_fd);
-        errno = saved;
-        m_fd = -1;
-    }
+OsFile::~OsFile() {
+    int saved = errno;
+    close();
+    errno = saved;
+}
+
+bool OsFile::close() {
+    if (m_fd < 0) return true;
+    int fd = m_fd;
+    m_fd = -1;
+    return ::close(fd) == 0;
 }

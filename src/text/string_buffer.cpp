@@ -144,10 +144,19 @@ void StringBuffer::growFor(int64_t n, bool terminated, bool adjustIncrement) {
     if (static_cast<int64_t>(m_length) + n < m_capacity) return;
     int64_t newSize = static_cast<int64_t>(m_length) + n + m_growthIncrement + (terminated ? 1 : 0);
     if (newSize > INT32_MAX) throw std::bad_alloc();
-    char* fresh = allocBlock(newSize);
-    std::memcpy(fresh, m_data, static_cast<size_t>(m_length) + 1);
-    releaseBlock(m_data, m_capacity);
-    m_data = fresh;
+    if (m_capacity != kDefaultCapacity && newSize != kDefaultCapacity) {
+        // Neither block belongs to the pool: let the allocator grow the block
+        // in place where it can (large blocks are remapped, not copied), which
+        // keeps long runs of appends linear.
+        void* grown = std::realloc(m_data, static_cast<size_t>(newSize));
+        if (!grown) throw std::bad_alloc();
+        m_data = static_cast<char*>(grown);
+    } else {
+        char* fresh = allocBlock(newSize);
+        std::memcpy(fresh, m_data, static_cast<size_t>(m_length) + 1);
+        releaseBlock(m_data, m_capacity);
+        m_data = fresh;
+    }
     m_capacity = static_cast<int32_t>(newSize);
     if (adjustIncrement && m_growthIncrement < kMaxGrowthIncrement) {
         int32_t half = m_capacity / 2;

@@ -129,7 +129,18 @@ void writeContent(const TreeNode* node, StringBuffer& out) {
     if (node->isCdata()) {
         reserveGrowing(out, n + 12);
         put(out, "<![CDATA[");
-        appendGrowing(out, bytes, n);
+        // A "]]>" inside the content would end the section early and leave
+        // the rest as markup: close the section between "]]" and ">" and
+        // open a new one, so a reader gets the same text back.
+        int32_t start = 0;
+        for (int32_t i = 0; i + 2 < n; ++i) {
+            if (bytes[i] == ']' && bytes[i + 1] == ']' && bytes[i + 2] == '>') {
+                appendGrowing(out, bytes + start, i + 2 - start);
+                put(out, "]]><![CDATA[");
+                start = i + 2;
+            }
+        }
+        appendGrowing(out, bytes + start, n - start);
         put(out, "]]>");
         return;
     }

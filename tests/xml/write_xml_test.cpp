@@ -1,6 +1,8 @@
 // The writer's layout, escaping and wrapping, byte for byte; its depth
 // limit (none); and the round trip through the parser.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <memory>
 #include <string>
@@ -81,6 +83,8 @@ TEST(WriteXml, ContentEscaping) {
     EXPECT_EQ(contentWritten("it's & <b> \xC3\xA9"), "it's &amp; &lt;b&gt; \xC3\xA9");
     EXPECT_EQ(contentWritten("&amp;"), "&amp;amp;");
     EXPECT_EQ(contentWritten("1<2", true), "<![CDATA[1<2]]>");
+    // a "]]>" inside CDATA content is split across two sections
+    EXPECT_EQ(contentWritten("a]]>b]]]>", true), "<![CDATA[a]]]]><![CDATA[>b]]]]]><![CDATA[>]]>");
     EXPECT_EQ(contentWritten("", true), "");
     EXPECT_EQ(contentWritten(""), "");
     TreeNode noContent("t", nullptr);
@@ -179,4 +183,17 @@ TEST(WriteXml, AppendsToWhatTheBufferHolds) {
     writeStartTag(&n, parts);
     writeEndTag(&n, parts);
     EXPECT_STREQ(parts.getString(), "<a></a>\n");
+}
+
+TEST(WriteXml, CdataHoldingItsEndMarkerReadsBackWhole) {
+    TreeNode node("t", nullptr);
+    node.SetContent("x]]>y");
+    node.setCdata(true);
+    std::string xml = written(&node);
+    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr) << xml;
+    xmlChar* text = xmlNodeGetContent(xmlDocGetRootElement(doc));
+    EXPECT_STREQ(reinterpret_cast<const char*>(text), "x]]>y");
+    xmlFree(text);
+    xmlFreeDoc(doc);
 }
