@@ -311,11 +311,7 @@ DataBuffer* Rijndael::decryptToNewBuffer(const DataBuffer& input) {
 }
 
 bool Rijndael::encryptBlocksInto(const DataBuffer& input, DataBuffer& output) {
-    const uint32_t whole = input.getSize() - input.getSize() % kBlockSize;
-    output.clear();
-    if (whole == 0) return true;
-    output.append(input.getData(), whole);
-    return encryptBlocks(output.getData(), whole, output.mutableData());
+    return encryptWholeBlocksInto(input, output, kBlockSize);
 }
 
 bool Rijndael::decryptBlocksInto(const DataBuffer& input, DataBuffer& output) {

@@ -83,3 +83,11 @@ void SymmetricAlgorithm::decryptWholeBlocksInto(const DataBuffer& input, DataBuf
     output.shorten(whole);
     if (removePadding) output.removePadding();
 }
+
+bool SymmetricAlgorithm::encryptWholeBlocksInto(const DataBuffer& input, DataBuffer& output, uint32_t blockSize) {
+    const uint32_t whole = input.getSize() - input.getSize() % blockSize;
+    output.clear();
+    if (whole == 0) return true;
+    output.append(input.getData(), whole);
+    return encryptBlocks(output.getData(), whole, output.mutableData());
+}

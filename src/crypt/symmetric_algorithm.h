@@ -84,6 +84,9 @@ protected:
     // extraRoom); optionally removes the padding afterwards.
     void decryptWholeBlocksInto(const DataBuffer& input, DataBuffer& output, uint32_t blockSize,
                                 uint32_t extraRoom, bool removePadding);
+    // Copies the whole blocks of input into output and encrypts them there
+    // with encryptBlocks (no padding): what every cipher's encryptBlocksInto does.
+    bool encryptWholeBlocksInto(const DataBuffer& input, DataBuffer& output, uint32_t blockSize);
 
     LogBase* m_log = nullptr;
     DataBuffer m_passwordBytes;

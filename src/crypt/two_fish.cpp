@@ -287,11 +287,7 @@ DataBuffer* TwoFish::decryptToNewBuffer(const DataBuffer& input) {
 }
 
 bool TwoFish::encryptBlocksInto(const DataBuffer& input, DataBuffer& output) {
-    const uint32_t whole = input.getSize() - input.getSize() % kBlockSize;
-    output.clear();
-    if (whole == 0) return true;
-    output.append(input.getData(), whole);
-    return encryptBlocks(output.getData(), whole, output.mutableData());
+    return encryptWholeBlocksInto(input, output, kBlockSize);
 }
 
 bool TwoFish::decryptBlocksInto(const DataBuffer& input, DataBuffer& output) {
