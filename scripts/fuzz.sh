@@ -8,7 +8,7 @@
 # fail; the last lines give each target's executions and outcome.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-ensure_packages "${BUILD_PACKAGES[@]}" clang libclang-rt-14-dev llvm
+ensure_packages "${BUILD_PACKAGES[@]}"
 
 SECONDS_EACH="${1:-60}"
 shift || true

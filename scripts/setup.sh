@@ -8,6 +8,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
                 zlib1g-dev libicu-dev libxml2-dev libcurl4-openssl-dev libssl-dev
                 ca-certificates openssl python3
+                clang libclang-rt-14-dev llvm  # the fuzz targets (libFuzzer)
                 shared-mime-info iso-codes)  # real XML documents the tests read
 
 # ensure_packages PKG...: installs the packages that dpkg does not list as installed.
