@@ -97,7 +97,7 @@ StringBuffer::StringBuffer(const char* text)
     m_length = static_cast<int32_t>(n);
 }
 
-StringBuffer::StringBuffer(const char16_t* wide)
+StringBuffer::StringBuffer(const OLECHAR* wide)
     : m_data(nullptr), m_capacity(0), m_length(0), m_growthIncrement(200) {
     if (!wide) {
         adoptEmptyBlock(4);
@@ -225,7 +225,7 @@ void StringBuffer::appendInt(int32_t value) {
     append(buf);
 }
 
-void StringBuffer::appendWide(const char16_t* wide) {
+void StringBuffer::appendWide(const OLECHAR* wide) {
     if (!wide || !*wide) return;
     StringBuffer converted(wide);
     appendBuffer(converted);
@@ -476,9 +476,10 @@ int StringBuffer::compare(const char* text) const {
 }
 
 BSTR StringBuffer::toBstr() const {
-    if (m_length == 0) return SysAllocString(u"");
+    static const OLECHAR kEmpty[] = {0};
+    if (m_length == 0) return SysAllocString(kEmpty);
     int units = MultiByteToWideChar(CP_ACP, 0, m_data, m_length, nullptr, 0);
-    if (units <= 0) return SysAllocString(u"");
+    if (units <= 0) return SysAllocString(kEmpty);
     BSTR out = SysAllocStringLen(nullptr, static_cast<UINT>(units));
     if (!out) throw std::bad_alloc();
     int written = MultiByteToWideChar(CP_ACP, 0, m_data, m_length, out, units);

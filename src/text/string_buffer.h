@@ -11,13 +11,14 @@
 // boundaries catch.
 #pragma once
 
+#include <wtypes.h>
+
 #include <cstdint>
 
 #include "sys/orvalex_object.h"
 
 class ExtPtrArray;
 class LogBase;
-typedef char16_t* BSTR;
 
 class StringBuffer : public OrvalexObject {
 public:
@@ -26,7 +27,7 @@ public:
 
     StringBuffer();
     explicit StringBuffer(const char* text);
-    explicit StringBuffer(const char16_t* wide);
+    explicit StringBuffer(const OLECHAR* wide);
     StringBuffer(const void* bytes, int32_t count, int32_t growthIncrement = 0);
     // Empty, with capacity c (200 when c is 0) and the same growth increment.
     explicit StringBuffer(int32_t capacity);
@@ -45,7 +46,7 @@ public:
     void appendBytes(const void* bytes, int32_t n);
     void appendBuffer(const StringBuffer& other);
     void appendInt(int32_t value);
-    void appendWide(const char16_t* wide);
+    void appendWide(const OLECHAR* wide);
     void appendHexDump(const void* bytes, int32_t n);
     void appendEntityEncoded(const char* bytes, int32_t n);
     void appendErrorText(uint32_t osErrorCode);
