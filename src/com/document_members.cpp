@@ -2,10 +2,13 @@
 // node's subtree back as XML text, save the log, and read and set the
 // declaration's encoding and standalone attributes. A failed load keeps the
 // previous document.
+#include <memory>
+
 #include "com/c_orvalex_xml.h"
 #include "sys/file_sys.h"
 #include "xml/progress_monitor.h"
 #include "xml/tree_node.h"
+#include "xml/validating_parser.h"
 #include "xml/xml_parser.h"
 #include "xml/xml_writer.h"
 
@@ -72,10 +75,16 @@ HRESULT COrvalexXml::LoadXml(BSTR xmlData, LONG* success) {
         *success = 0;
         StringBuffer text(xmlData);
         if (m_autoFix) text.removeControlChars();
-        // The validating parser's path branches off here when ValidatingParser
-        // is set; until it exists every load goes through our own parser.
-        ProgressMonitor monitor(m_eventTarget, kLoadContext1, kLoadContext2, 100);
-        if (TreeNode* root = parseText(text, &monitor)) {
+        TreeNode* root = nullptr;
+        if (m_validatingParser) {
+            StringBuffer errorText;
+            root = buildTreeFromDom(text, errorText);
+            if (!root) m_log.logError(errorText.getString());
+        } else {
+            ProgressMonitor monitor(m_eventTarget, kLoadContext1, kLoadContext2, 100);
+            root = parseText(text, &monitor);
+        }
+        if (root) {
             // The old tree goes when nothing else holds it.
             ReleaseHeldNode();
             HoldNode(root);
@@ -100,14 +109,31 @@ HRESULT COrvalexXml::LoadXmlFile(BSTR fileName, LONG* success) {
         *success = 0;
         name.appendWide(fileName);
         name.trim();
-        // The validating parser's path branches off here when ValidatingParser
-        // is set; until it exists every load goes through our own parser.
-        ProgressMonitor monitor(m_eventTarget, kLoadContext1, kLoadContext2, 100);
-        TreeNode* root = parseFile(name.getString(), &m_log, m_autoFix, &monitor);
-        if (!root) {
-            m_log.logError("Orvalex parser failed to parse file");
-            m_log.logData("filename", name.getString());
-            return finishCall(true);
+        TreeNode* root = nullptr;
+        if (m_validatingParser) {
+            std::unique_ptr<StringBuffer> text(
+                StringBuffer::createFromFile(name.getString(), nullptr));
+            if (!text) {
+                m_log.logError("MSXML parser failed to parse file");
+                m_log.logData("filename", name.getString());
+                return finishCall(true);
+            }
+            if (m_autoFix) text->removeControlChars();
+            StringBuffer errorText;
+            root = buildTreeFromDom(*text, errorText);
+            if (!root) {
+                m_log.logError(errorText.getString());
+                m_log.logData("filename", name.getString());
+                return finishCall(true);
+            }
+        } else {
+            ProgressMonitor monitor(m_eventTarget, kLoadContext1, kLoadContext2, 100);
+            root = parseFile(name.getString(), &m_log, m_autoFix, &monitor);
+            if (!root) {
+                m_log.logError("Orvalex parser failed to parse file");
+                m_log.logData("filename", name.getString());
+                return finishCall(true);
+            }
         }
         ReleaseHeldNode();
         HoldNode(root);
