@@ -5,5 +5,6 @@
 #include "oaidl.h"
 #include "objbase.h"
 #include "oleauto.h"
+#include "oleidl.h"
 
 #endif  // ORVALEX_PLATFORM_OLE2_H_

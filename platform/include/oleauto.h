@@ -87,6 +87,17 @@ HRESULT SafeArrayPtrOfIndex(SAFEARRAY* psa, LONG* rgIndices, void** ppvData);
 HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut);
 HRESULT SafeArrayRedim(SAFEARRAY* psa, SAFEARRAYBOUND* psaboundNew);
 
+// Type library registration. RegisterTypeLib writes, under HKEY_CLASSES_ROOT,
+// TypeLib\{libid}\<major>.<minor> (the library's help string, FLAGS, HELPDIR
+// and <lcid>\win32 or win64 = the path) and Interface\{iid} for every
+// dispinterface and oleautomation or dual interface (name, ProxyStubClsid32,
+// TypeLib with its Version). UnRegisterTypeLib removes those keys again,
+// finding the interfaces by their TypeLib key; TYPE_E_REGISTRYACCESS when
+// the library is not registered or the registry cannot be changed.
+HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir);
+HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid,
+                          SYSKIND syskind);
+
 // Per-thread error information
 HRESULT CreateErrorInfo(ICreateErrorInfo** pperrinfo);
 HRESULT SetErrorInfo(ULONG dwReserved, IErrorInfo* perrinfo);

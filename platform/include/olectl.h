@@ -1,9 +1,11 @@
 // Status codes of connection points and self-registration, kept apart from
 // <winerror.h> because Windows declares them here: code that uses them must
-// include this header on both systems.
+// include this header on both systems. As on Windows, it brings the control
+// interfaces (<ocidl.h>) with it.
 #ifndef ORVALEX_PLATFORM_OLECTL_H_
 #define ORVALEX_PLATFORM_OLECTL_H_
 
+#include "ocidl.h"
 #include "winerror.h"
 
 #define CONNECT_E_NOCONNECTION ((HRESULT)0x80040200)

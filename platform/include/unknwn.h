@@ -1,5 +1,6 @@
 // IUnknown, the root of every interface: QueryInterface, AddRef and Release in
-// that vtable order, with IID_IUnknown {00000000-0000-0000-C000-000000000046}.
+// that vtable order, with IID_IUnknown {00000000-0000-0000-C000-000000000046};
+// and IClassFactory, through which a server hands out new objects.
 //
 // Promises: the same slot order and signatures as on Windows, no virtual
 // destructor (it would add a slot). An implementation that deletes itself in
@@ -18,6 +19,15 @@ struct IUnknown {
 };
 typedef IUnknown* LPUNKNOWN;
 
+// CreateInstance with a non-null pUnkOuter aggregates the new object: riid
+// must then be IID_IUnknown, and the result is the object's inner unknown.
+struct IClassFactory : public IUnknown {
+    STDMETHOD(CreateInstance)(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) PURE;
+    STDMETHOD(LockServer)(BOOL fLock) PURE;
+};
+typedef IClassFactory* LPCLASSFACTORY;
+
 extern "C" const IID IID_IUnknown;
+extern "C" const IID IID_IClassFactory;
 
 #endif  // ORVALEX_PLATFORM_UNKNWN_H_

@@ -5,6 +5,9 @@
 // Promises: LONG, ULONG and DWORD are 32 bits whatever `long` is (LONG is
 // int32_t, ULONG and DWORD are uint32_t); WCHAR and OLECHAR are char16_t;
 // STDMETHODCALLTYPE and the other calling-convention macros are empty.
+// Handles (HWND, HDC, HKEY, HMODULE, ...) are distinct opaque pointer types;
+// RECT, POINT and SIZE have the Windows layout (RECTL, POINTL and SIZEL are
+// the same types, as LONG is 32 bits).
 // Deviations from Windows: WCHAR is char16_t, not wchar_t (which is 32 bits
 // here); `interface` is not defined as a macro, so declare interfaces with
 // `struct`; these headers are C++ only.
@@ -75,6 +78,76 @@ typedef const OLECHAR* LPCOLESTR;
 #define STDMETHODIMP HRESULT STDMETHODCALLTYPE
 #define STDMETHODIMP_(type) type STDMETHODCALLTYPE
 #define PURE = 0
+
+// Handles: distinct opaque pointer types, as with STRICT on Windows.
+#define DECLARE_HANDLE(name) \
+    struct name##__;         \
+    typedef struct name##__* name
+typedef void* HANDLE;
+DECLARE_HANDLE(HWND);
+DECLARE_HANDLE(HINSTANCE);
+DECLARE_HANDLE(HDC);
+DECLARE_HANDLE(HBITMAP);
+DECLARE_HANDLE(HPEN);
+DECLARE_HANDLE(HBRUSH);
+DECLARE_HANDLE(HPALETTE);
+DECLARE_HANDLE(HACCEL);
+DECLARE_HANDLE(HKEY);
+typedef HINSTANCE HMODULE;
+typedef void* HGDIOBJ;
+typedef HKEY* PHKEY;
+typedef DWORD COLORREF;
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LPARAM;
+typedef LONG_PTR LRESULT;
+typedef DWORD* LPDWORD;
+typedef BYTE* LPBYTE;
+typedef const BYTE* LPCBYTE;
+typedef LONG LSTATUS;
+typedef INT_PTR(WINAPI* FARPROC)();
+
+typedef struct _FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+} FILETIME, *PFILETIME, *LPFILETIME;
+
+typedef union _LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    };
+    LONGLONG QuadPart;
+} LARGE_INTEGER;
+typedef union _ULARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        DWORD HighPart;
+    };
+    ULONGLONG QuadPart;
+} ULARGE_INTEGER;
+
+// Geometry in device units (RECT, POINT, SIZE) and their 32-bit L forms.
+typedef struct tagRECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+} RECT, *LPRECT;
+typedef const RECT* LPCRECT;
+typedef RECT RECTL;
+typedef RECT* LPRECTL;
+typedef const RECT* LPCRECTL;
+typedef struct tagPOINT {
+    LONG x;
+    LONG y;
+} POINT, *LPPOINT;
+typedef POINT POINTL;
+typedef struct tagSIZE {
+    LONG cx;
+    LONG cy;
+} SIZE, *LPSIZE;
+typedef SIZE SIZEL;
+typedef SIZE* LPSIZEL;
 
 // Interface declarations in the MIDL style: the uuid attribute has no meaning
 // for GCC, so it is dropped.
