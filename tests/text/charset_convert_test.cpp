@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/data_buffer.h"
@@ -146,6 +147,61 @@ TEST(MultiLang, BothPathsGiveTheSameText) {
         }
         EXPECT_EQ(convert(c.from, c.to, big), expected) << c.from << " -> " << c.to;
     }
+}
+
+TEST(MultiLang, OutputLargerThanTheWorkAreaIsKeptWhole) {
+    // GB18030 needs four bytes for a y with diaeresis: more than the
+    // three bytes per input byte of the one-step area, and more than the two
+    // per UTF-16 byte of the area from Unicode.
+    const struct {
+        int32_t from;
+        std::string unit;
+        size_t copies;
+    } cases[] = {
+        {28591, "\xFF", 60000},
+        {1200, std::string("\xFF\0", 2), 60000},
+        {28591, "\xFF", 400000},
+    };
+    for (const auto& c : cases) {
+        std::string one = convert(c.from, 54936, c.unit);
+        ASSERT_EQ(one.size(), 4u);
+        std::string text, expected;
+        for (size_t i = 0; i < c.copies; ++i) {
+            text += c.unit;
+            expected += one;
+        }
+        EXPECT_TRUE(convert(c.from, 54936, text) == expected) << c.from << " x" << c.copies;
+    }
+}
+
+TEST(MultiLang, EnginesOnSeveralThreadsAtOnce) {
+    const struct {
+        int32_t from, to;
+        std::string in;
+    } work[] = {
+        {65001, 932, "\xE6\x97\xA5\xE6\x9C\xAC \xC2\xA0x"},
+        {1252, 65001, "caf\xE9 \x80"},
+        {65001, 51949, "\xED\x95\x9C\xEA\xB5\xAD"},
+        {866, 1251, "\x8F\xE0\xA8"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& w : work) expected.push_back(convert(w.from, w.to, w.in));
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(4, 0);
+    for (size_t t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            std::unique_ptr<MultiLangImpl> engine(MultiLangImpl::create(nullptr));
+            for (int round = 0; round < 200; ++round) {
+                const auto& w = work[(t + round) % 4];
+                StringBuffer text(w.in.data(), static_cast<int32_t>(w.in.size()));
+                if (!engine->convertString(w.from, w.to, text, nullptr) ||
+                    bytesOf(text) != expected[(t + round) % 4])
+                    ++mismatches[t];
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 TEST(MultiLang, DirectConverterIsCachedPerPair) {
