@@ -48,7 +48,7 @@ class ByteEncoder {
 std::unique_ptr<ByteDecoder> makeDecoder(const CodePageImplementation& implementation);
 std::unique_ptr<ByteEncoder> makeEncoder(const CodePageImplementation& implementation);
 
-// The engine-specific makers behind makeDecoder and makeEncoder.
+// The makers of each engine, behind makeDecoder and makeEncoder.
 std::unique_ptr<ByteDecoder> makeIcuDecoder(const char* converterName);
 std::unique_ptr<ByteEncoder> makeIcuEncoder(const char* converterName);
 std::unique_ptr<ByteDecoder> makeIconvDecoder(const char* encodingName);
