@@ -5,7 +5,8 @@
 // Twice the input should take about twice the time; four times means the
 // operation is quadratic. An operation stops doubling once one run takes
 // longer than the time budget, so a quadratic one ends early instead of
-// running for hours; its last figures show why.
+// running for hours; its last figures show why. The document sizes get four
+// times the budget, so that they reach 1 GB.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -62,10 +63,13 @@ void report(const char* op, uint64_t n, int64_t ns) {
 }
 
 // Runs setup (untimed), body (timed) and teardown (untimed) at n, 2n, 4n, ...
-// up to maxN, taking the median of three runs while runs are short.
+// up to maxN, taking the median of three runs while runs are short. The
+// doubling stops before a run that would take longer than the budget, judged
+// from the last step's growth (at least twice the time for twice the input).
 void doubling(const Limits& lim, const char* op, uint64_t n0, uint64_t maxN,
               const std::function<void(uint64_t)>& setup, const std::function<void(uint64_t)>& body,
               const std::function<void(uint64_t)>& teardown) {
+    int64_t previous = 0;
     for (uint64_t n = n0; n <= maxN; n *= 2) {
         std::vector<int64_t> t;
         for (int r = 0; r < 3; ++r) {
@@ -78,10 +82,14 @@ void doubling(const Limits& lim, const char* op, uint64_t n0, uint64_t maxN,
             if (t1 - t0 > lim.budgetNs / 8) break;
         }
         std::sort(t.begin(), t.end());
-        report(op, n, t[t.size() / 2]);
-        if (t.back() > lim.budgetNs) {
-            std::printf("NOTE %s stopped doubling at n=%llu: one run took %.1f s\n", op,
-                        static_cast<unsigned long long>(n), static_cast<double>(t.back()) / 1e9);
+        const int64_t median = t[t.size() / 2];
+        report(op, n, median);
+        const double growth = previous > 0 ? std::max(2.0, static_cast<double>(median) / previous) : 2.0;
+        const double next = static_cast<double>(median) * growth;
+        previous = median;
+        if (n * 2 <= maxN && next > static_cast<double>(lim.budgetNs)) {
+            std::printf("NOTE %s stopped doubling after n=%llu: the next run would take about %.1f s\n", op,
+                        static_cast<unsigned long long>(n), next / 1e9);
             std::fflush(stdout);
             break;
         }
@@ -102,7 +110,10 @@ uint64_t countNodes(const TreeNode* root) {
 
 // Parse, write and delete the records shape, from 1 MB to the limit; also
 // LoadXml and GetXml through the interface.
-void documentSizes(const Limits& lim) {
+void documentSizes(const Limits& limits) {
+    // These are linear and must reach the largest size: a longer budget.
+    Limits lim = limits;
+    lim.budgetNs *= 4;
     // Parsing keeps input, engine copy and tree: about 12 bytes per byte of text.
     uint64_t memoryMb = availableBytes() / (14ull << 20);
     uint64_t maxMb = std::min<uint64_t>(lim.maxMb, memoryMb ? memoryMb : lim.maxMb);

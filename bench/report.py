@@ -171,7 +171,7 @@ def targets(results, scale_rows):
             continue
         worst = min(figs)
         met = sum(1 for f, _ in figs if f >= minimum)
-        out.append("TARGET %-40s need >= %.2f: %s, %d of %d workloads, worst %.2f (%s)" % (
+        out.append("TARGET %-40s need >= %.2f: %s, %d of %d workloads, worst %.3f (%s)" % (
             label, minimum, "met" if met == len(figs) else "MISSED", met, len(figs), worst[0], worst[1]))
     # Memory per element: the tree kept after a parse, peer over ours.
     figs = []
@@ -182,14 +182,14 @@ def targets(results, scale_rows):
     if figs:
         worst = min(figs)
         met = sum(1 for f, _ in figs if f >= 0.5)
-        out.append("TARGET %-40s need >= 0.50: %s, %d of %d workloads, worst %.2f (%s)" % (
+        out.append("TARGET %-40s need >= 0.50: %s, %d of %d workloads, worst %.3f (%s)" % (
             "memory per element (pugixml kept / ours)", "met" if met == len(figs) else "MISSED", met, len(figs),
             worst[0], worst[1]))
     ours_scale = [(r[4], r[0]) for r in scale_rows if r[1] == OURS]
     if ours_scale:
         worst = max(ours_scale)
         met = sum(1 for f, _ in ours_scale if f <= 1.3)
-        out.append("TARGET %-40s need <= 1.30: %s, %d of %d workloads, worst %.2f (%s)" % (
+        out.append("TARGET %-40s need <= 1.30: %s, %d of %d workloads, worst %.3f (%s)" % (
             "time per MB, largest size / smallest", "met" if met == len(ours_scale) else "MISSED", met,
             len(ours_scale), worst[0], worst[1]))
     return out
