@@ -61,7 +61,8 @@ bool docTypeIsComplete(const StringBuffer* docType) {
 // True when no tag starts with '!' or '?' and no CDATA content holds "]]>".
 // The parser takes the tag from after the whitespace that may follow '<'
 // ("< !x>" gives the tag "!x"), but the written "<!x>" reads back as markup;
-// and a CDATA section is written whole, so a "]]>" inside it ends it early.
+// and CDATA content holding "]]>" is written as two sections, of which the
+// parser keeps only the first.
 bool nodesReadBack(const TreeNode* root) {
     std::vector<const TreeNode*> stack{root};
     while (!stack.empty()) {

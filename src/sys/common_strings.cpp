@@ -31,7 +31,14 @@ const char* CommonStrings::intern(const char* text) {
     OrvalexObject* value = nullptr;
     const char* own = m_map->findWithName(text, &value);
     if (!own) {
-        m_map->put(text, new RefCountedMarker());
+        RefCountedMarker* marker = new RefCountedMarker();
+        try {
+            m_map->put(text, marker);
+        } catch (...) {
+            // A failed put leaves the marker with us unless its entry went in.
+            if (m_map->find(text) != marker) delete marker;
+            throw;
+        }
         own = m_map->findWithName(text, &value);
     }
     static_cast<RefCountedMarker*>(value)->addRef();
