@@ -58,12 +58,20 @@ bool docTypeIsComplete(const StringBuffer* docType) {
     return true;
 }
 
-// True when no tag starts with '!' or '?' and no CDATA content holds "]]>".
+// True when no declaration attribute name starts with '/' (the reader of a
+// declaration passes over one '/' after "<?xml"), no tag starts with '!' or
+// '?' and no CDATA content holds "]]>".
 // The parser takes the tag from after the whitespace that may follow '<'
 // ("< !x>" gives the tag "!x"), but the written "<!x>" reads back as markup;
 // and CDATA content holding "]]>" is written as two sections, of which the
 // parser keeps only the first.
 bool nodesReadBack(const TreeNode* root) {
+    if (const TreeNode* declaration = root->declarationNode()) {
+        for (int32_t i = 0; i < declaration->numAttributes(); ++i) {
+            int32_t length = 0;
+            if (declaration->attributes()->nameBytes(i, &length)[0] == '/') return false;
+        }
+    }
     std::vector<const TreeNode*> stack{root};
     while (!stack.empty()) {
         const TreeNode* node = stack.back();
