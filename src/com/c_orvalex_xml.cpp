@@ -5,6 +5,9 @@
 #include <new>
 
 #include "com/com_module.h"
+#include "com/connection_point_container.h"
+#include "com/control_object.h"
+#include "com/type_info_dispatch.h"
 #include "xml/tree_node.h"
 
 namespace {
@@ -102,51 +105,97 @@ void COrvalexXml::progress(int32_t, int32_t, int32_t percent) {
     m_percentDoneSinks.fireLong(kDispidParsePercentDone, percent);
 }
 
-// --- IUnknown -------------------------------------------------------------------
+// --- IUnknown (COM shell: aggregation, connection points, control interfaces) --------
+// When aggregated, the object's interfaces delegate to the outer object and
+// the aggregator holds the inner unknown, which answers for the object itself.
 
 HRESULT COrvalexXml::QueryInterface(REFIID riid, void** ppv) {
+    if (m_outer && !(ppv && IsEqualIID(riid, IID_COrvalexXmlSelf))) return m_outer->QueryInterface(riid, ppv);
+    return innerQueryInterface(riid, ppv);
+}
+
+ULONG COrvalexXml::AddRef() { return m_outer ? m_outer->AddRef() : innerAddRef(); }
+
+ULONG COrvalexXml::Release() { return m_outer ? m_outer->Release() : innerRelease(); }
+
+HRESULT COrvalexXml::CreateInstance(IUnknown* outer, REFIID riid, void** ppv) {
+    return createAggregatable<COrvalexXml>(outer, riid, ppv, [] { return create(); });
+}
+
+void COrvalexXml::aggregateInto(IUnknown* outer) { m_outer = outer; }
+
+IUnknown* COrvalexXml::controllingUnknown() { return m_outer ? m_outer : static_cast<IUnknown*>(&m_inner); }
+
+HRESULT COrvalexXml::innerQueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (IsEqualIID(riid, IID_COrvalexXmlSelf)) {
         *ppv = this;
         return S_OK;
     }
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IOrvalexXml)) {
+    if (IsEqualIID(riid, IID_IUnknown)) {
+        // The identity: the inner unknown for an aggregator, else the object.
+        *ppv = m_outer ? static_cast<IUnknown*>(&m_inner) : static_cast<IOrvalexXml*>(this);
+    } else if (IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IOrvalexXml)) {
         *ppv = static_cast<IOrvalexXml*>(this);
     } else if (IsEqualIID(riid, IID_ISupportErrorInfo)) {
         *ppv = static_cast<ISupportErrorInfo*>(this);
+    } else if (IsEqualIID(riid, IID_IConnectionPointContainer)) {
+        try {
+            if (!m_connectionPoints) {
+                m_connectionPoints = std::make_unique<ConnectionPointContainer>(controllingUnknown(),
+                                                                                 DIID__IOrvalexXmlEvents,
+                                                                                 m_percentDoneSinks);
+            }
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+        *ppv = static_cast<IConnectionPointContainer*>(m_connectionPoints.get());
+    } else if (ControlObject::serves(riid)) {
+        try {
+            if (!m_control) {
+                m_control = std::make_unique<ControlObject>(controllingUnknown(), CLSID_OrvalexXml,
+                                                            member_table::kOrvalexXmlClass,
+                                                            &DIID__IOrvalexXmlEvents);
+            }
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+        return m_control->answer(riid, ppv) ? S_OK : E_NOINTERFACE;
     } else {
         return E_NOINTERFACE;
     }
-    AddRef();
+    // Through the interface handed out, so that an aggregated object's count is the outer one's.
+    static_cast<IUnknown*>(*ppv)->AddRef();
     return S_OK;
 }
 
-ULONG COrvalexXml::AddRef() { return ++m_refCount; }
+ULONG COrvalexXml::innerAddRef() { return ++m_refCount; }
 
-ULONG COrvalexXml::Release() {
+ULONG COrvalexXml::innerRelease() {
     ULONG left = --m_refCount;
     if (left == 0) delete this;
     return left;
 }
 
-// --- IDispatch (through the type information, which the COM shell provides) -------
+// --- IDispatch, through the type information of IOrvalexXml (COM shell) -------------
 
-HRESULT COrvalexXml::GetTypeInfoCount(UINT* pctinfo) {
-    if (!pctinfo) return E_POINTER;
-    *pctinfo = 0;
-    return S_OK;
+HRESULT COrvalexXml::GetTypeInfoCount(UINT* pctinfo) { return TypeInfoDispatch::typeInfoCount(pctinfo); }
+
+HRESULT COrvalexXml::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
+    return TypeInfoDispatch::typeInfo(member_table::kIOrvalexXml, iTInfo, ppTInfo);
 }
 
-HRESULT COrvalexXml::GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) {
-    if (ppTInfo) *ppTInfo = nullptr;
-    return E_NOTIMPL;
+HRESULT COrvalexXml::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* dispids) {
+    return TypeInfoDispatch::idsOfNames(member_table::kIOrvalexXml, riid, names, count, dispids);
 }
 
-HRESULT COrvalexXml::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
-
-HRESULT COrvalexXml::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-    return E_NOTIMPL;
+HRESULT COrvalexXml::Invoke(DISPID dispid, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                            EXCEPINFO* excepInfo, UINT* argErr) {
+    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+    return TypeInfoDispatch::invoke(member_table::kTypes[member_table::kIOrvalexXml],
+                                    static_cast<IOrvalexXml*>(this), dispid, flags, params, result, excepInfo,
+                                    argErr);
 }
 
 HRESULT COrvalexXml::InterfaceSupportsErrorInfo(REFIID riid) {
@@ -194,7 +243,11 @@ HRESULT COrvalexXml::finishCall(bool ok) {
 
 HRESULT COrvalexXml::get_Version(BSTR* pVal) {
     if (!pVal) return E_POINTER;
-    *pVal = SysAllocString(u"3.0.0");
+    try {
+        *pVal = StringBuffer(kVersion).toBstr();
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
     return S_OK;
 }
 
@@ -219,7 +272,7 @@ HRESULT renderToBstr(BSTR* pVal, Render render) {
         render(text);
         *pVal = text.toBstr();
     } catch (...) {
-        *pVal = SysAllocString(u"");
+        *pVal = SysAllocStringLen(nullptr, 0);
     }
     return S_OK;
 }

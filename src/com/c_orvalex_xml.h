@@ -8,8 +8,10 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "OrvalexXml.h"
+#include "com/class_factory.h"
 #include "com/event_sinks.h"
 #include "com/fire_com_event.h"
 #include "log/logger.h"
@@ -17,6 +19,8 @@
 #include "text/string_buffer.h"
 
 class TreeNode;
+class ConnectionPointContainer;
+class ControlObject;
 
 class COrvalexXml : public IOrvalexXml, public ISupportErrorInfo, public FireComEvent {
 public:
@@ -32,6 +36,15 @@ public:
     static IOrvalexXml* CreateChildObject(TreeNode* parent, const char* tag, const char* content);
     // The node object behind an interface pointer; null for a foreign object.
     static COrvalexXml* AsNodeObject(IUnknown* pointer);
+
+    // COM shell: creation through the class factory (outer non-null
+    // aggregates the object), the inner unknown an aggregator holds, and the
+    // object's own interface table behind it.
+    static HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv);
+    void aggregateInto(IUnknown* outer);
+    HRESULT innerQueryInterface(REFIID riid, void** ppv);
+    ULONG innerAddRef();
+    ULONG innerRelease();
 
     void HoldNode(TreeNode* node);
     void ReleaseHeldNode();
@@ -183,4 +196,12 @@ private:
     bool m_autoFix = false;
     TreeNode* m_node = nullptr;
     StringBuffer m_httpParamName;
+
+    // COM shell: the controlling unknown when aggregated, the inner unknown,
+    // and the connection points and control interfaces, made on first use.
+    IUnknown* controllingUnknown();
+    IUnknown* m_outer = nullptr;
+    InnerUnknown<COrvalexXml> m_inner{this};
+    std::unique_ptr<ConnectionPointContainer> m_connectionPoints;
+    std::unique_ptr<ControlObject> m_control;
 };
