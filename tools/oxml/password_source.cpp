@@ -24,6 +24,7 @@ Password::~Password() {
 }
 
 void Password::append(const char* bytes, size_t n) {
+    if (n == 0) return;
     if (m_size + n > m_capacity) {
         size_t capacity = m_capacity ? m_capacity : 64;
         while (capacity < m_size + n) capacity *= 2;
@@ -138,37 +139,34 @@ EchoOff::~EchoOff() {
 }
 #endif
 
-// Appends bytes up to the first LF (or the end) to password, through one
-// small buffer that is wiped afterwards. Reads in single bytes so that
-// nothing past the line is taken from a shared input.
+// Appends bytes up to the first LF (or the end) to password, one byte at a
+// time so that nothing past the line is taken from a shared input; the
+// byte read last is wiped on every way out.
 bool readLine(int fd, const std::string& where, Password& password, std::string& error) {
     char byte = 0;
     bool any = false;
     int got;
     while ((got = readSome(fd, &byte, 1)) == 1) {
         any = true;
-        if (byte == '\n') break;
-        if (byte == '\0') {
-            error = "the password in " + where + " holds a NUL byte";
-            return false;
-        }
-        if (password.size() == kMaxPasswordBytes) {
-            error = "the password in " + where + " is longer than " +
-                    std::to_string(kMaxPasswordBytes) + " bytes";
-            return false;
-        }
+        if (byte == '\n' || byte == '\0' || password.size() == kMaxPasswordBytes) break;
         password.append(&byte, 1);
     }
+    bool stoppedAtNul = got == 1 && byte == '\0';
+    bool tooLong = got == 1 && byte != '\n' && !stoppedAtNul;
     secureWipe(&byte, 1);
-    if (got < 0) {
-        error = "cannot read " + where + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!any) {
+    if (stoppedAtNul) {
+        error = "the password in " + where + " holds a NUL byte";
+    } else if (tooLong) {
+        error = "the password in " + where + " is longer than " +
+                std::to_string(kMaxPasswordBytes) + " bytes";
+    } else if (got < 0) {
+        error = std::string("cannot read ") + where + ": " + std::strerror(errno);
+    } else if (!any) {
         error = "no password in " + where + " (an empty line gives the empty password)";
-        return false;
+    } else {
+        return true;
     }
-    return true;
+    return false;
 }
 
 }  // namespace
