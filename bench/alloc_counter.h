@@ -6,7 +6,8 @@
 // running: timed runs pay only one relaxed load per call.
 //
 // Include this header in exactly one source file of a program (it defines
-// the allocator entry points).
+// the allocator entry points). Under AddressSanitizer, which owns the
+// allocator, nothing is interposed and every heap figure reads 0.
 #pragma once
 
 #include <malloc.h>
@@ -16,6 +17,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVALEX_BENCH_NO_INTERPOSE 1
+#endif
 
 extern "C" {
 void* __libc_malloc(size_t);
@@ -62,6 +67,7 @@ inline int64_t calls() { return g_calls.load(); }
 inline void stop() { g_on.store(false); }
 }  // namespace alloc_counter
 
+#ifndef ORVALEX_BENCH_NO_INTERPOSE
 extern "C" {
 void* malloc(size_t n) {
     void* p = __libc_malloc(n);
@@ -110,3 +116,4 @@ void operator delete(void* p) noexcept { free(p); }
 void operator delete[](void* p) noexcept { free(p); }
 void operator delete(void* p, size_t) noexcept { free(p); }
 void operator delete[](void* p, size_t) noexcept { free(p); }
+#endif

@@ -66,6 +66,12 @@ Evp linkedEvp() {
 
 // A second libcrypto with AES-NI masked; false when it cannot be loaded.
 bool loadNoAesni(Evp& evp, std::string& why) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer does not follow a library into a second namespace.
+    (void)evp;
+    why = "not under AddressSanitizer";
+    return false;
+#endif
     setenv("OPENSSL_ia32cap", "~0x200000200000000", 1);
     void* lib = dlmopen(LM_ID_NEWLM, "libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
     unsetenv("OPENSSL_ia32cap");

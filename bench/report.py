@@ -211,6 +211,8 @@ def svg_chart(results, path):
                 continue
             mbs = rec["bytes"] / (1 << 20) / (rec["median"] / 1e9)
             panels.setdefault(shape, OrderedDict()).setdefault(impl, []).append((size, mbs))
+    # Only shapes measured at several sizes make a curve.
+    panels = OrderedDict((k, v) for k, v in panels.items() if len({sz for pts in v.values() for sz, _ in pts}) > 1)
     if not panels:
         return False
     colours = {"ours": "#d62728", "pugixml": "#1f77b4", "libxml2": "#2ca02c", "tinyxml2": "#9467bd",
