@@ -261,7 +261,7 @@ typedef enum tagCALLCONV {
 struct tagARRAYDESC;
 typedef struct tagTYPEDESC {
     union {
-        struct tagTYPEDESC* lptdesc;  // VT_PTR, VT_SAFEARRAY
+        struct tagTYPEDESC* lptdesc;   // VT_PTR, VT_SAFEARRAY
         struct tagARRAYDESC* lpadesc;  // VT_CARRAY
         HREFTYPE hreftype;             // VT_USERDEFINED
     };
@@ -362,8 +362,7 @@ struct ITypeInfo : public IUnknown {
     (MEMBERID memid, BSTR* pBstrName, BSTR* pBstrDocString, DWORD* pdwHelpContext,
      BSTR* pBstrHelpFile) PURE;
     STDMETHOD(GetDllEntry)
-    (MEMBERID memid, INVOKEKIND invKind, BSTR* pBstrDllName, BSTR* pBstrName,
-     WORD* pwOrdinal) PURE;
+    (MEMBERID memid, INVOKEKIND invKind, BSTR* pBstrDllName, BSTR* pBstrName, WORD* pwOrdinal) PURE;
     STDMETHOD(GetRefTypeInfo)(HREFTYPE hRefType, ITypeInfo** ppTInfo) PURE;
     STDMETHOD(AddressOfMember)(MEMBERID memid, INVOKEKIND invKind, PVOID* ppv) PURE;
     STDMETHOD(CreateInstance)(IUnknown* pUnkOuter, REFIID riid, PVOID* ppvObj) PURE;

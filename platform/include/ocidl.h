@@ -127,8 +127,8 @@ struct IViewObjectEx : public IViewObject2 {
     (DWORD dwAspect, LPCRECT pRectBounds, LPCRECT pRectLoc, LONG lCloseHint,
      DWORD* pHitResult) PURE;
     STDMETHOD(GetNaturalExtent)
-    (DWORD dwAspect, LONG lindex, DVTARGETDEVICE* ptd, HDC hicTargetDev,
-     DVEXTENTINFO* pExtentInfo, LPSIZEL pSizel) PURE;
+    (DWORD dwAspect, LONG lindex, DVTARGETDEVICE* ptd, HDC hicTargetDev, DVEXTENTINFO* pExtentInfo,
+     LPSIZEL pSizel) PURE;
 };
 
 struct IOleInPlaceObjectWindowless : public IOleInPlaceObject {

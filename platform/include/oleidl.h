@@ -152,7 +152,8 @@ struct IViewObject : public IUnknown {
 };
 
 struct IViewObject2 : public IViewObject {
-    STDMETHOD(GetExtent)(DWORD dwDrawAspect, LONG lindex, DVTARGETDEVICE* ptd, LPSIZEL lpsizel) PURE;
+    STDMETHOD(GetExtent)
+    (DWORD dwDrawAspect, LONG lindex, DVTARGETDEVICE* ptd, LPSIZEL lpsizel) PURE;
 };
 
 extern "C" const IID IID_IOleObject;

@@ -1,9 +1,9 @@
 // The identifiers of the class-factory, type-information, storage, OLE
 // document and OLE control interfaces declared by the platform headers
 // (the values Windows gives them).
+#include <objidl.h>
 #include <ocidl.h>
 #include <oleidl.h>
-#include <objidl.h>
 #include <unknwn.h>
 
 namespace {

@@ -79,7 +79,8 @@ BOOL handleOf(DWORD flags, const void* nameOrAddress, bool wide, HMODULE* result
             SetLastError(ERROR_MOD_NOT_FOUND);
             return FALSE;
         }
-        handle = dlopen(map->l_name && *map->l_name ? map->l_name : nullptr, RTLD_LAZY | RTLD_NOLOAD);
+        handle =
+            dlopen(map->l_name && *map->l_name ? map->l_name : nullptr, RTLD_LAZY | RTLD_NOLOAD);
     } else if (!nameOrAddress) {
         handle = dlopen(nullptr, RTLD_LAZY);
     } else {

@@ -23,7 +23,9 @@ struct GdiObject {
 
 struct Bitmap : GdiObject {
     Bitmap(int w, int h, bool isStock = false)
-        : GdiObject(Kind::Bitmap, isStock), width(w), height(h),
+        : GdiObject(Kind::Bitmap, isStock),
+          width(w),
+          height(h),
           pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0) {}
     int width, height;
     std::vector<COLORREF> pixels;
@@ -37,7 +39,8 @@ struct Pen : GdiObject {
 };
 
 struct Brush : GdiObject {
-    Brush(bool n, COLORREF c, bool isStock = false) : GdiObject(Kind::Brush, isStock), hollow(n), color(c) {}
+    Brush(bool n, COLORREF c, bool isStock = false)
+        : GdiObject(Kind::Brush, isStock), hollow(n), color(c) {}
     bool hollow;
     COLORREF color;
 };
@@ -68,9 +71,9 @@ struct Stock {
     Pen nullPen{PS_NULL, 1, 0, true};
     Bitmap oneByOne{1, 1, true};
     Stock() {
-        for (GdiObject* o : std::initializer_list<GdiObject*>{&white, &ltgray, &gray, &dkgray, &black,
-                                                               &hollow, &whitePen, &blackPen,
-                                                               &nullPen, &oneByOne}) {
+        for (GdiObject* o :
+             std::initializer_list<GdiObject*>{&white, &ltgray, &gray, &dkgray, &black, &hollow,
+                                               &whitePen, &blackPen, &nullPen, &oneByOne}) {
             live().insert(o);
         }
     }
@@ -182,16 +185,26 @@ HGDIOBJ GetStockObject(int i) {
     std::lock_guard<std::mutex> hold(g_lock);
     Stock& s = stock();
     switch (i) {
-        case WHITE_BRUSH: return static_cast<GdiObject*>(&s.white);
-        case LTGRAY_BRUSH: return static_cast<GdiObject*>(&s.ltgray);
-        case GRAY_BRUSH: return static_cast<GdiObject*>(&s.gray);
-        case DKGRAY_BRUSH: return static_cast<GdiObject*>(&s.dkgray);
-        case BLACK_BRUSH: return static_cast<GdiObject*>(&s.black);
-        case NULL_BRUSH: return static_cast<GdiObject*>(&s.hollow);
-        case WHITE_PEN: return static_cast<GdiObject*>(&s.whitePen);
-        case BLACK_PEN: return static_cast<GdiObject*>(&s.blackPen);
-        case NULL_PEN: return static_cast<GdiObject*>(&s.nullPen);
-        default: return nullptr;
+        case WHITE_BRUSH:
+            return static_cast<GdiObject*>(&s.white);
+        case LTGRAY_BRUSH:
+            return static_cast<GdiObject*>(&s.ltgray);
+        case GRAY_BRUSH:
+            return static_cast<GdiObject*>(&s.gray);
+        case DKGRAY_BRUSH:
+            return static_cast<GdiObject*>(&s.dkgray);
+        case BLACK_BRUSH:
+            return static_cast<GdiObject*>(&s.black);
+        case NULL_BRUSH:
+            return static_cast<GdiObject*>(&s.hollow);
+        case WHITE_PEN:
+            return static_cast<GdiObject*>(&s.whitePen);
+        case BLACK_PEN:
+            return static_cast<GdiObject*>(&s.blackPen);
+        case NULL_PEN:
+            return static_cast<GdiObject*>(&s.nullPen);
+        default:
+            return nullptr;
     }
 }
 
@@ -309,14 +322,16 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
 COLORREF GetPixel(HDC hdc, int x, int y) {
     std::lock_guard<std::mutex> hold(g_lock);
     Dc* dc = find<Dc>(hdc, Kind::Dc);
-    if (!dc || x < 0 || y < 0 || x >= dc->bitmap->width || y >= dc->bitmap->height) return CLR_INVALID;
+    if (!dc || x < 0 || y < 0 || x >= dc->bitmap->width || y >= dc->bitmap->height)
+        return CLR_INVALID;
     return dc->bitmap->pixels[static_cast<size_t>(y) * dc->bitmap->width + x];
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     std::lock_guard<std::mutex> hold(g_lock);
     Dc* dc = find<Dc>(hdc, Kind::Dc);
-    if (!dc || x < 0 || y < 0 || x >= dc->bitmap->width || y >= dc->bitmap->height) return CLR_INVALID;
+    if (!dc || x < 0 || y < 0 || x >= dc->bitmap->width || y >= dc->bitmap->height)
+        return CLR_INVALID;
     put(dc->bitmap, x, y, color & 0xFFFFFF);
     return color & 0xFFFFFF;
 }

@@ -76,7 +76,8 @@ LONG splitPath(const char* sub, std::vector<std::string>& names) {
     size_t from = 0;
     while (true) {
         const size_t slash = path.find('\\', from);
-        std::string name = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+        std::string name =
+            path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
         if (!validName(name)) return ERROR_INVALID_PARAMETER;
         names.push_back(std::move(name));
         if (slash == std::string::npos) break;
@@ -165,7 +166,8 @@ std::string storedText(DWORD type, const std::string& given) {
 }
 
 // Stores a value from data in the A or W form.
-LONG setValue(HKEY hKey, const std::string& name, DWORD type, const BYTE* data, DWORD cb, bool wide) {
+LONG setValue(HKEY hKey, const std::string& name, DWORD type, const BYTE* data, DWORD cb,
+              bool wide) {
     if (!data && cb) return ERROR_INVALID_PARAMETER;
     if (name.size() > 16383) return ERROR_INVALID_PARAMETER;
     RegValue value;
@@ -475,9 +477,8 @@ LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
     return deleteKey(hKey, sub.c_str(), true);
 }
 
-LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
-                      LPDWORD lpReserved, LPSTR lpClass, LPDWORD lpcchClass,
-                      PFILETIME lpftLastWriteTime) {
+LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
+                      LPSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
     std::lock_guard<std::mutex> hold(g_lock);
     std::string name;
     LONG status = enumKey(hKey, dwIndex, &name);

@@ -33,12 +33,24 @@ void appendQuoted(std::string& out, const std::string& text) {
     out += '"';
     for (unsigned char c : text) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case 0: out += "\\0"; break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case 0:
+                out += "\\0";
+                break;
             default:
                 if (c < 0x20 || c == 0x7F) {
                     out += "\\x";
@@ -67,12 +79,24 @@ bool readQuoted(const std::string& line, size_t& at, std::string& out) {
         if (at >= line.size()) return false;
         char e = line[at++];
         switch (e) {
-            case '\\': out += '\\'; break;
-            case '"': out += '"'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case '0': out += '\0'; break;
+            case '\\':
+                out += '\\';
+                break;
+            case '"':
+                out += '"';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case '0':
+                out += '\0';
+                break;
             case 'x': {
                 if (at + 2 > line.size()) return false;
                 int high = hexDigit(line[at]), low = hexDigit(line[at + 1]);
@@ -81,7 +105,8 @@ bool readQuoted(const std::string& line, size_t& at, std::string& out) {
                 at += 2;
                 break;
             }
-            default: return false;
+            default:
+                return false;
         }
     }
     return false;
@@ -148,7 +173,8 @@ bool parseValueLine(const std::string& line, RegValue& v) {
     }
     if (rest.compare(0, 6, "dword:") == 0) {
         unsigned long long d = 0;
-        if (rest.size() != 14 || !parseNumber(rest.substr(6), 16, d) || d > 0xFFFFFFFFull) return false;
+        if (rest.size() != 14 || !parseNumber(rest.substr(6), 16, d) || d > 0xFFFFFFFFull)
+            return false;
         v.type = REG_DWORD;
         v.data.clear();
         for (int i = 0; i < 4; ++i) v.data += static_cast<char>((d >> (8 * i)) & 0xFF);
@@ -310,8 +336,8 @@ LONG RegistryStore::load(const std::string& path, const FileIdentity& identity) 
             size_t from = 0;
             while (true) {
                 size_t slash = keyPath.find('\\', from);
-                names.push_back(keyPath.substr(from, slash == std::string::npos ? std::string::npos
-                                                                                : slash - from));
+                names.push_back(keyPath.substr(
+                    from, slash == std::string::npos ? std::string::npos : slash - from));
                 if (slash == std::string::npos) break;
                 from = slash + 1;
             }
@@ -370,7 +396,8 @@ LONG RegistryStore::writeBack() {
         bool isRoot;
     };
     std::vector<Item> stack;
-    for (int i = kRootCount - 1; i >= 0; --i) stack.push_back({m_roots[i].get(), kRootNames[i], true});
+    for (int i = kRootCount - 1; i >= 0; --i)
+        stack.push_back({m_roots[i].get(), kRootNames[i], true});
     while (!stack.empty()) {
         Item item = std::move(stack.back());
         stack.pop_back();
@@ -398,7 +425,8 @@ LONG RegistryStore::writeBack() {
     m_identity.device = st.st_dev;
     m_identity.inode = st.st_ino;
     m_identity.size = st.st_size;
-    m_identity.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    m_identity.mtimeNs =
+        static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     return ERROR_SUCCESS;
 }
 

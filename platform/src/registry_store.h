@@ -15,12 +15,12 @@
 #ifndef ORVALEX_PLATFORM_REGISTRY_STORE_H_
 #define ORVALEX_PLATFORM_REGISTRY_STORE_H_
 
+#include <sys/types.h>
 #include <windows.h>
 
 #include <map>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 #include "automation_internal.h"

@@ -56,7 +56,8 @@ bool setString(const std::u16string& path, const char16_t* name, const std::u16s
     return status == ERROR_SUCCESS;
 }
 
-bool readString(HKEY parent, const std::u16string& path, const char16_t* name, std::u16string& out) {
+bool readString(HKEY parent, const std::u16string& path, const char16_t* name,
+                std::u16string& out) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(parent, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     char16_t buffer[512];
@@ -161,7 +162,8 @@ HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lc
     const std::u16string localeKey = base + u"\\" + hex(lcid);
     const std::u16string platformKey = localeKey + (syskind == SYS_WIN64 ? u"\\win64" : u"\\win32");
     HKEY probe = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, platformKey.c_str(), 0, KEY_READ, &probe) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, platformKey.c_str(), 0, KEY_READ, &probe) !=
+        ERROR_SUCCESS) {
         return TYPE_E_REGISTRYACCESS;
     }
     RegCloseKey(probe);
@@ -179,8 +181,9 @@ HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lc
             }
             std::u16string owner, ownerVersion;
             const std::u16string key = std::u16string(name) + u"\\TypeLib";
-            if (readString(all, key, nullptr, owner) && readString(all, key, u"Version", ownerVersion) &&
-                sameGuid(owner, libID) && ownerVersion == version) {
+            if (readString(all, key, nullptr, owner) &&
+                readString(all, key, u"Version", ownerVersion) && sameGuid(owner, libID) &&
+                ownerVersion == version) {
                 interfaces.push_back(u"Interface\\" + std::u16string(name));
             }
         }

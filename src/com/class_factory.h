@@ -16,7 +16,7 @@
 #include <atomic>
 
 class ClassFactory final : public IClassFactory {
-public:
+  public:
     using Creator = HRESULT (*)(IUnknown* outer, REFIID riid, void** ppv);
 
     // One class of the object table: its identifier, how it is made, and
@@ -40,7 +40,7 @@ public:
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override;
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;
 
-private:
+  private:
     explicit ClassFactory(Creator creator);
     ~ClassFactory();
 
@@ -52,7 +52,7 @@ private:
 // provides innerQueryInterface, innerAddRef and innerRelease.
 template <class Owner>
 class InnerUnknown final : public IUnknown {
-public:
+  public:
     explicit InnerUnknown(Owner* owner) : m_owner(owner) {}
     InnerUnknown(const InnerUnknown&) = delete;
     InnerUnknown& operator=(const InnerUnknown&) = delete;
@@ -62,7 +62,7 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return m_owner->innerAddRef(); }
     ULONG STDMETHODCALLTYPE Release() override { return m_owner->innerRelease(); }
 
-private:
+  private:
     Owner* m_owner;
 };
 

@@ -5,9 +5,12 @@
 
 #include "com/connection_point_enumerators.h"
 
-ConnectionPoint::ConnectionPoint(IUnknown* controlling, IConnectionPointContainer* container, REFIID iid,
-                                 EventSinks* dispatchSinks)
-    : m_controlling(controlling), m_container(container), m_iid(iid), m_dispatchSinks(dispatchSinks) {}
+ConnectionPoint::ConnectionPoint(IUnknown* controlling, IConnectionPointContainer* container,
+                                 REFIID iid, EventSinks* dispatchSinks)
+    : m_controlling(controlling),
+      m_container(container),
+      m_iid(iid),
+      m_dispatchSinks(dispatchSinks) {}
 
 ConnectionPoint::~ConnectionPoint() {
     for (Entry& e : m_sinks) e.sink->Release();
@@ -17,7 +20,8 @@ HRESULT ConnectionPoint::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     // A connection point is a separate identity in COM: it answers only itself.
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IConnectionPoint)) return E_NOINTERFACE;
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IConnectionPoint))
+        return E_NOINTERFACE;
     *ppv = static_cast<IConnectionPoint*>(this);
     AddRef();
     return S_OK;
@@ -51,14 +55,16 @@ HRESULT ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
     IUnknown* typed = nullptr;
     if (FAILED(sink->QueryInterface(m_iid, reinterpret_cast<void**>(&typed))) || !typed) {
         typed = nullptr;
-        if (!m_dispatchSinks || FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&typed))) ||
+        if (!m_dispatchSinks ||
+            FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&typed))) ||
             !typed) {
             return CONNECT_E_CANNOTCONNECT;
         }
     }
     if (m_dispatchSinks) {
         // A dispinterface pointer is an IDispatch pointer.
-        const DWORD given = m_dispatchSinks->advise(static_cast<IDispatch*>(static_cast<void*>(typed)));
+        const DWORD given =
+            m_dispatchSinks->advise(static_cast<IDispatch*>(static_cast<void*>(typed)));
         typed->Release();
         if (!given) return CONNECT_E_CANNOTCONNECT;
         *cookie = given;
@@ -94,7 +100,8 @@ HRESULT ConnectionPoint::EnumConnections(IEnumConnections** connections) {
     try {
         if (m_dispatchSinks) {
             for (size_t i = 0; i < m_dispatchSinks->count(); ++i) {
-                snapshot.push_back(CONNECTDATA{m_dispatchSinks->sinkAt(i), m_dispatchSinks->cookieAt(i)});
+                snapshot.push_back(
+                    CONNECTDATA{m_dispatchSinks->sinkAt(i), m_dispatchSinks->cookieAt(i)});
             }
         } else {
             for (const Entry& e : m_sinks) snapshot.push_back(CONNECTDATA{e.sink, e.cookie});

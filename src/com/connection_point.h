@@ -19,7 +19,7 @@
 #include "com/event_sinks.h"
 
 class ConnectionPoint final : public IConnectionPoint {
-public:
+  public:
     // dispatchSinks: the list behind a dispinterface point, or null.
     ConnectionPoint(IUnknown* controlling, IConnectionPointContainer* container, REFIID iid,
                     EventSinks* dispatchSinks);
@@ -34,12 +34,13 @@ public:
     ULONG STDMETHODCALLTYPE Release() override;
 
     HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override;
-    HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer** container) override;
+    HRESULT STDMETHODCALLTYPE
+    GetConnectionPointContainer(IConnectionPointContainer** container) override;
     HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override;
     HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override;
     HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** connections) override;
 
-private:
+  private:
     struct Entry {
         DWORD cookie;
         IUnknown* sink;

@@ -5,7 +5,8 @@
 
 #include "com/connection_point_enumerators.h"
 
-ConnectionPointContainer::ConnectionPointContainer(IUnknown* controlling, REFIID eventIid, EventSinks& eventSinks)
+ConnectionPointContainer::ConnectionPointContainer(IUnknown* controlling, REFIID eventIid,
+                                                   EventSinks& eventSinks)
     : m_controlling(controlling),
       m_events(controlling, this, eventIid, &eventSinks),
       m_propertyNotify(controlling, this, IID_IPropertyNotifySink, nullptr) {}
@@ -37,8 +38,10 @@ HRESULT ConnectionPointContainer::FindConnectionPoint(REFIID riid, IConnectionPo
     if (!point) return E_POINTER;
     *point = nullptr;
     ConnectionPoint* found = nullptr;
-    if (IsEqualIID(riid, m_events.iid())) found = &m_events;
-    else if (IsEqualIID(riid, m_propertyNotify.iid())) found = &m_propertyNotify;
+    if (IsEqualIID(riid, m_events.iid()))
+        found = &m_events;
+    else if (IsEqualIID(riid, m_propertyNotify.iid()))
+        found = &m_propertyNotify;
     if (!found) return CONNECT_E_NOCONNECTION;
     found->AddRef();
     *point = found;

@@ -15,7 +15,7 @@
 #include "com/event_sinks.h"
 
 class ConnectionPointContainer final : public IConnectionPointContainer {
-public:
+  public:
     ConnectionPointContainer(IUnknown* controlling, REFIID eventIid, EventSinks& eventSinks);
     ConnectionPointContainer(const ConnectionPointContainer&) = delete;
     ConnectionPointContainer& operator=(const ConnectionPointContainer&) = delete;
@@ -26,7 +26,7 @@ public:
     HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** points) override;
     HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** point) override;
 
-private:
+  private:
     IUnknown* m_controlling;
     ConnectionPoint m_events;
     ConnectionPoint m_propertyNotify;

@@ -10,8 +10,10 @@ namespace {
 
 // Next over a vector: copies up to count items (each with a reference).
 template <class Item, class Give>
-HRESULT nextOf(const std::vector<Item>& items, size_t& position, ULONG count, ULONG* fetched, Give give) {
-    if (count != 1 && !fetched) return E_POINTER;  // as Windows: fetched may be null only for one item
+HRESULT nextOf(const std::vector<Item>& items, size_t& position, ULONG count, ULONG* fetched,
+               Give give) {
+    if (count != 1 && !fetched)
+        return E_POINTER;  // as Windows: fetched may be null only for one item
     ULONG done = 0;
     while (done < count && position < items.size()) give(done++, items[position++]);
     if (fetched) *fetched = done;
@@ -32,7 +34,8 @@ HRESULT skipOf(size_t size, size_t& position, ULONG count) {
 
 // --- Connections --------------------------------------------------------------------
 
-EnumConnectionsObject* EnumConnectionsObject::create(std::vector<CONNECTDATA> connections, size_t position) {
+EnumConnectionsObject* EnumConnectionsObject::create(std::vector<CONNECTDATA> connections,
+                                                     size_t position) {
     return new (std::nothrow) EnumConnectionsObject(std::move(connections), position);
 }
 
@@ -50,7 +53,8 @@ EnumConnectionsObject::~EnumConnectionsObject() {
 HRESULT EnumConnectionsObject::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IEnumConnections)) return E_NOINTERFACE;
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IEnumConnections))
+        return E_NOINTERFACE;
     *ppv = static_cast<IEnumConnections*>(this);
     AddRef();
     return S_OK;
@@ -95,12 +99,13 @@ HRESULT EnumConnectionsObject::Clone(IEnumConnections** copy) {
 
 // --- Connection points --------------------------------------------------------------
 
-EnumConnectionPointsObject* EnumConnectionPointsObject::create(std::vector<IConnectionPoint*> points,
-                                                               size_t position) {
+EnumConnectionPointsObject* EnumConnectionPointsObject::create(
+    std::vector<IConnectionPoint*> points, size_t position) {
     return new (std::nothrow) EnumConnectionPointsObject(std::move(points), position);
 }
 
-EnumConnectionPointsObject::EnumConnectionPointsObject(std::vector<IConnectionPoint*> points, size_t position)
+EnumConnectionPointsObject::EnumConnectionPointsObject(std::vector<IConnectionPoint*> points,
+                                                       size_t position)
     : m_items(std::move(points)), m_position(position) {
     for (IConnectionPoint* p : m_items) p->AddRef();
     ComModule::objectCreated();
@@ -114,7 +119,8 @@ EnumConnectionPointsObject::~EnumConnectionPointsObject() {
 HRESULT EnumConnectionPointsObject::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IEnumConnectionPoints)) return E_NOINTERFACE;
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IEnumConnectionPoints))
+        return E_NOINTERFACE;
     *ppv = static_cast<IEnumConnectionPoints*>(this);
     AddRef();
     return S_OK;

@@ -13,7 +13,7 @@
 #include <vector>
 
 class EnumConnectionsObject final : public IEnumConnections {
-public:
+  public:
     // Takes the snapshot (it adds its own references); null when out of memory.
     static EnumConnectionsObject* create(std::vector<CONNECTDATA> connections, size_t position = 0);
 
@@ -25,7 +25,7 @@ public:
     HRESULT STDMETHODCALLTYPE Reset() override;
     HRESULT STDMETHODCALLTYPE Clone(IEnumConnections** copy) override;
 
-private:
+  private:
     EnumConnectionsObject(std::vector<CONNECTDATA> connections, size_t position);
     ~EnumConnectionsObject();
 
@@ -35,8 +35,9 @@ private:
 };
 
 class EnumConnectionPointsObject final : public IEnumConnectionPoints {
-public:
-    static EnumConnectionPointsObject* create(std::vector<IConnectionPoint*> points, size_t position = 0);
+  public:
+    static EnumConnectionPointsObject* create(std::vector<IConnectionPoint*> points,
+                                              size_t position = 0);
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
@@ -46,7 +47,7 @@ public:
     HRESULT STDMETHODCALLTYPE Reset() override;
     HRESULT STDMETHODCALLTYPE Clone(IEnumConnectionPoints** copy) override;
 
-private:
+  private:
     EnumConnectionPointsObject(std::vector<IConnectionPoint*> points, size_t position);
     ~EnumConnectionPointsObject();
 

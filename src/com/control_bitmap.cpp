@@ -37,10 +37,17 @@ ControlBitmap render(const Picture& picture) {
         for (int x = 0; x < 16; ++x) {
             uint8_t r = 255, g = 255, b = 255;
             switch (row[x]) {
-                case '#': r = 0, g = 51, b = 153; break;
-                case 'o': r = 255, g = 128, b = 0; break;
-                case 'g': r = 0, g = 128, b = 64; break;
-                default: break;
+                case '#':
+                    r = 0, g = 51, b = 153;
+                    break;
+                case 'o':
+                    r = 255, g = 128, b = 0;
+                    break;
+                case 'g':
+                    r = 0, g = 128, b = 64;
+                    break;
+                default:
+                    break;
             }
             bitmap.bgra.insert(bitmap.bgra.end(), {b, g, r, 0});
         }

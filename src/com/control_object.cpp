@@ -17,12 +17,23 @@ LONG himetricOf(int pixels) {
 }
 
 const IID* const kServed[] = {
-    &IID_IOleObject,        &IID_IOleWindow,         &IID_IOleInPlaceObject,
-    &IID_IOleInPlaceObjectWindowless, &IID_IOleInPlaceActiveObject, &IID_IOleControl,
-    &IID_IViewObject,       &IID_IViewObject2,       &IID_IViewObjectEx,
-    &IID_IPersist,          &IID_IPersistStreamInit, &IID_IPersistStorage,
-    &IID_IQuickActivate,    &IID_IDataObject,        &IID_ISpecifyPropertyPages,
-    &IID_IProvideClassInfo, &IID_IProvideClassInfo2,
+    &IID_IOleObject,
+    &IID_IOleWindow,
+    &IID_IOleInPlaceObject,
+    &IID_IOleInPlaceObjectWindowless,
+    &IID_IOleInPlaceActiveObject,
+    &IID_IOleControl,
+    &IID_IViewObject,
+    &IID_IViewObject2,
+    &IID_IViewObjectEx,
+    &IID_IPersist,
+    &IID_IPersistStreamInit,
+    &IID_IPersistStorage,
+    &IID_IQuickActivate,
+    &IID_IDataObject,
+    &IID_ISpecifyPropertyPages,
+    &IID_IProvideClassInfo,
+    &IID_IProvideClassInfo2,
 };
 
 template <class T>
@@ -41,7 +52,10 @@ bool contains(LPCRECT r, LONG x, LONG y) {
 
 ControlObject::ControlObject(IUnknown* controlling, REFCLSID clsid, int classTypeIndex,
                              const IID* defaultSource)
-    : m_controlling(controlling), m_clsid(clsid), m_classTypeIndex(classTypeIndex), m_defaultSource(defaultSource) {
+    : m_controlling(controlling),
+      m_clsid(clsid),
+      m_classTypeIndex(classTypeIndex),
+      m_defaultSource(defaultSource) {
     const ControlBitmap* picture = ControlBitmap::byId(kControlBitmap);
     m_extent.cx = himetricOf(picture->width);
     m_extent.cy = himetricOf(picture->height);
@@ -61,21 +75,28 @@ bool ControlObject::serves(REFIID riid) {
 
 bool ControlObject::answer(REFIID riid, void** ppv) {
     void* p = nullptr;
-    if (IsEqualIID(riid, IID_IOleObject)) p = static_cast<IOleObject*>(this);
+    if (IsEqualIID(riid, IID_IOleObject))
+        p = static_cast<IOleObject*>(this);
     else if (IsEqualIID(riid, IID_IOleWindow) || IsEqualIID(riid, IID_IOleInPlaceObject) ||
              IsEqualIID(riid, IID_IOleInPlaceObjectWindowless))
         p = static_cast<IOleInPlaceObjectWindowless*>(this);
-    else if (IsEqualIID(riid, IID_IOleInPlaceActiveObject)) p = static_cast<IOleInPlaceActiveObject*>(this);
-    else if (IsEqualIID(riid, IID_IOleControl)) p = static_cast<IOleControl*>(this);
+    else if (IsEqualIID(riid, IID_IOleInPlaceActiveObject))
+        p = static_cast<IOleInPlaceActiveObject*>(this);
+    else if (IsEqualIID(riid, IID_IOleControl))
+        p = static_cast<IOleControl*>(this);
     else if (IsEqualIID(riid, IID_IViewObject) || IsEqualIID(riid, IID_IViewObject2) ||
              IsEqualIID(riid, IID_IViewObjectEx))
         p = static_cast<IViewObjectEx*>(this);
     else if (IsEqualIID(riid, IID_IPersist) || IsEqualIID(riid, IID_IPersistStreamInit))
         p = static_cast<IPersistStreamInit*>(this);
-    else if (IsEqualIID(riid, IID_IPersistStorage)) p = static_cast<IPersistStorage*>(this);
-    else if (IsEqualIID(riid, IID_IQuickActivate)) p = static_cast<IQuickActivate*>(this);
-    else if (IsEqualIID(riid, IID_IDataObject)) p = static_cast<IDataObject*>(this);
-    else if (IsEqualIID(riid, IID_ISpecifyPropertyPages)) p = static_cast<ISpecifyPropertyPages*>(this);
+    else if (IsEqualIID(riid, IID_IPersistStorage))
+        p = static_cast<IPersistStorage*>(this);
+    else if (IsEqualIID(riid, IID_IQuickActivate))
+        p = static_cast<IQuickActivate*>(this);
+    else if (IsEqualIID(riid, IID_IDataObject))
+        p = static_cast<IDataObject*>(this);
+    else if (IsEqualIID(riid, IID_ISpecifyPropertyPages))
+        p = static_cast<ISpecifyPropertyPages*>(this);
     else if (IsEqualIID(riid, IID_IProvideClassInfo) || IsEqualIID(riid, IID_IProvideClassInfo2))
         p = static_cast<IProvideClassInfo2*>(this);
     if (!p) return false;
@@ -110,16 +131,24 @@ HRESULT ControlObject::GetClientSite(IOleClientSite** site) {
     return S_OK;
 }
 
-HRESULT ControlObject::SetHostNames(LPCOLESTR, LPCOLESTR) { return S_OK; }
-HRESULT ControlObject::Close(DWORD) { return S_OK; }
-HRESULT ControlObject::SetMoniker(DWORD, IMoniker*) { return E_NOTIMPL; }
+HRESULT ControlObject::SetHostNames(LPCOLESTR, LPCOLESTR) {
+    return S_OK;
+}
+HRESULT ControlObject::Close(DWORD) {
+    return S_OK;
+}
+HRESULT ControlObject::SetMoniker(DWORD, IMoniker*) {
+    return E_NOTIMPL;
+}
 
 HRESULT ControlObject::GetMoniker(DWORD, DWORD, IMoniker** moniker) {
     if (moniker) *moniker = nullptr;
     return E_NOTIMPL;
 }
 
-HRESULT ControlObject::InitFromData(IDataObject*, BOOL, DWORD) { return E_NOTIMPL; }
+HRESULT ControlObject::InitFromData(IDataObject*, BOOL, DWORD) {
+    return E_NOTIMPL;
+}
 
 HRESULT ControlObject::GetClipboardData(DWORD, IDataObject** data) {
     if (data) *data = nullptr;
@@ -149,8 +178,12 @@ HRESULT ControlObject::EnumVerbs(IEnumOLEVERB** verbs) {
     return OLEOBJ_E_NOVERBS;
 }
 
-HRESULT ControlObject::Update() { return S_OK; }
-HRESULT ControlObject::IsUpToDate() { return S_OK; }
+HRESULT ControlObject::Update() {
+    return S_OK;
+}
+HRESULT ControlObject::IsUpToDate() {
+    return S_OK;
+}
 
 HRESULT ControlObject::GetUserClassID(CLSID* clsid) {
     if (!clsid) return E_POINTER;
@@ -182,7 +215,9 @@ HRESULT ControlObject::Advise(IAdviseSink*, DWORD* connection) {
     return OLE_E_ADVISENOTSUPPORTED;
 }
 
-HRESULT ControlObject::Unadvise(DWORD) { return OLE_E_NOCONNECTION; }
+HRESULT ControlObject::Unadvise(DWORD) {
+    return OLE_E_NOCONNECTION;
+}
 
 HRESULT ControlObject::EnumAdvise(IEnumSTATDATA** advise) {
     if (advise) *advise = nullptr;
@@ -195,7 +230,9 @@ HRESULT ControlObject::GetMiscStatus(DWORD, DWORD* status) {
     return S_OK;
 }
 
-HRESULT ControlObject::SetColorScheme(LOGPALETTE*) { return E_NOTIMPL; }
+HRESULT ControlObject::SetColorScheme(LOGPALETTE*) {
+    return E_NOTIMPL;
+}
 
 // --- In-place interfaces (windowless) ---------------------------------------------------
 
@@ -205,9 +242,15 @@ HRESULT ControlObject::GetWindow(HWND* window) {
     return E_FAIL;
 }
 
-HRESULT ControlObject::ContextSensitiveHelp(BOOL) { return E_NOTIMPL; }
-HRESULT ControlObject::InPlaceDeactivate() { return S_OK; }
-HRESULT ControlObject::UIDeactivate() { return S_OK; }
+HRESULT ControlObject::ContextSensitiveHelp(BOOL) {
+    return E_NOTIMPL;
+}
+HRESULT ControlObject::InPlaceDeactivate() {
+    return S_OK;
+}
+HRESULT ControlObject::UIDeactivate() {
+    return S_OK;
+}
 
 HRESULT ControlObject::SetObjectRects(LPCRECT position, LPCRECT) {
     if (!position) return E_POINTER;
@@ -215,7 +258,9 @@ HRESULT ControlObject::SetObjectRects(LPCRECT position, LPCRECT) {
     return S_OK;
 }
 
-HRESULT ControlObject::ReactivateAndUndo() { return E_NOTIMPL; }
+HRESULT ControlObject::ReactivateAndUndo() {
+    return E_NOTIMPL;
+}
 
 HRESULT ControlObject::OnWindowMessage(UINT, WPARAM, LPARAM, LRESULT* result) {
     if (result) *result = 0;
@@ -227,11 +272,21 @@ HRESULT ControlObject::GetDropTarget(IDropTarget** target) {
     return E_NOTIMPL;
 }
 
-HRESULT ControlObject::TranslateAccelerator(LPMSG) { return S_FALSE; }
-HRESULT ControlObject::OnFrameWindowActivate(BOOL) { return S_OK; }
-HRESULT ControlObject::OnDocWindowActivate(BOOL) { return S_OK; }
-HRESULT ControlObject::ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) { return S_OK; }
-HRESULT ControlObject::EnableModeless(BOOL) { return S_OK; }
+HRESULT ControlObject::TranslateAccelerator(LPMSG) {
+    return S_FALSE;
+}
+HRESULT ControlObject::OnFrameWindowActivate(BOOL) {
+    return S_OK;
+}
+HRESULT ControlObject::OnDocWindowActivate(BOOL) {
+    return S_OK;
+}
+HRESULT ControlObject::ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) {
+    return S_OK;
+}
+HRESULT ControlObject::EnableModeless(BOOL) {
+    return S_OK;
+}
 
 // --- IOleControl --------------------------------------------------------------------
 
@@ -240,14 +295,20 @@ HRESULT ControlObject::GetControlInfo(CONTROLINFO* info) {
     return E_NOTIMPL;  // no mnemonics
 }
 
-HRESULT ControlObject::OnMnemonic(MSG*) { return E_NOTIMPL; }
-HRESULT ControlObject::OnAmbientPropertyChange(DISPID) { return S_OK; }
-HRESULT ControlObject::FreezeEvents(BOOL) { return S_OK; }
+HRESULT ControlObject::OnMnemonic(MSG*) {
+    return E_NOTIMPL;
+}
+HRESULT ControlObject::OnAmbientPropertyChange(DISPID) {
+    return S_OK;
+}
+HRESULT ControlObject::FreezeEvents(BOOL) {
+    return S_OK;
+}
 
 // --- Views ------------------------------------------------------------------------
 
-HRESULT ControlObject::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC draw, LPCRECTL bounds,
-                            LPCRECTL, ViewObjectContinue, ULONG_PTR) {
+HRESULT ControlObject::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC draw,
+                            LPCRECTL bounds, LPCRECTL, ViewObjectContinue, ULONG_PTR) {
     if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
     if (!draw || !bounds) return E_INVALIDARG;
     if (!Rectangle(draw, bounds->left, bounds->top, bounds->right, bounds->bottom)) return E_FAIL;
@@ -257,9 +318,12 @@ HRESULT ControlObject::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC
     HRESULT hr = bitmap && memory ? S_OK : E_OUTOFMEMORY;
     if (SUCCEEDED(hr)) {
         HGDIOBJ old = SelectObject(memory, bitmap);
-        const int width = std::min<int>(picture->width, std::max<LONG>(bounds->right - bounds->left, 0));
-        const int height = std::min<int>(picture->height, std::max<LONG>(bounds->bottom - bounds->top, 0));
-        if (!BitBlt(draw, bounds->left, bounds->top, width, height, memory, 0, 0, SRCCOPY)) hr = E_FAIL;
+        const int width =
+            std::min<int>(picture->width, std::max<LONG>(bounds->right - bounds->left, 0));
+        const int height =
+            std::min<int>(picture->height, std::max<LONG>(bounds->bottom - bounds->top, 0));
+        if (!BitBlt(draw, bounds->left, bounds->top, width, height, memory, 0, 0, SRCCOPY))
+            hr = E_FAIL;
         SelectObject(memory, old);
     }
     if (memory) DeleteDC(memory);
@@ -277,7 +341,9 @@ HRESULT ControlObject::Freeze(DWORD, LONG, void*, DWORD* freeze) {
     return E_NOTIMPL;
 }
 
-HRESULT ControlObject::Unfreeze(DWORD) { return E_NOTIMPL; }
+HRESULT ControlObject::Unfreeze(DWORD) {
+    return E_NOTIMPL;
+}
 
 HRESULT ControlObject::SetAdvise(DWORD aspects, DWORD advf, IAdviseSink* sink) {
     replace(m_viewSink, sink);
@@ -300,7 +366,9 @@ HRESULT ControlObject::GetExtent(DWORD aspect, LONG, DVTARGETDEVICE*, LPSIZEL si
     return GetExtent(aspect, size);
 }
 
-HRESULT ControlObject::GetRect(DWORD, LPRECTL) { return E_NOTIMPL; }
+HRESULT ControlObject::GetRect(DWORD, LPRECTL) {
+    return E_NOTIMPL;
+}
 
 HRESULT ControlObject::GetViewStatus(DWORD* status) {
     if (!status) return E_POINTER;
@@ -308,14 +376,16 @@ HRESULT ControlObject::GetViewStatus(DWORD* status) {
     return S_OK;
 }
 
-HRESULT ControlObject::QueryHitPoint(DWORD aspect, LPCRECT bounds, POINT location, LONG, DWORD* hit) {
+HRESULT ControlObject::QueryHitPoint(DWORD aspect, LPCRECT bounds, POINT location, LONG,
+                                     DWORD* hit) {
     if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
     if (!hit || !bounds) return E_POINTER;
     *hit = contains(bounds, location.x, location.y) ? HITRESULT_HIT : HITRESULT_OUTSIDE;
     return S_OK;
 }
 
-HRESULT ControlObject::QueryHitRect(DWORD aspect, LPCRECT bounds, LPCRECT location, LONG, DWORD* hit) {
+HRESULT ControlObject::QueryHitRect(DWORD aspect, LPCRECT bounds, LPCRECT location, LONG,
+                                    DWORD* hit) {
     if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
     if (!hit || !bounds || !location) return E_POINTER;
     const bool overlap = location->left < bounds->right && bounds->left < location->right &&
@@ -336,7 +406,9 @@ HRESULT ControlObject::GetClassID(CLSID* clsid) {
     return S_OK;
 }
 
-HRESULT ControlObject::IsDirty() { return S_FALSE; }
+HRESULT ControlObject::IsDirty() {
+    return S_FALSE;
+}
 
 HRESULT ControlObject::Load(LPSTREAM stream) {
     return stream ? S_OK : E_POINTER;
@@ -352,7 +424,9 @@ HRESULT ControlObject::GetSizeMax(ULARGE_INTEGER* size) {
     return S_OK;
 }
 
-HRESULT ControlObject::InitNew() { return S_OK; }
+HRESULT ControlObject::InitNew() {
+    return S_OK;
+}
 
 HRESULT ControlObject::InitNew(IStorage* storage) {
     return storage ? S_OK : E_POINTER;
@@ -366,14 +440,19 @@ HRESULT ControlObject::Save(IStorage* storage, BOOL) {
     return storage ? S_OK : E_POINTER;
 }
 
-HRESULT ControlObject::SaveCompleted(IStorage*) { return S_OK; }
-HRESULT ControlObject::HandsOffStorage() { return S_OK; }
+HRESULT ControlObject::SaveCompleted(IStorage*) {
+    return S_OK;
+}
+HRESULT ControlObject::HandsOffStorage() {
+    return S_OK;
+}
 
 // --- IQuickActivate ---------------------------------------------------------------
 
 HRESULT ControlObject::QuickActivate(QACONTAINER* container, QACONTROL* control) {
     if (!container || !control) return E_POINTER;
-    if (container->cbSize < sizeof(QACONTAINER) || control->cbSize < sizeof(QACONTROL)) return E_INVALIDARG;
+    if (container->cbSize < sizeof(QACONTAINER) || control->cbSize < sizeof(QACONTROL))
+        return E_INVALIDARG;
     SetClientSite(container->pClientSite);
     if (container->pAdviseSink) SetAdvise(DVASPECT_CONTENT, 0, container->pAdviseSink);
     control->dwMiscStatus = kMiscStatus;
@@ -382,7 +461,8 @@ HRESULT ControlObject::QuickActivate(QACONTAINER* container, QACONTROL* control)
     control->dwPropNotifyCookie = 0;
     control->dwPointerActivationPolicy = 0;
     IConnectionPointContainer* points = nullptr;
-    if (FAILED(m_controlling->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points))) ||
+    if (FAILED(m_controlling->QueryInterface(IID_IConnectionPointContainer,
+                                             reinterpret_cast<void**>(&points))) ||
         !points) {
         return S_OK;  // a class without events
     }
@@ -392,7 +472,8 @@ HRESULT ControlObject::QuickActivate(QACONTAINER* container, QACONTROL* control)
         point->Advise(sink, cookie);
         point->Release();
     };
-    if (m_defaultSource) connect(*m_defaultSource, container->pUnkEventSink, &control->dwEventCookie);
+    if (m_defaultSource)
+        connect(*m_defaultSource, container->pUnkEventSink, &control->dwEventCookie);
     connect(IID_IPropertyNotifySink, container->pPropertyNotifySink, &control->dwPropNotifyCookie);
     points->Release();
     return S_OK;
@@ -408,16 +489,24 @@ HRESULT ControlObject::GetContentExtent(LPSIZEL size) {
 
 // --- IDataObject: no formats ----------------------------------------------------------
 
-HRESULT ControlObject::GetData(FORMATETC*, STGMEDIUM*) { return DV_E_FORMATETC; }
-HRESULT ControlObject::GetDataHere(FORMATETC*, STGMEDIUM*) { return DV_E_FORMATETC; }
-HRESULT ControlObject::QueryGetData(FORMATETC*) { return DV_E_FORMATETC; }
+HRESULT ControlObject::GetData(FORMATETC*, STGMEDIUM*) {
+    return DV_E_FORMATETC;
+}
+HRESULT ControlObject::GetDataHere(FORMATETC*, STGMEDIUM*) {
+    return DV_E_FORMATETC;
+}
+HRESULT ControlObject::QueryGetData(FORMATETC*) {
+    return DV_E_FORMATETC;
+}
 
 HRESULT ControlObject::GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) {
     if (out) out->ptd = nullptr;
     return E_NOTIMPL;
 }
 
-HRESULT ControlObject::SetData(FORMATETC*, STGMEDIUM*, BOOL) { return E_NOTIMPL; }
+HRESULT ControlObject::SetData(FORMATETC*, STGMEDIUM*, BOOL) {
+    return E_NOTIMPL;
+}
 
 HRESULT ControlObject::EnumFormatEtc(DWORD, IEnumFORMATETC** formats) {
     if (formats) *formats = nullptr;
@@ -429,7 +518,9 @@ HRESULT ControlObject::DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD* connectio
     return OLE_E_ADVISENOTSUPPORTED;
 }
 
-HRESULT ControlObject::DUnadvise(DWORD) { return OLE_E_ADVISENOTSUPPORTED; }
+HRESULT ControlObject::DUnadvise(DWORD) {
+    return OLE_E_ADVISENOTSUPPORTED;
+}
 
 HRESULT ControlObject::EnumDAdvise(IEnumSTATDATA** advise) {
     if (advise) *advise = nullptr;

@@ -33,13 +33,14 @@ class ControlObject final : public IOleObject,
                             public IDataObject,
                             public ISpecifyPropertyPages,
                             public IProvideClassInfo2 {
-public:
+  public:
     static constexpr DWORD kMiscStatus = 132497;
 
     // controlling: the owner's controlling unknown; classTypeIndex: the
     // owner's coclass in the member table; defaultSource: its default event
     // interface, or null.
-    ControlObject(IUnknown* controlling, REFCLSID clsid, int classTypeIndex, const IID* defaultSource);
+    ControlObject(IUnknown* controlling, REFCLSID clsid, int classTypeIndex,
+                  const IID* defaultSource);
     ControlObject(const ControlObject&) = delete;
     ControlObject& operator=(const ControlObject&) = delete;
     ~ControlObject();
@@ -61,10 +62,11 @@ public:
     HRESULT STDMETHODCALLTYPE Close(DWORD saveOption) override;
     HRESULT STDMETHODCALLTYPE SetMoniker(DWORD which, IMoniker* moniker) override;
     HRESULT STDMETHODCALLTYPE GetMoniker(DWORD assign, DWORD which, IMoniker** moniker) override;
-    HRESULT STDMETHODCALLTYPE InitFromData(IDataObject* data, BOOL creation, DWORD reserved) override;
+    HRESULT STDMETHODCALLTYPE InitFromData(IDataObject* data, BOOL creation,
+                                           DWORD reserved) override;
     HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD reserved, IDataObject** data) override;
-    HRESULT STDMETHODCALLTYPE DoVerb(LONG verb, LPMSG msg, IOleClientSite* site, LONG index, HWND parent,
-                                     LPCRECT position) override;
+    HRESULT STDMETHODCALLTYPE DoVerb(LONG verb, LPMSG msg, IOleClientSite* site, LONG index,
+                                     HWND parent, LPCRECT position) override;
     HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB** verbs) override;
     HRESULT STDMETHODCALLTYPE Update() override;
     HRESULT STDMETHODCALLTYPE IsUpToDate() override;
@@ -86,13 +88,15 @@ public:
     HRESULT STDMETHODCALLTYPE UIDeactivate() override;
     HRESULT STDMETHODCALLTYPE SetObjectRects(LPCRECT position, LPCRECT clip) override;
     HRESULT STDMETHODCALLTYPE ReactivateAndUndo() override;
-    HRESULT STDMETHODCALLTYPE OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    HRESULT STDMETHODCALLTYPE OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam,
+                                              LRESULT* result) override;
     HRESULT STDMETHODCALLTYPE GetDropTarget(IDropTarget** target) override;
     // IOleInPlaceActiveObject
     HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG msg) override;
     HRESULT STDMETHODCALLTYPE OnFrameWindowActivate(BOOL activate) override;
     HRESULT STDMETHODCALLTYPE OnDocWindowActivate(BOOL activate) override;
-    HRESULT STDMETHODCALLTYPE ResizeBorder(LPCRECT border, IOleInPlaceUIWindow* window, BOOL frame) override;
+    HRESULT STDMETHODCALLTYPE ResizeBorder(LPCRECT border, IOleInPlaceUIWindow* window,
+                                           BOOL frame) override;
     HRESULT STDMETHODCALLTYPE EnableModeless(BOOL enable) override;
 
     // IOleControl
@@ -102,24 +106,30 @@ public:
     HRESULT STDMETHODCALLTYPE FreezeEvents(BOOL freeze) override;
 
     // IViewObject, IViewObject2, IViewObjectEx
-    HRESULT STDMETHODCALLTYPE Draw(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* target,
-                                   HDC targetDevice, HDC draw, LPCRECTL bounds, LPCRECTL windowBounds,
-                                   ViewObjectContinue keepGoing, ULONG_PTR keepGoingArgument) override;
-    HRESULT STDMETHODCALLTYPE GetColorSet(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* target,
-                                          HDC targetDevice, LOGPALETTE** colors) override;
-    HRESULT STDMETHODCALLTYPE Freeze(DWORD aspect, LONG index, void* aspectInfo, DWORD* freeze) override;
+    HRESULT STDMETHODCALLTYPE Draw(DWORD aspect, LONG index, void* aspectInfo,
+                                   DVTARGETDEVICE* target, HDC targetDevice, HDC draw,
+                                   LPCRECTL bounds, LPCRECTL windowBounds,
+                                   ViewObjectContinue keepGoing,
+                                   ULONG_PTR keepGoingArgument) override;
+    HRESULT STDMETHODCALLTYPE GetColorSet(DWORD aspect, LONG index, void* aspectInfo,
+                                          DVTARGETDEVICE* target, HDC targetDevice,
+                                          LOGPALETTE** colors) override;
+    HRESULT STDMETHODCALLTYPE Freeze(DWORD aspect, LONG index, void* aspectInfo,
+                                     DWORD* freeze) override;
     HRESULT STDMETHODCALLTYPE Unfreeze(DWORD freeze) override;
     HRESULT STDMETHODCALLTYPE SetAdvise(DWORD aspects, DWORD advf, IAdviseSink* sink) override;
     HRESULT STDMETHODCALLTYPE GetAdvise(DWORD* aspects, DWORD* advf, IAdviseSink** sink) override;
-    HRESULT STDMETHODCALLTYPE GetExtent(DWORD aspect, LONG index, DVTARGETDEVICE* target, LPSIZEL size) override;
+    HRESULT STDMETHODCALLTYPE GetExtent(DWORD aspect, LONG index, DVTARGETDEVICE* target,
+                                        LPSIZEL size) override;
     HRESULT STDMETHODCALLTYPE GetRect(DWORD aspect, LPRECTL rect) override;
     HRESULT STDMETHODCALLTYPE GetViewStatus(DWORD* status) override;
-    HRESULT STDMETHODCALLTYPE QueryHitPoint(DWORD aspect, LPCRECT bounds, POINT location, LONG closeHint,
-                                            DWORD* hit) override;
-    HRESULT STDMETHODCALLTYPE QueryHitRect(DWORD aspect, LPCRECT bounds, LPCRECT location, LONG closeHint,
-                                           DWORD* hit) override;
+    HRESULT STDMETHODCALLTYPE QueryHitPoint(DWORD aspect, LPCRECT bounds, POINT location,
+                                            LONG closeHint, DWORD* hit) override;
+    HRESULT STDMETHODCALLTYPE QueryHitRect(DWORD aspect, LPCRECT bounds, LPCRECT location,
+                                           LONG closeHint, DWORD* hit) override;
     HRESULT STDMETHODCALLTYPE GetNaturalExtent(DWORD aspect, LONG index, DVTARGETDEVICE* target,
-                                               HDC targetDevice, DVEXTENTINFO* info, LPSIZEL size) override;
+                                               HDC targetDevice, DVEXTENTINFO* info,
+                                               LPSIZEL size) override;
 
     // IPersist (shared), IPersistStreamInit, IPersistStorage
     HRESULT STDMETHODCALLTYPE GetClassID(CLSID* clsid) override;
@@ -146,7 +156,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC* in, FORMATETC* out) override;
     HRESULT STDMETHODCALLTYPE SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) override;
     HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD direction, IEnumFORMATETC** formats) override;
-    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC* format, DWORD advf, IAdviseSink* sink, DWORD* connection) override;
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC* format, DWORD advf, IAdviseSink* sink,
+                                      DWORD* connection) override;
     HRESULT STDMETHODCALLTYPE DUnadvise(DWORD connection) override;
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA** advise) override;
 
@@ -157,7 +168,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** typeInfo) override;
     HRESULT STDMETHODCALLTYPE GetGUID(DWORD kind, GUID* guid) override;
 
-private:
+  private:
     IUnknown* m_controlling;
     CLSID m_clsid;
     int m_classTypeIndex;

@@ -81,6 +81,8 @@ using K = MemberKind;
 
 // IOrvalexXml in vtable order (slots 0 to 6 are IUnknown and IDispatch).
 // DispIDs 2, 3, 57 and 58 are not used.
+// One line per member, as the table is read.
+// clang-format off
 inline constexpr MemberInfo kOrvalexXmlMembers[] = {
     {"Version", 1, K::PropGet, 7, 1, {{"pVal", P::BstrOut}}, "property Version"},
     {"NumAttributes", 4, K::PropGet, 8, 1, {{"pVal", P::LongOut}}, "property NumAttributes"},
@@ -173,6 +175,7 @@ inline constexpr MemberInfo kOrvalexXmlMembers[] = {
     {"SortRecordsByAttribute", 85, K::Method, 95, 3, {{"sortTag", P::Bstr}, {"attrName", P::Bstr}, {"ascending", P::Long}}, "method SortRecordsByAttribute"},
     {"FindNextRecord", 86, K::Method, 96, 3, {{"Tag", P::Bstr}, {"contentPattern", P::Bstr}, {"node", P::NodeOut}}, "method FindNextRecord"},
 };
+// clang-format on
 
 inline constexpr MemberInfo kOrvalexXmlEventsMembers[] = {
     {"ParsePercentDone", 1, K::Method, 0, 1, {{"percentDone", P::Long}}, "method ParsePercentDone"},
@@ -183,29 +186,71 @@ inline constexpr MemberInfo kXmlFactoryMembers[] = {
 };
 
 // The library's types, in the order of its type information.
-enum TypeIndex { kOrvalexXmlClass, kIOrvalexXml, kIOrvalexXmlEvents, kXmlFactoryClass, kIXmlFactory };
-
-inline constexpr TypeEntry kTypes[] = {
-    {"OrvalexXml", &CLSID_OrvalexXml, TypeKind::CoClass, TYPEFLAG_FCANCREATE | TYPEFLAG_FHIDDEN,
-     "Orvalex Xml 3.0.0", nullptr, 0, 2,
-     {{kIOrvalexXml, IMPLTYPEFLAG_FDEFAULT},
-      {kIOrvalexXmlEvents, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}}},
-    {"IOrvalexXml", &IID_IOrvalexXml, TypeKind::DualInterface,
-     TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE, "IOrvalexXml Interface",
-     kOrvalexXmlMembers, static_cast<uint16_t>(sizeof kOrvalexXmlMembers / sizeof kOrvalexXmlMembers[0]),
-     0, {}},
-    {"_IOrvalexXmlEvents", &DIID__IOrvalexXmlEvents, TypeKind::DispInterface, TYPEFLAG_FDISPATCHABLE,
-     "_IOrvalexXmlEvents Interface", kOrvalexXmlEventsMembers, 1, 0, {}},
-    {"XmlFactory", &CLSID_XmlFactory, TypeKind::CoClass, TYPEFLAG_FCANCREATE, "XmlFactory Class",
-     nullptr, 0, 1, {{kIXmlFactory, IMPLTYPEFLAG_FDEFAULT}}},
-    {"IXmlFactory", &IID_IXmlFactory, TypeKind::DualInterface,
-     TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE, "IXmlFactory Interface",
-     kXmlFactoryMembers, 1, 0, {}},
+enum TypeIndex {
+    kOrvalexXmlClass,
+    kIOrvalexXml,
+    kIOrvalexXmlEvents,
+    kXmlFactoryClass,
+    kIXmlFactory
 };
 
-inline constexpr LibraryEntry kLibrary = {
-    "ORVALEXXMLLib", &LIBID_ORVALEXXMLLib, 1, 0, 0x409, "Orvalex Xml 3.0.0",
-    kTypes, static_cast<int>(sizeof kTypes / sizeof kTypes[0])};
+inline constexpr TypeEntry kTypes[] = {
+    {"OrvalexXml",
+     &CLSID_OrvalexXml,
+     TypeKind::CoClass,
+     TYPEFLAG_FCANCREATE | TYPEFLAG_FHIDDEN,
+     "Orvalex Xml 3.0.0",
+     nullptr,
+     0,
+     2,
+     {{kIOrvalexXml, IMPLTYPEFLAG_FDEFAULT},
+      {kIOrvalexXmlEvents, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}}},
+    {"IOrvalexXml",
+     &IID_IOrvalexXml,
+     TypeKind::DualInterface,
+     TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE,
+     "IOrvalexXml Interface",
+     kOrvalexXmlMembers,
+     static_cast<uint16_t>(sizeof kOrvalexXmlMembers / sizeof kOrvalexXmlMembers[0]),
+     0,
+     {}},
+    {"_IOrvalexXmlEvents",
+     &DIID__IOrvalexXmlEvents,
+     TypeKind::DispInterface,
+     TYPEFLAG_FDISPATCHABLE,
+     "_IOrvalexXmlEvents Interface",
+     kOrvalexXmlEventsMembers,
+     1,
+     0,
+     {}},
+    {"XmlFactory",
+     &CLSID_XmlFactory,
+     TypeKind::CoClass,
+     TYPEFLAG_FCANCREATE,
+     "XmlFactory Class",
+     nullptr,
+     0,
+     1,
+     {{kIXmlFactory, IMPLTYPEFLAG_FDEFAULT}}},
+    {"IXmlFactory",
+     &IID_IXmlFactory,
+     TypeKind::DualInterface,
+     TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE,
+     "IXmlFactory Interface",
+     kXmlFactoryMembers,
+     1,
+     0,
+     {}},
+};
+
+inline constexpr LibraryEntry kLibrary = {"ORVALEXXMLLib",
+                                          &LIBID_ORVALEXXMLLib,
+                                          1,
+                                          0,
+                                          0x409,
+                                          "Orvalex Xml 3.0.0",
+                                          kTypes,
+                                          static_cast<int>(sizeof kTypes / sizeof kTypes[0])};
 
 // Lookups. Names compare case-insensitively (ASCII), as scripting hosts
 // expect. Each returns null or -1 when nothing matches.

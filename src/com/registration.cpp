@@ -32,7 +32,8 @@ bool readDefault(HKEY parent, const char16_t* path, std::u16string& out) {
     LONG status = RegQueryValueExW(key, nullptr, nullptr, &type, nullptr, &size);
     if (status == ERROR_SUCCESS && type == REG_SZ && size >= sizeof(char16_t)) {
         std::u16string text(size / sizeof(char16_t), u'\0');
-        status = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(&text[0]), &size);
+        status = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(&text[0]),
+                                  &size);
         text.resize(size / sizeof(char16_t));
         while (!text.empty() && text.back() == 0) text.pop_back();
         out = text;
@@ -48,7 +49,8 @@ bool typeLibraryRegistered() {
     StringFromGUID2(LIBID_ORVALEXXMLLib, libid, 40);
     const std::u16string path = u"TypeLib\\" + std::u16string(libid) + u"\\1.0";
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
     RegCloseKey(key);
     return true;
 }
@@ -68,8 +70,10 @@ HRESULT forEachClassScript(Run run) {
 }  // namespace
 
 HRESULT Registration::registerServer(const std::u16string& modulePath) {
-    HRESULT hr = forEachClassScript([&](const RegistrationScript& s) { return s.registerKeys(modulePath); });
-    if (SUCCEEDED(hr) && FAILED(RegisterTypeLib(&TypeInfoLibrary::instance(), modulePath.c_str(), nullptr))) {
+    HRESULT hr =
+        forEachClassScript([&](const RegistrationScript& s) { return s.registerKeys(modulePath); });
+    if (SUCCEEDED(hr) &&
+        FAILED(RegisterTypeLib(&TypeInfoLibrary::instance(), modulePath.c_str(), nullptr))) {
         hr = SELFREG_E_TYPELIB;
     }
     recordRegisteredDll();
@@ -80,7 +84,8 @@ HRESULT Registration::unregisterServer() {
     HRESULT hr = forEachClassScript([](const RegistrationScript& s) { return s.unregisterKeys(); });
     if (typeLibraryRegistered() &&
         FAILED(UnRegisterTypeLib(LIBID_ORVALEXXMLLib, member_table::kLibrary.majorVersion,
-                                 member_table::kLibrary.minorVersion, member_table::kLibrary.lcid, ourSysKind()))) {
+                                 member_table::kLibrary.minorVersion, member_table::kLibrary.lcid,
+                                 ourSysKind()))) {
         if (SUCCEEDED(hr)) hr = SELFREG_E_TYPELIB;
     }
     return hr;
@@ -92,16 +97,18 @@ void Registration::recordRegisteredDll() {
     const std::u16string server = u"CLSID\\" + clsid + u"\\InprocServer32";
     if (!readDefault(HKEY_CLASSES_ROOT, server.c_str(), path)) return;
     HKEY company = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Orvalex Software, Inc.", 0, kOpenAccess, &company) !=
-            ERROR_SUCCESS &&
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Orvalex Software, Inc.", 0, kOpenAccess,
+                      &company) != ERROR_SUCCESS &&
         RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Orvalex Software, Inc.", 0, nullptr,
-                        REG_OPTION_NON_VOLATILE, kCreateAccess, nullptr, &company, nullptr) != ERROR_SUCCESS) {
+                        REG_OPTION_NON_VOLATILE, kCreateAccess, nullptr, &company,
+                        nullptr) != ERROR_SUCCESS) {
         return;
     }
     HKEY product = nullptr;
-    if (RegCreateKeyExW(company, u"OrvalexXml.OrvalexXml", 0, nullptr, REG_OPTION_NON_VOLATILE, kCreateAccess,
-                        nullptr, &product, nullptr) == ERROR_SUCCESS) {
-        RegSetValueExW(product, u"registered_dll", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+    if (RegCreateKeyExW(company, u"OrvalexXml.OrvalexXml", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        kCreateAccess, nullptr, &product, nullptr) == ERROR_SUCCESS) {
+        RegSetValueExW(product, u"registered_dll", 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(path.c_str()),
                        static_cast<DWORD>((path.size() + 1) * sizeof(char16_t)));
         RegCloseKey(product);
     }

@@ -23,7 +23,7 @@
 #include <string>
 
 class Registration {
-public:
+  public:
     static HRESULT registerServer(const std::u16string& modulePath);
     static HRESULT unregisterServer();
     // The "registered_dll" step alone.

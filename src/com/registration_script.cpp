@@ -16,7 +16,7 @@ struct Token {
 };
 
 class Tokenizer {
-public:
+  public:
     explicit Tokenizer(const std::string& text) : m_text(text) {}
 
     Token next() {
@@ -58,7 +58,7 @@ public:
         return t;
     }
 
-private:
+  private:
     const std::string& m_text;
     size_t m_at = 0;
 };
@@ -161,17 +161,19 @@ HRESULT setValue(HKEY key, const RegistrationScript::Value& v, const std::u16str
     const char16_t* valueName = v.name.empty() ? nullptr : name.c_str();
     LONG status;
     if (v.type == REG_DWORD) {
-        status = RegSetValueExW(key, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v.number),
-                                sizeof v.number);
+        status = RegSetValueExW(key, valueName, 0, REG_DWORD,
+                                reinterpret_cast<const BYTE*>(&v.number), sizeof v.number);
     } else {
         const std::u16string text = substitute(v.text, modulePath);
-        status = RegSetValueExW(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
+        status =
+            RegSetValueExW(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                           static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
     }
     return status == ERROR_SUCCESS ? S_OK : failure(status);
 }
 
-HRESULT registerKey(HKEY parent, const RegistrationScript::Key& key, const std::u16string& modulePath) {
+HRESULT registerKey(HKEY parent, const RegistrationScript::Key& key,
+                    const std::u16string& modulePath) {
     const std::u16string name = utf16Of(key.name);
     if (key.deleteOnly || key.forceRemove) {
         const LONG status = RegDeleteTreeW(parent, name.c_str());
@@ -219,7 +221,8 @@ HRESULT unregisterKey(HKEY parent, const RegistrationScript::Key& key) {
 
 }  // namespace
 
-std::unique_ptr<RegistrationScript> RegistrationScript::parse(const std::string& text, std::string* error) {
+std::unique_ptr<RegistrationScript> RegistrationScript::parse(const std::string& text,
+                                                              std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
     auto script = std::make_unique<RegistrationScript>();
@@ -251,7 +254,8 @@ std::unique_ptr<RegistrationScript> RegistrationScript::parse(const std::string&
         if (isKeyword(t, "val") && open.size() > 1) {
             Value value;
             const Token name = tokens.next();
-            if ((name.kind != Token::Word && name.kind != Token::Quoted) || tokens.next().kind != Token::Equals) {
+            if ((name.kind != Token::Word && name.kind != Token::Quoted) ||
+                tokens.next().kind != Token::Equals) {
                 *error = "expected a value name and '=' after 'val'";
                 return nullptr;
             }
@@ -272,7 +276,8 @@ std::unique_ptr<RegistrationScript> RegistrationScript::parse(const std::string&
             t = tokens.next();
         }
         if (t.kind != Token::Word && t.kind != Token::Quoted) {
-            *error = t.kind == Token::End ? "unexpected end of script" : "expected a key name, found '" + t.text + "'";
+            *error = t.kind == Token::End ? "unexpected end of script"
+                                          : "expected a key name, found '" + t.text + "'";
             return nullptr;
         }
         key.name = t.text;

@@ -32,7 +32,7 @@
 #include <vector>
 
 class RegistrationScript {
-public:
+  public:
     // Parses text; null (with the reason in *error) for a malformed script.
     static std::unique_ptr<RegistrationScript> parse(const std::string& text, std::string* error);
 
@@ -61,6 +61,6 @@ public:
     };
     const std::vector<Root>& roots() const { return m_roots; }
 
-private:
+  private:
     std::vector<Root> m_roots;
 };

@@ -109,9 +109,13 @@ const char kXmlPoolScript[] = R"(HKCR
 
 const char* registrationScriptText(int id) {
     switch (id) {
-        case kScriptOrvalexXml: return kOrvalexXmlScript;
-        case kScriptXmlFactory: return kXmlFactoryScript;
-        case kScriptXmlPool: return kXmlPoolScript;
-        default: return nullptr;
+        case kScriptOrvalexXml:
+            return kOrvalexXmlScript;
+        case kScriptXmlFactory:
+            return kXmlFactoryScript;
+        case kScriptXmlPool:
+            return kXmlPoolScript;
+        default:
+            return nullptr;
     }
 }

@@ -19,15 +19,19 @@ using member_table::TypeKind;
 
 BSTR bstrOf(const char* ascii) {
     std::u16string text;
-    for (const char* c = ascii; *c; ++c) text += static_cast<char16_t>(static_cast<unsigned char>(*c));
+    for (const char* c = ascii; *c; ++c)
+        text += static_cast<char16_t>(static_cast<unsigned char>(*c));
     return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
 }
 
 INVOKEKIND invokeKindOf(MemberKind kind) {
     switch (kind) {
-        case MemberKind::PropGet: return INVOKE_PROPERTYGET;
-        case MemberKind::PropPut: return INVOKE_PROPERTYPUT;
-        default: return INVOKE_FUNC;
+        case MemberKind::PropGet:
+            return INVOKE_PROPERTYGET;
+        case MemberKind::PropPut:
+            return INVOKE_PROPERTYPUT;
+        default:
+            return INVOKE_FUNC;
     }
 }
 
@@ -99,14 +103,22 @@ TYPEDESC TableTypeInfo::typeOf(ParamType type) {
         return d;
     };
     switch (type) {
-        case ParamType::Bstr: return plain(VT_BSTR);
-        case ParamType::Long: return plain(VT_I4);
-        case ParamType::Variant: return plain(VT_VARIANT);
-        case ParamType::Node: return pointerTo(node);
-        case ParamType::BstrOut: return pointerTo(plain(VT_BSTR));
-        case ParamType::LongOut: return pointerTo(plain(VT_I4));
-        case ParamType::VariantOut: return pointerTo(plain(VT_VARIANT));
-        case ParamType::NodeOut: return pointerTo(pointerTo(node));
+        case ParamType::Bstr:
+            return plain(VT_BSTR);
+        case ParamType::Long:
+            return plain(VT_I4);
+        case ParamType::Variant:
+            return plain(VT_VARIANT);
+        case ParamType::Node:
+            return pointerTo(node);
+        case ParamType::BstrOut:
+            return pointerTo(plain(VT_BSTR));
+        case ParamType::LongOut:
+            return pointerTo(plain(VT_I4));
+        case ParamType::VariantOut:
+            return pointerTo(plain(VT_VARIANT));
+        case ParamType::NodeOut:
+            return pointerTo(pointerTo(node));
     }
     return plain(VT_EMPTY);
 }
@@ -160,7 +172,8 @@ HRESULT TableTypeInfo::GetNames(MEMBERID memid, BSTR* names, UINT maxNames, UINT
     if (!m) return TYPE_E_ELEMENTNOTFOUND;
     if (maxNames == 0) return S_OK;
     names[(*count)++] = bstrOf(m->name);
-    for (int p = 0; p < m->paramCount && *count < maxNames; ++p) names[(*count)++] = bstrOf(m->params[p].name);
+    for (int p = 0; p < m->paramCount && *count < maxNames; ++p)
+        names[(*count)++] = bstrOf(m->params[p].name);
     return S_OK;
 }
 
@@ -211,14 +224,15 @@ HRESULT TableTypeInfo::GetIDsOfNames(LPOLESTR* names, UINT count, MEMBERID* ids)
     return hr;
 }
 
-HRESULT TableTypeInfo::Invoke(PVOID instance, MEMBERID memid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                              EXCEPINFO* excepInfo, UINT* argErr) {
+HRESULT TableTypeInfo::Invoke(PVOID instance, MEMBERID memid, WORD flags, DISPPARAMS* params,
+                              VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
     if (m_entry.kind != TypeKind::DualInterface) return DISP_E_MEMBERNOTFOUND;  // no vtable to call
-    return TypeInfoDispatch::invoke(m_entry, instance, memid, flags, params, result, excepInfo, argErr);
+    return TypeInfoDispatch::invoke(m_entry, instance, memid, flags, params, result, excepInfo,
+                                    argErr);
 }
 
-HRESULT TableTypeInfo::GetDocumentation(MEMBERID memid, BSTR* name, BSTR* docString, DWORD* helpContext,
-                                        BSTR* helpFile) {
+HRESULT TableTypeInfo::GetDocumentation(MEMBERID memid, BSTR* name, BSTR* docString,
+                                        DWORD* helpContext, BSTR* helpFile) {
     const char* n = m_entry.name;
     const char* doc = m_entry.helpString;
     if (memid != MEMBERID_NIL) {

@@ -27,7 +27,7 @@
 class TypeInfoLibrary;
 
 class TableTypeInfo final : public ITypeInfo {
-public:
+  public:
     // The reference to IDispatch, which every interface derives from.
     static constexpr HREFTYPE kDispatchRef = 0x7FFF0000;
 
@@ -45,18 +45,20 @@ public:
     HRESULT STDMETHODCALLTYPE GetTypeComp(ITypeComp** comp) override;
     HRESULT STDMETHODCALLTYPE GetFuncDesc(UINT index, FUNCDESC** desc) override;
     HRESULT STDMETHODCALLTYPE GetVarDesc(UINT index, VARDESC** desc) override;
-    HRESULT STDMETHODCALLTYPE GetNames(MEMBERID memid, BSTR* names, UINT maxNames, UINT* count) override;
+    HRESULT STDMETHODCALLTYPE GetNames(MEMBERID memid, BSTR* names, UINT maxNames,
+                                       UINT* count) override;
     HRESULT STDMETHODCALLTYPE GetRefTypeOfImplType(UINT index, HREFTYPE* ref) override;
     HRESULT STDMETHODCALLTYPE GetImplTypeFlags(UINT index, INT* flags) override;
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(LPOLESTR* names, UINT count, MEMBERID* ids) override;
     HRESULT STDMETHODCALLTYPE Invoke(PVOID instance, MEMBERID memid, WORD flags, DISPPARAMS* params,
                                      VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) override;
-    HRESULT STDMETHODCALLTYPE GetDocumentation(MEMBERID memid, BSTR* name, BSTR* docString, DWORD* helpContext,
-                                               BSTR* helpFile) override;
+    HRESULT STDMETHODCALLTYPE GetDocumentation(MEMBERID memid, BSTR* name, BSTR* docString,
+                                               DWORD* helpContext, BSTR* helpFile) override;
     HRESULT STDMETHODCALLTYPE GetDllEntry(MEMBERID memid, INVOKEKIND kind, BSTR* dll, BSTR* name,
                                           WORD* ordinal) override;
     HRESULT STDMETHODCALLTYPE GetRefTypeInfo(HREFTYPE ref, ITypeInfo** typeInfo) override;
-    HRESULT STDMETHODCALLTYPE AddressOfMember(MEMBERID memid, INVOKEKIND kind, PVOID* address) override;
+    HRESULT STDMETHODCALLTYPE AddressOfMember(MEMBERID memid, INVOKEKIND kind,
+                                              PVOID* address) override;
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, PVOID* object) override;
     HRESULT STDMETHODCALLTYPE GetMops(MEMBERID memid, BSTR* mops) override;
     HRESULT STDMETHODCALLTYPE GetContainingTypeLib(ITypeLib** library, UINT* index) override;
@@ -64,7 +66,7 @@ public:
     void STDMETHODCALLTYPE ReleaseFuncDesc(FUNCDESC* desc) override;
     void STDMETHODCALLTYPE ReleaseVarDesc(VARDESC* desc) override;
 
-private:
+  private:
     TYPEDESC typeOf(member_table::ParamType type);
     TYPEDESC* keep(const TYPEDESC& desc);
 
@@ -74,5 +76,5 @@ private:
     TYPEATTR m_attr;
     std::vector<FUNCDESC> m_funcs;
     std::deque<std::vector<ELEMDESC>> m_params;  // each FUNCDESC's parameters
-    std::deque<TYPEDESC> m_pointees;            // the targets of VT_PTR descriptions
+    std::deque<TYPEDESC> m_pointees;             // the targets of VT_PTR descriptions
 };

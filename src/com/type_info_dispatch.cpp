@@ -98,7 +98,8 @@ using SlotCall = HRESULT (*)(void* instance, ArgSlot* args);
 // parameter types: the binary contract of the interface.
 template <const MemberInfo* Table, size_t I, size_t... K>
 HRESULT callSlotWith(void* instance, ArgSlot* args, std::index_sequence<K...>) {
-    using Function = HRESULT(STDMETHODCALLTYPE*)(void*, typename Param<Table[I].params[K].type>::type...);
+    using Function =
+        HRESULT(STDMETHODCALLTYPE*)(void*, typename Param<Table[I].params[K].type>::type...);
     void** vtable = *static_cast<void***>(instance);
     Function function = reinterpret_cast<Function>(vtable[Table[I].slot]);
     return function(instance, Param<Table[I].params[K].type>::get(args[K])...);
@@ -120,8 +121,10 @@ constexpr std::array<SlotCall, N> callsFor(const MemberInfo (&)[N]) {
     return makeCalls<Table>(std::make_index_sequence<N>{});
 }
 
-constexpr auto kOrvalexXmlCalls = callsFor<member_table::kOrvalexXmlMembers>(member_table::kOrvalexXmlMembers);
-constexpr auto kXmlFactoryCalls = callsFor<member_table::kXmlFactoryMembers>(member_table::kXmlFactoryMembers);
+constexpr auto kOrvalexXmlCalls =
+    callsFor<member_table::kOrvalexXmlMembers>(member_table::kOrvalexXmlMembers);
+constexpr auto kXmlFactoryCalls =
+    callsFor<member_table::kXmlFactoryMembers>(member_table::kXmlFactoryMembers);
 
 // The call for a member of a table that has vtable slots; null otherwise.
 SlotCall callFor(const TypeEntry& type, const MemberInfo& member) {
@@ -192,7 +195,8 @@ HRESULT takeArgument(ParamType t, const VARIANT* given, ArgSlot& slot) {
                 return DISP_E_TYPEMISMATCH;
             }
             if (!object) return S_OK;  // Nothing: a null node
-            if (FAILED(object->QueryInterface(IID_IOrvalexXml, reinterpret_cast<void**>(&slot.heldNode))) ||
+            if (FAILED(object->QueryInterface(IID_IOrvalexXml,
+                                              reinterpret_cast<void**>(&slot.heldNode))) ||
                 !slot.heldNode) {
                 slot.heldNode = nullptr;
                 return DISP_E_TYPEMISMATCH;
@@ -240,7 +244,8 @@ void describeFailure(const TypeEntry& type, void* instance, HRESULT hr, EXCEPINF
     ISupportErrorInfo* support = nullptr;
     auto* unknown = static_cast<IUnknown*>(instance);
     bool supported = false;
-    if (SUCCEEDED(unknown->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support))) &&
+    if (SUCCEEDED(
+            unknown->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support))) &&
         support) {
         supported = support->InterfaceSupportsErrorInfo(*type.guid) == S_OK;
         support->Release();
@@ -255,11 +260,12 @@ void describeFailure(const TypeEntry& type, void* instance, HRESULT hr, EXCEPINF
     info->Release();
 }
 
-HRESULT invokeMember(const TypeEntry& type, const MemberInfo& member, void* instance, DISPPARAMS* params,
-                     VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
+HRESULT invokeMember(const TypeEntry& type, const MemberInfo& member, void* instance,
+                     DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
     const SlotCall call = callFor(type, member);
     if (!call) return DISP_E_MEMBERNOTFOUND;
-    const bool hasResult = member.paramCount > 0 && member_table::isOut(member.params[member.paramCount - 1].type);
+    const bool hasResult =
+        member.paramCount > 0 && member_table::isOut(member.params[member.paramCount - 1].type);
     const UINT inCount = member.paramCount - (hasResult ? 1u : 0u);
     if (params->cArgs != inCount) return DISP_E_BADPARAMCOUNT;
 
@@ -271,7 +277,8 @@ HRESULT invokeMember(const TypeEntry& type, const MemberInfo& member, void* inst
     for (UINT j = 0; j < positional; ++j) source[j] = static_cast<int>(params->cArgs - 1 - j);
     for (UINT k = 0; k < params->cNamedArgs; ++k) {
         DISPID id = params->rgdispidNamedArgs[k];
-        if (id == DISPID_PROPERTYPUT && member.kind == MemberKind::PropPut) id = static_cast<DISPID>(inCount - 1);
+        if (id == DISPID_PROPERTYPUT && member.kind == MemberKind::PropPut)
+            id = static_cast<DISPID>(inCount - 1);
         if (id < 0 || static_cast<UINT>(id) >= inCount || source[id] >= 0) {
             if (argErr) *argErr = k;
             return DISP_E_PARAMNOTFOUND;
@@ -295,14 +302,16 @@ HRESULT invokeMember(const TypeEntry& type, const MemberInfo& member, void* inst
         describeFailure(type, instance, hr, excepInfo);
         return DISP_E_EXCEPTION;
     }
-    if (hasResult && result) giveResult(member.params[member.paramCount - 1].type, args[inCount], result);
+    if (hasResult && result)
+        giveResult(member.params[member.paramCount - 1].type, args[inCount], result);
     return S_OK;
 }
 
 }  // namespace
 
 HRESULT TypeInfoDispatch::invoke(const TypeEntry& type, void* instance, DISPID dispid, WORD flags,
-                                 DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
+                                 DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
+                                 UINT* argErr) {
     if (!instance || !params) return E_INVALIDARG;
     if ((params->cArgs && !params->rgvarg) || params->cNamedArgs > params->cArgs ||
         (params->cNamedArgs && !params->rgdispidNamedArgs)) {
@@ -333,7 +342,8 @@ HRESULT TypeInfoDispatch::typeInfo(int typeIndex, UINT index, ITypeInfo** typeIn
     return TypeInfoLibrary::instance().GetTypeInfo(static_cast<UINT>(typeIndex), typeInfo);
 }
 
-HRESULT TypeInfoDispatch::idsOfNames(int typeIndex, REFIID riid, LPOLESTR* names, UINT count, DISPID* dispids) {
+HRESULT TypeInfoDispatch::idsOfNames(int typeIndex, REFIID riid, LPOLESTR* names, UINT count,
+                                     DISPID* dispids) {
     if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     ITypeInfo* info = nullptr;
     HRESULT hr = typeInfo(typeIndex, 0, &info);

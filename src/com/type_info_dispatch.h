@@ -20,14 +20,15 @@
 #include "com/member_table.h"
 
 class TypeInfoDispatch {
-public:
+  public:
     // The other three IDispatch methods of an object whose dispatch
     // interface is the member table's type typeIndex: one type information
     // (index 0, else DISP_E_BADINDEX); names resolved case-insensitively
     // (riid must be IID_NULL, else DISP_E_UNKNOWNINTERFACE).
     static HRESULT typeInfoCount(UINT* count);
     static HRESULT typeInfo(int typeIndex, UINT index, ITypeInfo** typeInfo);
-    static HRESULT idsOfNames(int typeIndex, REFIID riid, LPOLESTR* names, UINT count, DISPID* dispids);
+    static HRESULT idsOfNames(int typeIndex, REFIID riid, LPOLESTR* names, UINT count,
+                              DISPID* dispids);
 
     // instance: a pointer to the interface `type` describes (its vtable).
     static HRESULT invoke(const member_table::TypeEntry& type, void* instance, DISPID dispid,

@@ -15,7 +15,8 @@ using member_table::kTypes;
 
 BSTR bstrOf(const char* ascii) {
     std::u16string text;
-    for (const char* c = ascii; *c; ++c) text += static_cast<char16_t>(static_cast<unsigned char>(*c));
+    for (const char* c = ascii; *c; ++c)
+        text += static_cast<char16_t>(static_cast<unsigned char>(*c));
     return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
 }
 
@@ -32,7 +33,8 @@ TypeInfoLibrary& TypeInfoLibrary::instance() {
     return library;
 }
 
-static_assert(sizeof kTypes / sizeof kTypes[0] == TypeInfoLibrary::kTypeCount, "one TableTypeInfo per type");
+static_assert(sizeof kTypes / sizeof kTypes[0] == TypeInfoLibrary::kTypeCount,
+              "one TableTypeInfo per type");
 
 TypeInfoLibrary::TypeInfoLibrary() {
     std::memset(&m_attr, 0, sizeof m_attr);
@@ -41,7 +43,8 @@ TypeInfoLibrary::TypeInfoLibrary() {
     m_attr.syskind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
     m_attr.wMajorVerNum = kLibrary.majorVersion;
     m_attr.wMinorVerNum = kLibrary.minorVersion;
-    for (int i = 0; i < kLibrary.typeCount; ++i) m_types[i] = std::make_unique<TableTypeInfo>(*this, i);
+    for (int i = 0; i < kLibrary.typeCount; ++i)
+        m_types[i] = std::make_unique<TableTypeInfo>(*this, i);
 }
 
 ULONG TypeInfoLibrary::addReference() {
@@ -114,8 +117,8 @@ HRESULT TypeInfoLibrary::GetTypeComp(ITypeComp** comp) {
     return E_NOTIMPL;
 }
 
-HRESULT TypeInfoLibrary::GetDocumentation(INT index, BSTR* name, BSTR* docString, DWORD* helpContext,
-                                          BSTR* helpFile) {
+HRESULT TypeInfoLibrary::GetDocumentation(INT index, BSTR* name, BSTR* docString,
+                                          DWORD* helpContext, BSTR* helpFile) {
     const char* n = kLibrary.name;
     const char* doc = kLibrary.helpString;
     if (index != -1) {

@@ -20,7 +20,7 @@
 #include "com/type_info.h"
 
 class TypeInfoLibrary final : public ITypeLib {
-public:
+  public:
     static constexpr int kTypeCount = 5;
     static TypeInfoLibrary& instance();
 
@@ -39,14 +39,14 @@ public:
     HRESULT STDMETHODCALLTYPE GetTypeInfoOfGuid(REFGUID guid, ITypeInfo** typeInfo) override;
     HRESULT STDMETHODCALLTYPE GetLibAttr(TLIBATTR** attr) override;
     HRESULT STDMETHODCALLTYPE GetTypeComp(ITypeComp** comp) override;
-    HRESULT STDMETHODCALLTYPE GetDocumentation(INT index, BSTR* name, BSTR* docString, DWORD* helpContext,
-                                               BSTR* helpFile) override;
+    HRESULT STDMETHODCALLTYPE GetDocumentation(INT index, BSTR* name, BSTR* docString,
+                                               DWORD* helpContext, BSTR* helpFile) override;
     HRESULT STDMETHODCALLTYPE IsName(LPOLESTR name, ULONG hash, BOOL* found) override;
-    HRESULT STDMETHODCALLTYPE FindName(LPOLESTR name, ULONG hash, ITypeInfo** typeInfos, MEMBERID* memberIds,
-                                       USHORT* found) override;
+    HRESULT STDMETHODCALLTYPE FindName(LPOLESTR name, ULONG hash, ITypeInfo** typeInfos,
+                                       MEMBERID* memberIds, USHORT* found) override;
     void STDMETHODCALLTYPE ReleaseTLibAttr(TLIBATTR* attr) override;
 
-private:
+  private:
     TypeInfoLibrary();
 
     std::atomic<ULONG> m_references{0};

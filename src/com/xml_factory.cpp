@@ -9,7 +9,8 @@
 #include "com/type_info_dispatch.h"
 
 HRESULT CXmlFactory::CreateInstance(IUnknown* outer, REFIID riid, void** ppv) {
-    return createAggregatable<CXmlFactory>(outer, riid, ppv, [] { return new (std::nothrow) CXmlFactory(); });
+    return createAggregatable<CXmlFactory>(outer, riid, ppv,
+                                           [] { return new (std::nothrow) CXmlFactory(); });
 }
 
 CXmlFactory::CXmlFactory() {
@@ -44,8 +45,9 @@ HRESULT CXmlFactory::innerQueryInterface(REFIID riid, void** ppv) {
     } else if (ControlObject::serves(riid)) {
         try {
             if (!m_control) {
-                m_control = std::make_unique<ControlObject>(controllingUnknown(), CLSID_XmlFactory,
-                                                            member_table::kXmlFactoryClass, nullptr);
+                m_control =
+                    std::make_unique<ControlObject>(controllingUnknown(), CLSID_XmlFactory,
+                                                    member_table::kXmlFactoryClass, nullptr);
             }
         } catch (...) {
             return E_OUTOFMEMORY;
@@ -77,16 +79,17 @@ HRESULT CXmlFactory::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
     return TypeInfoDispatch::typeInfo(member_table::kIXmlFactory, iTInfo, ppTInfo);
 }
 
-HRESULT CXmlFactory::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* dispids) {
+HRESULT CXmlFactory::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID,
+                                   DISPID* dispids) {
     return TypeInfoDispatch::idsOfNames(member_table::kIXmlFactory, riid, names, count, dispids);
 }
 
-HRESULT CXmlFactory::Invoke(DISPID dispid, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                            EXCEPINFO* excepInfo, UINT* argErr) {
+HRESULT CXmlFactory::Invoke(DISPID dispid, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
+                            VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
     if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     return TypeInfoDispatch::invoke(member_table::kTypes[member_table::kIXmlFactory],
-                                    static_cast<IXmlFactory*>(this), dispid, flags, params, result, excepInfo,
-                                    argErr);
+                                    static_cast<IXmlFactory*>(this), dispid, flags, params, result,
+                                    excepInfo, argErr);
 }
 
 HRESULT CXmlFactory::InterfaceSupportsErrorInfo(REFIID riid) {

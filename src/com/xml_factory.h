@@ -16,7 +16,7 @@
 class ControlObject;
 
 class CXmlFactory final : public IXmlFactory, public ISupportErrorInfo {
-public:
+  public:
     static HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv);
     void aggregateInto(IUnknown* outer) { m_outer = outer; }
     HRESULT innerQueryInterface(REFIID riid, void** ppv);
@@ -33,8 +33,9 @@ public:
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid,
                                             DISPID* dispids) override;
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
-                                     VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) override;
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID riid, LCID lcid, WORD flags,
+                                     DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
+                                     UINT* argErr) override;
 
     // ISupportErrorInfo
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override;
@@ -43,7 +44,7 @@ public:
     // it cannot be made (*root is then null). A null root gives E_POINTER.
     HRESULT STDMETHODCALLTYPE NewXml(IOrvalexXml** root) override;
 
-private:
+  private:
     CXmlFactory();
     ~CXmlFactory();
     IUnknown* controllingUnknown() { return m_outer ? m_outer : static_cast<IUnknown*>(&m_inner); }

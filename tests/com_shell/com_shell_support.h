@@ -5,10 +5,10 @@
 // library and tool (set by tools/regsvr/CMakeLists.txt).
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <objbase.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -58,7 +58,7 @@ inline int regsvr(const std::vector<std::string>& args) {
 // An interface pointer released at scope end.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     explicit Ref(T* p) : m_p(p) {}
     ~Ref() { reset(); }
@@ -76,21 +76,22 @@ public:
         m_p = nullptr;
     }
 
-private:
+  private:
     T* m_p = nullptr;
 };
 
 // An owned BSTR from UTF-8 (ASCII in these tests) text.
 class Text {
-public:
-    explicit Text(const std::string& s) : m_b(SysAllocStringLen(std::u16string(s.begin(), s.end()).c_str(),
-                                                                static_cast<UINT>(s.size()))) {}
+  public:
+    explicit Text(const std::string& s)
+        : m_b(SysAllocStringLen(std::u16string(s.begin(), s.end()).c_str(),
+                                static_cast<UINT>(s.size()))) {}
     ~Text() { SysFreeString(m_b); }
     Text(const Text&) = delete;
     Text& operator=(const Text&) = delete;
     operator BSTR() const { return m_b; }
 
-private:
+  private:
     BSTR m_b;
 };
 
@@ -111,7 +112,7 @@ inline std::string ascii(const std::u16string& s) {
 // An isolated registry with the built library registered, and COM
 // initialised on the test's thread.
 class RegisteredServer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(regsvr({"-s", libraryPath()}), 0);
         ASSERT_EQ(CoInitialize(nullptr), S_OK);

@@ -15,17 +15,28 @@ using namespace com_shell;
 namespace {
 
 const IID* const kControlInterfaces[] = {
-    &IID_IOleObject,        &IID_IOleInPlaceObjectWindowless, &IID_IOleInPlaceActiveObject,
-    &IID_IOleControl,       &IID_IViewObjectEx,               &IID_IPersistStreamInit,
-    &IID_IPersistStorage,   &IID_IQuickActivate,              &IID_IDataObject,
-    &IID_ISpecifyPropertyPages, &IID_IProvideClassInfo2,      &IID_IViewObject2,
-    &IID_IViewObject,       &IID_IOleWindow,                  &IID_IOleInPlaceObject,
-    &IID_IPersist,          &IID_IProvideClassInfo,
+    &IID_IOleObject,
+    &IID_IOleInPlaceObjectWindowless,
+    &IID_IOleInPlaceActiveObject,
+    &IID_IOleControl,
+    &IID_IViewObjectEx,
+    &IID_IPersistStreamInit,
+    &IID_IPersistStorage,
+    &IID_IQuickActivate,
+    &IID_IDataObject,
+    &IID_ISpecifyPropertyPages,
+    &IID_IProvideClassInfo2,
+    &IID_IViewObject2,
+    &IID_IViewObject,
+    &IID_IOleWindow,
+    &IID_IOleInPlaceObject,
+    &IID_IPersist,
+    &IID_IProvideClassInfo,
 };
 
 // A stream that counts every call made on it (and serves none).
 class CountingStream final : public IStream {
-public:
+  public:
     int calls = 0;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
         ++calls;
@@ -36,19 +47,26 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE Read(void*, ULONG, ULONG*) override { return count(); }
     HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return count(); }
-    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return count(); }
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override {
+        return count();
+    }
     HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return count(); }
-    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*,
+                                     ULARGE_INTEGER*) override {
         return count();
     }
     HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return count(); }
     HRESULT STDMETHODCALLTYPE Revert() override { return count(); }
-    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return count(); }
-    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return count(); }
+    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+        return count();
+    }
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+        return count();
+    }
     HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return count(); }
     HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return count(); }
 
-private:
+  private:
     HRESULT count() {
         ++calls;
         return E_NOTIMPL;
@@ -57,7 +75,7 @@ private:
 
 // An event sink for quick activation: answers IDispatch and the event interface.
 class QuietSink final : public IDispatch {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         *ppv = nullptr;
         if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch) &&
@@ -71,8 +89,11 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return --refs; }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
         return S_OK;
     }
     ULONG refs = 1;
@@ -80,7 +101,8 @@ public:
 
 IUnknown* create(REFCLSID clsid) {
     IUnknown* object = nullptr;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&object)),
               S_OK);
     return object;
 }
@@ -106,13 +128,15 @@ TEST_F(RegisteredServer, BothClassesAreInvisibleControlsWithoutState) {
         DWORD misc = 0;
         ASSERT_EQ(ole->GetMiscStatus(DVASPECT_CONTENT, &misc), S_OK);
         EXPECT_EQ(misc, 132497u);
-        EXPECT_EQ(misc, static_cast<DWORD>(OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE | OLEMISC_INSIDEOUT |
-                                           OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INVISIBLEATRUNTIME |
-                                           OLEMISC_SETCLIENTSITEFIRST));
+        EXPECT_EQ(misc,
+                  static_cast<DWORD>(OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE |
+                                     OLEMISC_INSIDEOUT | OLEMISC_ACTIVATEWHENVISIBLE |
+                                     OLEMISC_INVISIBLEATRUNTIME | OLEMISC_SETCLIENTSITEFIRST));
         CLSID user{};
         EXPECT_EQ(ole->GetUserClassID(&user), S_OK);
         EXPECT_TRUE(IsEqualCLSID(user, *clsid));
-        EXPECT_EQ(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, nullptr, nullptr), S_OK);
+        EXPECT_EQ(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, nullptr, nullptr),
+                  S_OK);
         Ref<IOleInPlaceObjectWindowless> inPlace(
             as<IOleInPlaceObjectWindowless>(object.get(), IID_IOleInPlaceObjectWindowless));
         HWND window = reinterpret_cast<HWND>(1);
@@ -120,7 +144,8 @@ TEST_F(RegisteredServer, BothClassesAreInvisibleControlsWithoutState) {
         EXPECT_EQ(window, nullptr);
 
         // Nothing is persisted: loading and saving touch no stream and nothing gets dirty.
-        Ref<IPersistStreamInit> persist(as<IPersistStreamInit>(object.get(), IID_IPersistStreamInit));
+        Ref<IPersistStreamInit> persist(
+            as<IPersistStreamInit>(object.get(), IID_IPersistStreamInit));
         CountingStream stream;
         EXPECT_EQ(persist->IsDirty(), S_FALSE);
         EXPECT_EQ(persist->InitNew(), S_OK);
@@ -140,14 +165,16 @@ TEST_F(RegisteredServer, BothClassesAreInvisibleControlsWithoutState) {
         EXPECT_EQ(storage->IsDirty(), S_FALSE);
         EXPECT_EQ(storage->InitNew(nullptr), E_POINTER);
 
-        Ref<ISpecifyPropertyPages> pages(as<ISpecifyPropertyPages>(object.get(), IID_ISpecifyPropertyPages));
+        Ref<ISpecifyPropertyPages> pages(
+            as<ISpecifyPropertyPages>(object.get(), IID_ISpecifyPropertyPages));
         CAUUID list{5, reinterpret_cast<GUID*>(1)};
         EXPECT_EQ(pages->GetPages(&list), S_OK);
         EXPECT_EQ(list.cElems, 0u);
         EXPECT_EQ(list.pElems, nullptr);
 
         // Class information: the coclass, and for OrvalexXml its default event source.
-        Ref<IProvideClassInfo2> classInfo(as<IProvideClassInfo2>(object.get(), IID_IProvideClassInfo2));
+        Ref<IProvideClassInfo2> classInfo(
+            as<IProvideClassInfo2>(object.get(), IID_IProvideClassInfo2));
         Ref<ITypeInfo> coclass;
         ASSERT_EQ(classInfo->GetClassInfo(coclass.out()), S_OK);
         TYPEATTR* attr = nullptr;
@@ -157,10 +184,12 @@ TEST_F(RegisteredServer, BothClassesAreInvisibleControlsWithoutState) {
         coclass->ReleaseTypeAttr(attr);
         GUID source{};
         const bool hasEvents = IsEqualCLSID(*clsid, CLSID_OrvalexXml);
-        EXPECT_EQ(classInfo->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source), hasEvents ? S_OK : E_FAIL);
+        EXPECT_EQ(classInfo->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source),
+                  hasEvents ? S_OK : E_FAIL);
         EXPECT_TRUE(IsEqualGUID(source, hasEvents ? DIID__IOrvalexXmlEvents : GUID_NULL));
 
-        // Quick activation reports the status bits and connects the event sink where there are events.
+        // Quick activation reports the status bits and connects the event sink where there are
+        // events.
         Ref<IQuickActivate> quick(as<IQuickActivate>(object.get(), IID_IQuickActivate));
         QuietSink sink;
         QACONTAINER container{};
@@ -176,8 +205,8 @@ TEST_F(RegisteredServer, BothClassesAreInvisibleControlsWithoutState) {
         control.cbSize = 4;
         EXPECT_EQ(quick->QuickActivate(&container, &control), E_INVALIDARG);
         if (hasEvents) {
-            Ref<IConnectionPointContainer> points(as<IConnectionPointContainer>(object.get(),
-                                                                                IID_IConnectionPointContainer));
+            Ref<IConnectionPointContainer> points(
+                as<IConnectionPointContainer>(object.get(), IID_IConnectionPointContainer));
             Ref<IConnectionPoint> point;
             ASSERT_EQ(points->FindConnectionPoint(DIID__IOrvalexXmlEvents, point.out()), S_OK);
             EXPECT_EQ(point->Unadvise(eventCookie), S_OK);
@@ -212,7 +241,8 @@ TEST_F(RegisteredServer, DrawingPaintsTheRectangleAndBitmap214) {
 
             Ref<IUnknown> object(create(*clsid));
             Ref<IViewObjectEx> view(as<IViewObjectEx>(object.get(), IID_IViewObjectEx));
-            ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &c.bounds, nullptr, nullptr, 0),
+            ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &c.bounds,
+                                 nullptr, nullptr, 0),
                       S_OK);
             const RECTL& b = c.bounds;
             const int shownWidth = std::min<int>(picture->width, b.right - b.left);
@@ -222,16 +252,18 @@ TEST_F(RegisteredServer, DrawingPaintsTheRectangleAndBitmap214) {
                     const bool inside = x >= b.left && x < b.right && y >= b.top && y < b.bottom;
                     const bool inPicture = x >= b.left && x < b.left + shownWidth && y >= b.top &&
                                            y < b.top + shownHeight;
-                    const bool frame = x == b.left || x == b.right - 1 || y == b.top || y == b.bottom - 1;
+                    const bool frame =
+                        x == b.left || x == b.right - 1 || y == b.top || y == b.bottom - 1;
                     COLORREF expected = !inside ? paper : frame ? ink : fill;
                     if (inPicture) expected = pictureAt(x - b.left, y - b.top);
                     ASSERT_EQ(GetPixel(dc, x, y), expected) << x << "," << y;
                 }
             }
-            EXPECT_EQ(view->Draw(DVASPECT_ICON, -1, nullptr, nullptr, nullptr, dc, &c.bounds, nullptr, nullptr, 0),
+            EXPECT_EQ(view->Draw(DVASPECT_ICON, -1, nullptr, nullptr, nullptr, dc, &c.bounds,
+                                 nullptr, nullptr, 0),
                       DV_E_DVASPECT);
-            EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr, &c.bounds, nullptr,
-                                 nullptr, 0),
+            EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr,
+                                 &c.bounds, nullptr, nullptr, 0),
                       E_INVALIDARG);
             SelectObject(dc, oldPen);
             SelectObject(dc, oldBrush);

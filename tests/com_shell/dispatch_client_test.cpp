@@ -64,8 +64,9 @@ struct Call {
 Call invoke(IDispatch* d, DISPID id, WORD flags, std::vector<VARIANT> args, VARIANT* result,
             EXCEPINFO* excep = nullptr, std::vector<DISPID> named = {}) {
     std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-    DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(), named.empty() ? nullptr : named.data(),
-                         static_cast<UINT>(reversed.size()), static_cast<UINT>(named.size())};
+    DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(),
+                         named.empty() ? nullptr : named.data(), static_cast<UINT>(reversed.size()),
+                         static_cast<UINT>(named.size())};
     UINT argErr = 999;
     const HRESULT hr = d->Invoke(id, IID_NULL, 0x409, flags, &params, result, excep, &argErr);
     for (VARIANT& v : args) {
@@ -107,7 +108,9 @@ TEST_F(RegisteredServer, AScriptSessionThroughIDispatchAlone) {
     Ref<IDispatch> root(loaded("<list><item k=\"a\">one</item><item k=\"b\">two</item></list>"));
     EXPECT_EQ(textResult(root.get(), u"tag"), "list");
     Var count;
-    ASSERT_EQ(invoke(root.get(), idOf(root.get(), u"numchildren"), DISPATCH_PROPERTYGET, {}, &count.v).hr, S_OK);
+    ASSERT_EQ(
+        invoke(root.get(), idOf(root.get(), u"numchildren"), DISPATCH_PROPERTYGET, {}, &count.v).hr,
+        S_OK);
     EXPECT_EQ(count.v.vt, VT_I4);
     EXPECT_EQ(count.v.lVal, 2);
 
@@ -125,7 +128,9 @@ TEST_F(RegisteredServer, AScriptSessionThroughIDispatchAlone) {
 
     // A property put, the value named DISPID_PROPERTYPUT as hosts send it.
     DISPID put = DISPID_PROPERTYPUT;
-    ASSERT_EQ(invoke(item, idOf(item, u"Content"), DISPATCH_PROPERTYPUT, {str("zwei")}, nullptr, nullptr, {put}).hr,
+    ASSERT_EQ(invoke(item, idOf(item, u"Content"), DISPATCH_PROPERTYPUT, {str("zwei")}, nullptr,
+                     nullptr, {put})
+                  .hr,
               S_OK);
     // A method whose arguments arrive by reference, one of them a variant holding a string.
     Var valueHolder;
@@ -138,14 +143,18 @@ TEST_F(RegisteredServer, AScriptSessionThroughIDispatchAlone) {
     byRefName.pbstrVal = &name;
     byRefValue.vt = VT_VARIANT | VT_BYREF;
     byRefValue.pvarVal = &valueHolder.v;
-    EXPECT_EQ(invoke(item, idOf(item, u"addattribute"), DISPATCH_METHOD, {byRefName, byRefValue}, nullptr).hr, S_OK);
+    EXPECT_EQ(
+        invoke(item, idOf(item, u"addattribute"), DISPATCH_METHOD, {byRefName, byRefValue}, nullptr)
+            .hr,
+        S_OK);
     SysFreeString(name);
 
     // Read back through a fresh object.
     const std::string xml = textResult(root.get(), u"GETXML");
     Ref<IDispatch> again(loaded(xml.c_str()));
     Var second;
-    ASSERT_EQ(invoke(again.get(), idOf(again.get(), u"getchild"), kGet, {i4(1)}, &second.v).hr, S_OK);
+    ASSERT_EQ(invoke(again.get(), idOf(again.get(), u"getchild"), kGet, {i4(1)}, &second.v).hr,
+              S_OK);
     ASSERT_EQ(second.v.vt, VT_DISPATCH);
     EXPECT_EQ(textResult(second.v.pdispVal, u"content"), "zwei");
     EXPECT_EQ(textResult(second.v.pdispVal, u"GetAttrValue", {str("k2")}), "new");
@@ -164,7 +173,9 @@ TEST_F(RegisteredServer, NamedArgumentsGoByParameterName) {
     // Named arguments in the order value, name (rgvarg[0] is the first named one).
     std::vector<VARIANT> args = {str("the value"), str("the-name")};
     DISPPARAMS params = {args.data(), &ids[1], 2, 2};
-    ASSERT_EQ(node->Invoke(ids[0], IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
+    ASSERT_EQ(
+        node->Invoke(ids[0], IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+        S_OK);
     for (VARIANT& v : args) VariantClear(&v);
     EXPECT_EQ(textResult(node.get(), u"GetAttrValue", {str("the-name")}), "the value");
 
@@ -173,8 +184,9 @@ TEST_F(RegisteredServer, NamedArgumentsGoByParameterName) {
         const char16_t* name;
         DISPID id;
     };
-    for (const Case& c : {Case{u"version", 1}, Case{u"NUMATTRIBUTES", 4}, Case{u"httpParamName", 59},
-                          Case{u"findnextrecord", 86}, Case{u"ErrorLogClear", 63}}) {
+    for (const Case& c :
+         {Case{u"version", 1}, Case{u"NUMATTRIBUTES", 4}, Case{u"httpParamName", 59},
+          Case{u"findnextrecord", 86}, Case{u"ErrorLogClear", 63}}) {
         EXPECT_EQ(idOf(node.get(), c.name), c.id) << ascii(c.name);
     }
     LPOLESTR unknown[] = {const_cast<LPOLESTR>(u"NoSuchMember")};
@@ -226,14 +238,16 @@ TEST_F(RegisteredServer, ArgumentsAreCoercedAsScriptHostsExpect) {
     // Strings from numbers.
     const DISPID tag = idOf(root.get(), u"Tag");
     DISPID put = DISPID_PROPERTYPUT;
-    ASSERT_EQ(invoke(root.get(), tag, DISPATCH_PROPERTYPUT, {i4(42)}, nullptr, nullptr, {put}).hr, S_OK);
+    ASSERT_EQ(invoke(root.get(), tag, DISPATCH_PROPERTYPUT, {i4(42)}, nullptr, nullptr, {put}).hr,
+              S_OK);
     EXPECT_EQ(textResult(root.get(), u"Tag"), "42");
 }
 
 TEST_F(RegisteredServer, BadCallsGiveTheDispatchCodes) {
     Ref<IDispatch> node(loaded("<r><c/></r>"));
     Ref<IDispatch> factory;
-    ASSERT_EQ(CoCreateInstance(CLSID_XmlFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, factory.outVoid()),
+    ASSERT_EQ(CoCreateInstance(CLSID_XmlFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                               factory.outVoid()),
               S_OK);
     VARIANT missing;
     VariantInit(&missing);
@@ -257,16 +271,40 @@ TEST_F(RegisteredServer, BadCallsGiveTheDispatchCodes) {
         {"unused 3", 3, kGet, {}, {}, DISP_E_MEMBERNOTFOUND, 999},
         {"unused 57", 57, kGet, {}, {}, DISP_E_MEMBERNOTFOUND, 999},
         {"unused 58", 58, kGet, {}, {}, DISP_E_MEMBERNOTFOUND, 999},
-        {"put read-only", 1, DISPATCH_PROPERTYPUT, {str("x")}, {DISPID_PROPERTYPUT}, DISP_E_MEMBERNOTFOUND, 999},
+        {"put read-only",
+         1,
+         DISPATCH_PROPERTYPUT,
+         {str("x")},
+         {DISPID_PROPERTYPUT},
+         DISP_E_MEMBERNOTFOUND,
+         999},
         {"no arguments", 10, DISPATCH_METHOD, {}, {}, DISP_E_BADPARAMCOUNT, 999},
         {"too many", 10, DISPATCH_METHOD, {str("<a/>"), i4(1)}, {}, DISP_E_BADPARAMCOUNT, 999},
         {"text for a number", 25, kGet, {str("abc")}, {}, DISP_E_TYPEMISMATCH, 0},
         {"number too large", 25, kGet, {huge}, {}, DISP_E_OVERFLOW, 0},
         {"text for a node", 24, DISPATCH_METHOD, {str("abc")}, {}, DISP_E_TYPEMISMATCH, 0},
-        {"foreign object for a node", 24, DISPATCH_METHOD, {obj(factory.get())}, {}, DISP_E_TYPEMISMATCH, 0},
-        {"second of two bad", 15, DISPATCH_METHOD, {str("n"), obj(factory.get())}, {}, DISP_E_TYPEMISMATCH, 0},
+        {"foreign object for a node",
+         24,
+         DISPATCH_METHOD,
+         {obj(factory.get())},
+         {},
+         DISP_E_TYPEMISMATCH,
+         0},
+        {"second of two bad",
+         15,
+         DISPATCH_METHOD,
+         {str("n"), obj(factory.get())},
+         {},
+         DISP_E_TYPEMISMATCH,
+         0},
         {"missing argument", 25, kGet, {missing}, {}, DISP_E_PARAMNOTOPTIONAL, 999},
-        {"unknown named", 15, DISPATCH_METHOD, {str("a"), str("b")}, {0, 7}, DISP_E_PARAMNOTFOUND, 1},
+        {"unknown named",
+         15,
+         DISPATCH_METHOD,
+         {str("a"), str("b")},
+         {0, 7},
+         DISP_E_PARAMNOTFOUND,
+         1},
         {"named twice", 15, DISPATCH_METHOD, {str("a"), str("b")}, {1, 1}, DISP_E_PARAMNOTFOUND, 1},
     };
     for (Case& c : cases) {
@@ -281,7 +319,8 @@ TEST_F(RegisteredServer, BadCallsGiveTheDispatchCodes) {
     Var result;
     EXPECT_EQ(node->Invoke(1, IID_IOrvalexXml, 0, kGet, nullptr, &result.v, nullptr, nullptr),
               DISP_E_UNKNOWNINTERFACE);
-    EXPECT_EQ(node->Invoke(1, IID_NULL, 0, kGet, nullptr, &result.v, nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(node->Invoke(1, IID_NULL, 0, kGet, nullptr, &result.v, nullptr, nullptr),
+              E_INVALIDARG);
     UINT count = 0;
     EXPECT_EQ(node->GetTypeInfoCount(&count), S_OK);
     EXPECT_EQ(count, 1u);
@@ -324,7 +363,8 @@ TEST_F(RegisteredServer, AFailingMemberRaisesAnExceptionWithItsDescription) {
 
 TEST_F(RegisteredServer, XmlFactoryThroughIDispatch) {
     Ref<IDispatch> factory;
-    ASSERT_EQ(CoCreateInstance(CLSID_XmlFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, factory.outVoid()),
+    ASSERT_EQ(CoCreateInstance(CLSID_XmlFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                               factory.outVoid()),
               S_OK);
     Var made;
     ASSERT_EQ(invoke(factory.get(), idOf(factory.get(), u"newxml"), kGet, {}, &made.v).hr, S_OK);

@@ -16,7 +16,7 @@ namespace {
 // A sink of _IOrvalexXmlEvents that records what it receives into a shared
 // journal (its name and the percent), so the order across sinks shows.
 class PercentSink final : public IDispatch {
-public:
+  public:
     PercentSink(std::vector<std::pair<int, LONG>>& journal, int name, bool answersEventIid = true)
         : m_journal(journal), m_name(name), m_answersEventIid(answersEventIid) {}
     ULONG refs = 1;
@@ -38,10 +38,13 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT*,
-                                     EXCEPINFO*, UINT*) override {
-        if (id == 1 && flags == DISPATCH_METHOD && params && params->cArgs == 1 && params->rgvarg[0].vt == VT_I4) {
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
+                                     VARIANT*, EXCEPINFO*, UINT*) override {
+        if (id == 1 && flags == DISPATCH_METHOD && params && params->cArgs == 1 &&
+            params->rgvarg[0].vt == VT_I4) {
             m_journal.emplace_back(m_name, params->rgvarg[0].lVal);
         } else {
             m_journal.emplace_back(m_name, -999);  // anything else is a fault of the caller
@@ -49,18 +52,19 @@ public:
         return E_FAIL;  // results are ignored
     }
 
-private:
+  private:
     std::vector<std::pair<int, LONG>>& m_journal;
     int m_name;
     bool m_answersEventIid;
 };
 
 class NotifySink final : public IPropertyNotifySink {
-public:
+  public:
     ULONG refs = 1;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IPropertyNotifySink)) return E_NOINTERFACE;
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IPropertyNotifySink))
+            return E_NOINTERFACE;
         *ppv = static_cast<IPropertyNotifySink*>(this);
         AddRef();
         return S_OK;
@@ -73,7 +77,8 @@ public:
 
 std::string largeDocument() {
     std::string xml = "<records>";
-    for (int i = 0; i < 20000; ++i) xml += "<record id=\"" + std::to_string(i) + "\"><name>n</name></record>";
+    for (int i = 0; i < 20000; ++i)
+        xml += "<record id=\"" + std::to_string(i) + "\"><name>n</name></record>";
     return xml + "</records>";
 }
 

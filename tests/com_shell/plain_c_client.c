@@ -84,7 +84,8 @@ int plainCClientRun(const char* library, char* report, size_t size) {
     void* root = NULL;
     void* child = NULL;
     int step = 0;
-    if (!getClassObject || getClassObject(&CLSID_OrvalexXml, &IID_IClassFactory, &factory) != 0) step = 2;
+    if (!getClassObject || getClassObject(&CLSID_OrvalexXml, &IID_IClassFactory, &factory) != 0)
+        step = 2;
     if (!step && ((HRESULT(*)(void*, void*, const GUID*, void**))slot(factory, kCreateInstance))(
                      factory, NULL, &IID_IOrvalexXml, &root) != 0)
         step = 3;
@@ -102,7 +103,9 @@ int plainCClientRun(const char* library, char* report, size_t size) {
         ((HRESULT(*)(void*, BSTR*))slot(root, kVersion))(root, &b);
         takeAscii(b, version, sizeof version);
         ((HRESULT(*)(void*, int32_t*))slot(root, kNumChildren))(root, &children);
-        if (((HRESULT(*)(void*, int32_t, void**))slot(root, kGetChild))(root, 1, &child) != 0 || !child) step = 5;
+        if (((HRESULT(*)(void*, int32_t, void**))slot(root, kGetChild))(root, 1, &child) != 0 ||
+            !child)
+            step = 5;
     }
     if (!step) {
         BSTR b = NULL;
@@ -125,8 +128,8 @@ int plainCClientRun(const char* library, char* report, size_t size) {
         takeAscii(b, xml, sizeof xml);
     }
     if (!step) {
-        snprintf(report, size, "version=%s children=%d tag=%s x=%s sametree=%d xml=%s", version, (int)children, tag,
-                 x, rootTree == childTree, xml);
+        snprintf(report, size, "version=%s children=%d tag=%s x=%s sametree=%d xml=%s", version,
+                 (int)children, tag, x, rootTree == childTree, xml);
     }
     if (child) release(child);
     if (root) release(root);

@@ -20,12 +20,14 @@ bool keyExists(HKEY root, const std::u16string& path) {
 }
 
 // A string value ("" name: the default); nullopt when the key or value is missing.
-std::optional<std::string> valueOf(HKEY root, const std::u16string& path, const char16_t* name = nullptr) {
+std::optional<std::string> valueOf(HKEY root, const std::u16string& path,
+                                   const char16_t* name = nullptr) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
     char16_t buffer[2048];
     DWORD size = sizeof buffer, type = 0;
-    const LONG status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    const LONG status =
+        RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
     RegCloseKey(key);
     if (status != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
     return ascii(std::u16string(buffer, size / 2 - 1));
@@ -93,12 +95,14 @@ std::vector<Entry> typeLibraryEntries(const std::string& module) {
         const char16_t* iid;
         const char* name;
     };
-    for (const Interface& i : {Interface{u"{471CB294-CA3B-4D13-879F-C9D1D905A9B8}", "IOrvalexXml"},
-                               Interface{u"{4BDB57DE-B1A5-4A5A-A956-B479786057A8}", "_IOrvalexXmlEvents"},
-                               Interface{u"{F2401CF2-3464-4D00-8141-A2375F786FC5}", "IXmlFactory"}}) {
+    for (const Interface& i :
+         {Interface{u"{471CB294-CA3B-4D13-879F-C9D1D905A9B8}", "IOrvalexXml"},
+          Interface{u"{4BDB57DE-B1A5-4A5A-A956-B479786057A8}", "_IOrvalexXmlEvents"},
+          Interface{u"{F2401CF2-3464-4D00-8141-A2375F786FC5}", "IXmlFactory"}}) {
         const std::u16string k = u"Interface\\" + std::u16string(i.iid);
         entries.push_back({k, nullptr, i.name});
-        entries.push_back({k + u"\\ProxyStubClsid32", nullptr, "{00020424-0000-0000-C000-000000000046}"});
+        entries.push_back(
+            {k + u"\\ProxyStubClsid32", nullptr, "{00020424-0000-0000-C000-000000000046}"});
         entries.push_back({k + u"\\TypeLib", nullptr, ascii(kLibid)});
         entries.push_back({k + u"\\TypeLib", u"Version", "1.0"});
     }
@@ -116,7 +120,8 @@ void expectPresent(const std::vector<Entry>& entries) {
 }
 
 void expectAbsent(const std::vector<Entry>& entries) {
-    for (const Entry& e : entries) EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, e.key)) << ascii(e.key);
+    for (const Entry& e : entries)
+        EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, e.key)) << ascii(e.key);
 }
 
 const char16_t kCompanyKey[] = u"Software\\Orvalex Software, Inc.\\OrvalexXml.OrvalexXml";
@@ -136,8 +141,8 @@ TEST(Registration, WritesEveryKeyAndUnregistrationRemovesThemButRegisteredDll) {
 
     // Registering again replaces the class keys (ForceRemove drops strays).
     HKEY stray = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (u"CLSID\\" + kClsid + u"\\Stray").c_str(), 0, nullptr, 0,
-                              KEY_WRITE, nullptr, &stray, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (u"CLSID\\" + kClsid + u"\\Stray").c_str(), 0,
+                              nullptr, 0, KEY_WRITE, nullptr, &stray, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(stray);
     ASSERT_EQ(regsvr({"-s", libraryPath()}), 0);
@@ -146,8 +151,8 @@ TEST(Registration, WritesEveryKeyAndUnregistrationRemovesThemButRegisteredDll) {
 
     // An unrelated class under CLSID survives unregistration, as does CLSID itself.
     HKEY other = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{00000000-1111-2222-3333-444444444444}", 0, nullptr, 0,
-                              KEY_WRITE, nullptr, &other, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{00000000-1111-2222-3333-444444444444}",
+                              0, nullptr, 0, KEY_WRITE, nullptr, &other, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(other);
     ASSERT_EQ(regsvr({"-u", libraryPath()}), 0);
@@ -177,8 +182,9 @@ TEST(Registration, FailuresAreReportedNotHidden) {
 TEST(Registration, RegsvrAnswersForLibrariesItCannotUse) {
     RegistryScope registry;
     HMODULE platform = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&CoCreateInstance), &platform);
+    GetModuleHandleExA(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCSTR>(&CoCreateInstance), &platform);
     char path[PATH_MAX];
     const std::string platformPath(path, GetModuleFileNameA(platform, path, sizeof path));
     struct Case {
@@ -192,6 +198,7 @@ TEST(Registration, RegsvrAnswersForLibrariesItCannotUse) {
         {{}, 1},
         {{"-x", libraryPath()}, 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(regsvr(c.args), c.status) << (c.args.empty() ? "" : c.args.back());
+    for (const Case& c : cases)
+        EXPECT_EQ(regsvr(c.args), c.status) << (c.args.empty() ? "" : c.args.back());
     EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, u"OrvalexXml.OrvalexXml"));
 }

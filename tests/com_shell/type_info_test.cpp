@@ -49,10 +49,12 @@ TEST_F(RegisteredServer, TheTypeLibraryDescribesFiveTypes) {
         WORD flags;
     };
     const Type types[] = {
-        {"OrvalexXml", &CLSID_OrvalexXml, TKIND_COCLASS, "Orvalex Xml 3.0.0", TYPEFLAG_FCANCREATE | TYPEFLAG_FHIDDEN},
+        {"OrvalexXml", &CLSID_OrvalexXml, TKIND_COCLASS, "Orvalex Xml 3.0.0",
+         TYPEFLAG_FCANCREATE | TYPEFLAG_FHIDDEN},
         {"IOrvalexXml", &IID_IOrvalexXml, TKIND_INTERFACE, "IOrvalexXml Interface",
          TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION},
-        {"_IOrvalexXmlEvents", &DIID__IOrvalexXmlEvents, TKIND_DISPATCH, "_IOrvalexXmlEvents Interface", 0},
+        {"_IOrvalexXmlEvents", &DIID__IOrvalexXmlEvents, TKIND_DISPATCH,
+         "_IOrvalexXmlEvents Interface", 0},
         {"XmlFactory", &CLSID_XmlFactory, TKIND_COCLASS, "XmlFactory Class", TYPEFLAG_FCANCREATE},
         {"IXmlFactory", &IID_IXmlFactory, TKIND_INTERFACE, "IXmlFactory Interface",
          TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION},
@@ -155,13 +157,15 @@ TEST_F(RegisteredServer, MembersAreDescribedWithNamesTypesAndHelp) {
         const char* name;
         const char* help;
     };
-    for (const Case& c : {Case{1, "Version", "property Version"}, Case{13, "GetXml", "method GetXml"},
-                          Case{86, "FindNextRecord", "method FindNextRecord"},
-                          Case{60, "ErrorLogHtml", "property ErrorLogHtml"}}) {
+    for (const Case& c :
+         {Case{1, "Version", "property Version"}, Case{13, "GetXml", "method GetXml"},
+          Case{86, "FindNextRecord", "method FindNextRecord"},
+          Case{60, "ErrorLogHtml", "property ErrorLogHtml"}}) {
         const Doc doc = docOf(info.get(), c.id);
         EXPECT_EQ(doc.name, c.name);
         EXPECT_EQ(doc.help, c.help);
     }
     BSTR ignored = nullptr;
-    EXPECT_EQ(info->GetDocumentation(2, &ignored, nullptr, nullptr, nullptr), TYPE_E_ELEMENTNOTFOUND);
+    EXPECT_EQ(info->GetDocumentation(2, &ignored, nullptr, nullptr, nullptr),
+              TYPE_E_ELEMENTNOTFOUND);
 }

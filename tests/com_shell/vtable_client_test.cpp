@@ -65,7 +65,7 @@ F exported(HMODULE module, const char* name) {
 // An outer object that aggregates a class of the server: it answers
 // IUnknown itself and hands every other interface to the inner object.
 class Outer final : public IUnknown {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         if (IsEqualIID(riid, IID_IUnknown)) {
             *ppv = static_cast<IUnknown*>(this);
@@ -170,7 +170,9 @@ TEST_F(RegisteredServer, XmlFactoryMakesNodeObjects) {
     ASSERT_EQ(CLSIDFromProgID(u"OrvalexXml.XmlFactory", &clsid), S_OK);
     EXPECT_TRUE(IsEqualCLSID(clsid, CLSID_XmlFactory));
     Ref<IXmlFactory> factory;
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IXmlFactory, factory.outVoid()), S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IXmlFactory, factory.outVoid()),
+        S_OK);
     Ref<IOrvalexXml> a, b;
     ASSERT_EQ(factory->NewXml(a.out()), S_OK);
     ASSERT_EQ(factory->NewXml(b.out()), S_OK);
@@ -194,7 +196,8 @@ TEST_F(RegisteredServer, BothClassesCanBeAggregated) {
         ASSERT_EQ(outer.QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), S_OK);
         EXPECT_EQ(outer.refs, 2u);  // the inner object's interfaces count on the outer object
         IUnknown* identity = nullptr;
-        ASSERT_EQ(dispatch->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+        ASSERT_EQ(dispatch->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)),
+                  S_OK);
         EXPECT_EQ(identity, static_cast<IUnknown*>(&outer));
         identity->Release();
         Ref<IOleObject> control;  // reached through the outer object as well
@@ -233,7 +236,8 @@ TEST_F(RegisteredServer, EntryPointsRefuseBadArguments) {
     auto getClassObject = exported<GetClassObject>(module, "DllGetClassObject");
     ASSERT_NE(getClassObject, nullptr);
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(getClassObject(IID_IOrvalexXml, IID_IClassFactory, &object), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(getClassObject(IID_IOrvalexXml, IID_IClassFactory, &object),
+              CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(getClassObject(CLSID_OrvalexXml, IID_IClassFactory, nullptr), E_POINTER);
     object = reinterpret_cast<void*>(1);
@@ -284,4 +288,21 @@ TEST_F(RegisteredServer, DllCanUnloadNowAnswersFromLiveObjectsAndLocks) {
     factory.reset();
     EXPECT_EQ(canUnloadNow(), S_OK);
     FreeLibrary(module);
+}
+
+TEST_F(RegisteredServer, FreeingUnusedLibrariesSparesLibrariesInUse) {
+    // Whether the loader then unmaps a freed library is its own business (glibc
+    // keeps one with thread-local destructors); what matters is that a library
+    // with live objects stays, and that creation works again afterwards.
+    Ref<IOrvalexXml> node(newNode());
+    LONG ok = 0;
+    CoFreeUnusedLibraries();
+    ASSERT_EQ(node->LoadXml(Text("<a><b/><c/></a>"), &ok), S_OK);
+    EXPECT_EQ(childCount(node.get()), 2);
+    node.reset();
+    CoFreeUnusedLibraries();
+    Ref<IOrvalexXml> again(newNode());
+    ASSERT_EQ(again->LoadXml(Text("<a><b/></a>"), &ok), S_OK);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(childCount(again.get()), 1);
 }

@@ -17,7 +17,8 @@ const char16_t kClassText[] = u"{0A1B2C3D-4E5F-4A6B-8C7D-6E5F40312213}";
 
 void setDefault(const std::u16string& path, const std::u16string& value) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &key, nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                              static_cast<DWORD>((value.size() + 1) * 2)),
@@ -32,15 +33,16 @@ std::u16string utf16(const std::string& s) {
 // The platform library's own path: a library without DllGetClassObject.
 std::string platformLibraryPath() {
     HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&CoCreateInstance), &module);
+    GetModuleHandleExA(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCSTR>(&CoCreateInstance), &module);
     char path[4096];
     const DWORD n = GetModuleFileNameA(module, path, sizeof path);
     return std::string(path, n);
 }
 
 class ComScope {
-public:
+  public:
     ComScope() { CoInitialize(nullptr); }
     ~ComScope() { CoUninitialize(); }
 };
@@ -61,16 +63,21 @@ TEST(ClassObjects, FailedLookupsGiveTheCodesClientsExpect) {
         {"library missing", utf16(scope.dir().file("absent.so")), CLSCTX_INPROC_SERVER,
          HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)},
         {"not a server", utf16(platformLibraryPath()), CLSCTX_ALL, CO_E_ERRORINDLL},
-        {"local server only", utf16(platformLibraryPath()), CLSCTX_LOCAL_SERVER, REGDB_E_CLASSNOTREG},
+        {"local server only", utf16(platformLibraryPath()), CLSCTX_LOCAL_SERVER,
+         REGDB_E_CLASSNOTREG},
     };
     for (const Case& c : cases) {
         RegDeleteTreeW(HKEY_CLASSES_ROOT, u"CLSID");
-        if (!c.server.empty()) setDefault(u"CLSID\\" + std::u16string(kClassText) + u"\\InprocServer32", c.server);
+        if (!c.server.empty())
+            setDefault(u"CLSID\\" + std::u16string(kClassText) + u"\\InprocServer32", c.server);
         void* object = reinterpret_cast<void*>(1);
-        EXPECT_EQ(CoCreateInstance(kClass, nullptr, c.context, IID_IUnknown, &object), c.expected) << c.what;
+        EXPECT_EQ(CoCreateInstance(kClass, nullptr, c.context, IID_IUnknown, &object), c.expected)
+            << c.what;
         EXPECT_EQ(object, nullptr) << c.what;
         object = reinterpret_cast<void*>(1);
-        EXPECT_EQ(CoGetClassObject(kClass, c.context, nullptr, IID_IClassFactory, &object), c.expected) << c.what;
+        EXPECT_EQ(CoGetClassObject(kClass, c.context, nullptr, IID_IClassFactory, &object),
+                  c.expected)
+            << c.what;
         EXPECT_EQ(object, nullptr) << c.what;
     }
     EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_ALL, IID_IUnknown, nullptr), E_POINTER);
@@ -80,17 +87,22 @@ TEST(ClassObjects, FailedLookupsGiveTheCodesClientsExpect) {
 TEST(ClassObjects, CreationNeedsAnInitialisedThread) {
     RegistryScope scope;
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_ALL, IID_IUnknown, &object), CO_E_NOTINITIALIZED);
+    EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_ALL, IID_IUnknown, &object),
+              CO_E_NOTINITIALIZED);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(CoInitialize(nullptr), S_OK);
     EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_FALSE);
     EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), RPC_E_CHANGED_MODE);
-    EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_ALL, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_ALL, IID_IUnknown, &object),
+              REGDB_E_CLASSNOTREG);
     CoUninitialize();
-    EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_ALL, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_ALL, IID_IUnknown, &object),
+              REGDB_E_CLASSNOTREG);
     CoUninitialize();
-    EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_ALL, IID_IUnknown, &object), CO_E_NOTINITIALIZED);
-    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);  // a new start may pick another model
+    EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_ALL, IID_IUnknown, &object),
+              CO_E_NOTINITIALIZED);
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED),
+              S_OK);  // a new start may pick another model
     CoUninitialize();
 }
 
@@ -107,8 +119,8 @@ TEST(ClassObjects, ProgIdsAndClassIdentifiers) {
         const char16_t* progId;
         HRESULT expected;
     };
-    for (const Case& c : {Case{u"Broken.Thing", CO_E_CLASSSTRING}, Case{u"No.Such.Thing", CO_E_CLASSSTRING},
-                          Case{u"", CO_E_CLASSSTRING}}) {
+    for (const Case& c : {Case{u"Broken.Thing", CO_E_CLASSSTRING},
+                          Case{u"No.Such.Thing", CO_E_CLASSSTRING}, Case{u"", CO_E_CLASSSTRING}}) {
         found = kClass;
         EXPECT_EQ(CLSIDFromProgID(c.progId, &found), c.expected);
         EXPECT_TRUE(IsEqualCLSID(found, GUID_NULL));

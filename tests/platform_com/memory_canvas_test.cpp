@@ -11,7 +11,7 @@ namespace {
 
 // A memory DC with a width x height bitmap filled with `fill`, torn down at scope end.
 class Canvas {
-public:
+  public:
     Canvas(int width, int height, COLORREF fill) : m_dc(CreateCompatibleDC(nullptr)) {
         m_bitmap = CreateCompatibleBitmap(m_dc, width, height);
         m_old = SelectObject(m_dc, m_bitmap);
@@ -29,7 +29,7 @@ public:
     HDC dc() const { return m_dc; }
     HBITMAP bitmap() const { return m_bitmap; }
 
-private:
+  private:
     HDC m_dc;
     HBITMAP m_bitmap;
     HGDIOBJ m_old;
@@ -46,11 +46,12 @@ TEST(MemoryCanvas, RectangleFramesWithThePenAndFillsWithTheBrush) {
         int penStyle, penWidth;
         bool hollow;
     };
-    for (const Case& c : {Case{PS_SOLID, 1, false}, Case{PS_SOLID, 2, false}, Case{PS_NULL, 1, false},
-                          Case{PS_SOLID, 1, true}}) {
+    for (const Case& c : {Case{PS_SOLID, 1, false}, Case{PS_SOLID, 2, false},
+                          Case{PS_NULL, 1, false}, Case{PS_SOLID, 1, true}}) {
         Canvas canvas(12, 10, kPaper);
         HPEN pen = CreatePen(c.penStyle, c.penWidth, kInk);
-        HBRUSH brush = c.hollow ? static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)) : CreateSolidBrush(kFill);
+        HBRUSH brush =
+            c.hollow ? static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)) : CreateSolidBrush(kFill);
         HGDIOBJ oldPen = SelectObject(canvas.dc(), pen);
         HGDIOBJ oldBrush = SelectObject(canvas.dc(), brush);
         EXPECT_EQ(oldPen, GetStockObject(BLACK_PEN));  // what a new DC starts with
@@ -61,8 +62,12 @@ TEST(MemoryCanvas, RectangleFramesWithThePenAndFillsWithTheBrush) {
             for (int x = 0; x < 12; ++x) {
                 const bool inside = x >= 2 && x < 9 && y >= 3 && y < 8;
                 const bool frame = inside && (x < 2 + w || x >= 9 - w || y < 3 + w || y >= 8 - w);
-                const COLORREF expected = !inside ? kPaper : frame ? kInk : c.hollow ? kPaper : kFill;
-                ASSERT_EQ(GetPixel(canvas.dc(), x, y), expected) << x << "," << y << " style " << c.penStyle;
+                const COLORREF expected = !inside    ? kPaper
+                                          : frame    ? kInk
+                                          : c.hollow ? kPaper
+                                                     : kFill;
+                ASSERT_EQ(GetPixel(canvas.dc(), x, y), expected)
+                    << x << "," << y << " style " << c.penStyle;
             }
         }
         SelectObject(canvas.dc(), oldPen);
@@ -76,7 +81,8 @@ TEST(MemoryCanvas, BitBltCopiesWithClippingToBothBitmaps) {
     // A 4x3 source whose pixel (x, y) is RGB(x, y, 7), from B, G, R, 0 rows.
     std::vector<uint8_t> bits;
     for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 4; ++x) bits.insert(bits.end(), {7, static_cast<uint8_t>(y), static_cast<uint8_t>(x), 0});
+        for (int x = 0; x < 4; ++x)
+            bits.insert(bits.end(), {7, static_cast<uint8_t>(y), static_cast<uint8_t>(x), 0});
     }
     HBITMAP source = CreateBitmap(4, 3, 1, 32, bits.data());
     ASSERT_NE(source, nullptr);
@@ -91,15 +97,15 @@ TEST(MemoryCanvas, BitBltCopiesWithClippingToBothBitmaps) {
     struct Case {
         int x, y, cx, cy, sx, sy;
     };
-    for (const Case& c : {Case{1, 1, 4, 3, 0, 0}, Case{4, 4, 10, 10, 1, 1}, Case{-2, -1, 4, 3, 0, 0},
-                          Case{0, 0, 2, 2, 3, 2}}) {
+    for (const Case& c : {Case{1, 1, 4, 3, 0, 0}, Case{4, 4, 10, 10, 1, 1},
+                          Case{-2, -1, 4, 3, 0, 0}, Case{0, 0, 2, 2, 3, 2}}) {
         Canvas canvas(6, 5, kPaper);
         ASSERT_TRUE(BitBlt(canvas.dc(), c.x, c.y, c.cx, c.cy, from, c.sx, c.sy, SRCCOPY));
         for (int y = 0; y < 5; ++y) {
             for (int x = 0; x < 6; ++x) {
                 const int sx = x - c.x + c.sx, sy = y - c.y + c.sy;
-                const bool copied = x >= c.x && x < c.x + c.cx && y >= c.y && y < c.y + c.cy && sx >= 0 &&
-                                    sx < 4 && sy >= 0 && sy < 3;
+                const bool copied = x >= c.x && x < c.x + c.cx && y >= c.y && y < c.y + c.cy &&
+                                    sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
                 const COLORREF expected = copied ? RGB(sx, sy, 7) : kPaper;
                 ASSERT_EQ(GetPixel(canvas.dc(), x, y), expected) << x << "," << y;
             }
@@ -109,7 +115,8 @@ TEST(MemoryCanvas, BitBltCopiesWithClippingToBothBitmaps) {
     EXPECT_TRUE(BitBlt(canvas.dc(), 0, 0, 1, 1, nullptr, 0, 0, WHITENESS));
     EXPECT_EQ(GetPixel(canvas.dc(), 0, 0), RGB(255, 255, 255));
     EXPECT_FALSE(BitBlt(canvas.dc(), 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY));
-    EXPECT_FALSE(BitBlt(canvas.dc(), 0, 0, 1, 1, from, 0, 0, 0x00660046));  // an operation not offered
+    EXPECT_FALSE(
+        BitBlt(canvas.dc(), 0, 0, 1, 1, from, 0, 0, 0x00660046));  // an operation not offered
     SelectObject(from, old);
     DeleteDC(from);
     EXPECT_TRUE(DeleteObject(source));
@@ -140,7 +147,7 @@ TEST(MemoryCanvas, SelectionRulesAndCheckedHandles) {
     EXPECT_EQ(GetPixel(nullptr, 0, 0), CLR_INVALID);
     EXPECT_EQ(CreateBitmap(2, 2, 1, 24, nullptr), nullptr);  // only 32 bits per pixel
     EXPECT_EQ(CreateBitmap(0, 2, 1, 32, nullptr), nullptr);
-    EXPECT_EQ(CreatePen(3, 1, kInk), nullptr);  // a dashed style is not offered
+    EXPECT_EQ(CreatePen(3, 1, kInk), nullptr);             // a dashed style is not offered
     EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_PEN)));  // stock objects stay
     EXPECT_NE(SelectObject(b, GetStockObject(BLACK_PEN)), nullptr);
     EXPECT_TRUE(DeleteDC(a));

@@ -9,7 +9,7 @@
 #include "support/temp_dir.h"
 
 class RegistryScope {
-public:
+  public:
     RegistryScope() {
         const char* old = std::getenv("ORVALEX_REGISTRY");
         m_hadOld = old != nullptr;
@@ -34,7 +34,7 @@ public:
     const TempDir& dir() const { return m_dir; }
     std::string text() const { return TempDir::read(m_path); }
 
-private:
+  private:
     TempDir m_dir;
     std::string m_path;
     std::string m_old;

@@ -18,7 +18,7 @@ namespace {
 
 // An opened key closed at scope end.
 class Key {
-public:
+  public:
     Key() = default;
     ~Key() {
         if (m_key) RegCloseKey(m_key);
@@ -28,7 +28,7 @@ public:
     HKEY* out() { return &m_key; }
     operator HKEY() const { return m_key; }
 
-private:
+  private:
     HKEY m_key = nullptr;
 };
 
@@ -40,7 +40,8 @@ LONG setString(HKEY key, const char16_t* name, const std::u16string& value, DWOR
 // The value's bytes as RegQueryValueExW gives them (type through *type).
 std::string queryW(HKEY key, const char16_t* name, DWORD* type = nullptr) {
     DWORD size = 0;
-    if (RegQueryValueExW(key, name, nullptr, type, nullptr, &size) != ERROR_SUCCESS) return "<missing>";
+    if (RegQueryValueExW(key, name, nullptr, type, nullptr, &size) != ERROR_SUCCESS)
+        return "<missing>";
     std::string bytes(size, '\0');
     RegQueryValueExW(key, name, nullptr, type, reinterpret_cast<BYTE*>(&bytes[0]), &size);
     bytes.resize(size);
@@ -57,8 +58,8 @@ TEST(Registry, KeysAndValuesRoundTripThroughTheTextFile) {
     RegistryScope scope;
     Key key;
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"Alpha\\Beta Gamma\\Delta", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, key.out(), &disposition),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"Alpha\\Beta Gamma\\Delta", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, key.out(), &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
 
@@ -69,19 +70,22 @@ TEST(Registry, KeysAndValuesRoundTripThroughTheTextFile) {
     ASSERT_EQ(setString(key, nullptr, u"the default"), ERROR_SUCCESS);
     ASSERT_EQ(setString(key, u"Tricky", tricky), ERROR_SUCCESS);
     ASSERT_EQ(setString(key, u"Expand", u"%HOME%/x", REG_EXPAND_SZ), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, u"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExW(key, u"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4),
+        ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExW(key, u"Blob", 0, REG_BINARY, blob, sizeof blob), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, u"Multi", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi.data()),
-                             static_cast<DWORD>(multi.size() * 2)),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExW(key, u"Multi", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi.data()),
+                       static_cast<DWORD>(multi.size() * 2)),
+        ERROR_SUCCESS);
 
     // A second file with the same text is read back by a fresh load.
     const std::string copy = scope.dir().write("copy.txt", scope.text());
     scope.use(copy);
     Key again;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"alpha\\BETA GAMMA\\delta", 0, KEY_READ, again.out()),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExW(HKEY_CLASSES_ROOT, u"alpha\\BETA GAMMA\\delta", 0, KEY_READ, again.out()),
+        ERROR_SUCCESS);
     struct Case {
         const char16_t* name;
         DWORD type;
@@ -93,7 +97,8 @@ TEST(Registry, KeysAndValuesRoundTripThroughTheTextFile) {
         {u"EXPAND", REG_EXPAND_SZ, bytesOf(u"%HOME%/x")},
         {u"Number", REG_DWORD, std::string(reinterpret_cast<const char*>(&number), 4)},
         {u"Blob", REG_BINARY, std::string(reinterpret_cast<const char*>(blob), sizeof blob)},
-        {u"Multi", REG_MULTI_SZ, std::string(reinterpret_cast<const char*>(multi.data()), multi.size() * 2)},
+        {u"Multi", REG_MULTI_SZ,
+         std::string(reinterpret_cast<const char*>(multi.data()), multi.size() * 2)},
     };
     for (const Case& c : cases) {
         DWORD type = 0;
@@ -101,44 +106,51 @@ TEST(Registry, KeysAndValuesRoundTripThroughTheTextFile) {
         EXPECT_EQ(type, c.type);
     }
     // The file is text a person can read, with the key path and names in it.
-    EXPECT_NE(scope.text().find("[HKEY_CLASSES_ROOT\\Alpha\\Beta Gamma\\Delta]"), std::string::npos);
+    EXPECT_NE(scope.text().find("[HKEY_CLASSES_ROOT\\Alpha\\Beta Gamma\\Delta]"),
+              std::string::npos);
     EXPECT_NE(scope.text().find("\"Number\"=dword:0002001f"), std::string::npos);
 }
 
 TEST(Registry, NarrowFunctionsSpeakUtf8AndNamesKeepTheirCase) {
     RegistryScope scope;
     Key key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Caf\xc3\xa9", 0, nullptr, 0, KEY_WRITE, nullptr,
-                              key.out(), nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Caf\xc3\xa9", 0, nullptr, 0, KEY_WRITE,
+                              nullptr, key.out(), nullptr),
               ERROR_SUCCESS);
     const char text[] = "na\xc3\xafve";
-    ASSERT_EQ(RegSetValueExA(key, "Word", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExA(key, "Word", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
+        ERROR_SUCCESS);
     EXPECT_EQ(queryW(key, u"WORD"), bytesOf(u"na\u00efve"));
 
     char buffer[32];
     DWORD size = sizeof buffer;
-    ASSERT_EQ(RegQueryValueExA(key, "word", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegQueryValueExA(key, "word", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(std::string(buffer, size), std::string(text, sizeof text));
 
     Key software;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, software.out()), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, software.out()),
+              ERROR_SUCCESS);
     char16_t name[8];
     DWORD length = 8;
-    ASSERT_EQ(RegEnumKeyExW(software, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegEnumKeyExW(software, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
     EXPECT_EQ(std::u16string(name, length), u"Caf\u00e9");  // as created, not as looked up
     length = 8;
     EXPECT_EQ(RegEnumKeyExW(software, 1, name, &length, nullptr, nullptr, nullptr, nullptr),
               ERROR_NO_MORE_ITEMS);
     length = 3;
-    EXPECT_EQ(RegEnumKeyExW(software, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    EXPECT_EQ(RegEnumKeyExW(software, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_MORE_DATA);
 }
 
 TEST(Registry, QueryReportsSizesAndShortBuffers) {
     RegistryScope scope;
     Key key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"K", 0, nullptr, 0, KEY_WRITE, nullptr, key.out(), nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"K", 0, nullptr, 0, KEY_WRITE, nullptr, key.out(),
+                              nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(setString(key, u"v", u"abcdef"), ERROR_SUCCESS);
     DWORD size = 0;
@@ -149,17 +161,20 @@ TEST(Registry, QueryReportsSizesAndShortBuffers) {
     EXPECT_EQ(RegQueryValueExW(key, u"v", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size),
               ERROR_MORE_DATA);
     EXPECT_EQ(size, 14u);
-    EXPECT_EQ(RegQueryValueExW(key, u"v", nullptr, nullptr, reinterpret_cast<BYTE*>(small), nullptr),
-              ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(RegQueryValueExW(key, u"missing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegQueryValueExW(key, nullptr, nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(
+        RegQueryValueExW(key, u"v", nullptr, nullptr, reinterpret_cast<BYTE*>(small), nullptr),
+        ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegQueryValueExW(key, u"missing", nullptr, nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExW(key, nullptr, nullptr, nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
 }
 
 TEST(Registry, BadHandlesNamesAndPathsGiveErrorCodes) {
     RegistryScope scope;
     Key parent;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"P\\Child", 0, nullptr, 0, KEY_WRITE, nullptr, parent.out(),
-                              nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"P\\Child", 0, nullptr, 0, KEY_WRITE, nullptr,
+                              parent.out(), nullptr),
               ERROR_SUCCESS);
     HKEY out = reinterpret_cast<HKEY>(1);
     const std::u16string longName(256, u'n');
@@ -169,16 +184,24 @@ TEST(Registry, BadHandlesNamesAndPathsGiveErrorCodes) {
         LONG expected;
     };
     const Case cases[] = {
-        {"open missing", RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Nope", 0, KEY_READ, &out), ERROR_FILE_NOT_FOUND},
-        {"empty name", RegOpenKeyExW(HKEY_CLASSES_ROOT, u"P\\\\Child", 0, KEY_READ, &out), ERROR_INVALID_PARAMETER},
-        {"leading slash", RegCreateKeyExW(HKEY_CLASSES_ROOT, u"\\P", 0, nullptr, 0, 0, nullptr, &out, nullptr),
+        {"open missing", RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Nope", 0, KEY_READ, &out),
+         ERROR_FILE_NOT_FOUND},
+        {"empty name", RegOpenKeyExW(HKEY_CLASSES_ROOT, u"P\\\\Child", 0, KEY_READ, &out),
          ERROR_INVALID_PARAMETER},
-        {"control char", RegCreateKeyExW(HKEY_CLASSES_ROOT, u"a\nb", 0, nullptr, 0, 0, nullptr, &out, nullptr),
+        {"leading slash",
+         RegCreateKeyExW(HKEY_CLASSES_ROOT, u"\\P", 0, nullptr, 0, 0, nullptr, &out, nullptr),
          ERROR_INVALID_PARAMETER},
-        {"long name", RegCreateKeyExW(HKEY_CLASSES_ROOT, longName.c_str(), 0, nullptr, 0, 0, nullptr, &out, nullptr),
+        {"control char",
+         RegCreateKeyExW(HKEY_CLASSES_ROOT, u"a\nb", 0, nullptr, 0, 0, nullptr, &out, nullptr),
          ERROR_INVALID_PARAMETER},
-        {"null result", RegOpenKeyExW(HKEY_CLASSES_ROOT, u"P", 0, KEY_READ, nullptr), ERROR_INVALID_PARAMETER},
-        {"bad handle", RegOpenKeyExW(reinterpret_cast<HKEY>(0x1234), u"P", 0, KEY_READ, &out), ERROR_INVALID_HANDLE},
+        {"long name",
+         RegCreateKeyExW(HKEY_CLASSES_ROOT, longName.c_str(), 0, nullptr, 0, 0, nullptr, &out,
+                         nullptr),
+         ERROR_INVALID_PARAMETER},
+        {"null result", RegOpenKeyExW(HKEY_CLASSES_ROOT, u"P", 0, KEY_READ, nullptr),
+         ERROR_INVALID_PARAMETER},
+        {"bad handle", RegOpenKeyExW(reinterpret_cast<HKEY>(0x1234), u"P", 0, KEY_READ, &out),
+         ERROR_INVALID_HANDLE},
         {"close bad", RegCloseKey(reinterpret_cast<HKEY>(0x1234)), ERROR_INVALID_HANDLE},
         {"close null", RegCloseKey(nullptr), ERROR_INVALID_HANDLE},
         {"delete with subkeys", RegDeleteKeyW(HKEY_CLASSES_ROOT, u"P"), ERROR_ACCESS_DENIED},
@@ -198,8 +221,8 @@ TEST(Registry, BadHandlesNamesAndPathsGiveErrorCodes) {
 TEST(Registry, DeleteKeyAndTree) {
     RegistryScope scope;
     Key leaf;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"T\\A\\B", 0, nullptr, 0, KEY_WRITE, nullptr, leaf.out(),
-                              nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"T\\A\\B", 0, nullptr, 0, KEY_WRITE, nullptr,
+                              leaf.out(), nullptr),
               ERROR_SUCCESS);
     Key top;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"T", 0, KEY_ALL_ACCESS, top.out()), ERROR_SUCCESS);
@@ -223,12 +246,14 @@ TEST(Registry, ABrokenFileFailsEveryCallAndIsNeverOverwritten) {
     scope.use(scope.dir().write("broken.txt", broken));
     HKEY out = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"A", 0, KEY_READ, &out), ERROR_BADDB);
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"B", 0, nullptr, 0, KEY_WRITE, nullptr, &out, nullptr),
-              ERROR_BADDB);
+    EXPECT_EQ(
+        RegCreateKeyExW(HKEY_CLASSES_ROOT, u"B", 0, nullptr, 0, KEY_WRITE, nullptr, &out, nullptr),
+        ERROR_BADDB);
     EXPECT_EQ(scope.text(), broken);
 
-    for (const char* bad : {"\"x\"=\"value before any key\"\n", "[HKEY_NOWHERE\\A]\n", "[HKEY_USERS\\A\n",
-                            "[HKEY_USERS\\A]\n\"x\"=hex(3):0g\n", "[HKEY_USERS\\A]\n\"x\"=\"unterminated\n"}) {
+    for (const char* bad :
+         {"\"x\"=\"value before any key\"\n", "[HKEY_NOWHERE\\A]\n", "[HKEY_USERS\\A\n",
+          "[HKEY_USERS\\A]\n\"x\"=hex(3):0g\n", "[HKEY_USERS\\A]\n\"x\"=\"unterminated\n"}) {
         scope.use(scope.dir().write("broken.txt", bad));
         EXPECT_EQ(RegOpenKeyExW(HKEY_USERS, u"A", 0, KEY_READ, &out), ERROR_BADDB) << bad;
     }
@@ -239,8 +264,9 @@ TEST(Registry, AnUnwritableLocationFailsWritesOnly) {
     scope.use(scope.dir().file("no-such-dir/registry.txt"));
     HKEY out = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"A", 0, KEY_READ, &out), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"A", 0, nullptr, 0, KEY_WRITE, nullptr, &out, nullptr),
-              ERROR_REGISTRY_IO_FAILED);
+    EXPECT_EQ(
+        RegCreateKeyExW(HKEY_CLASSES_ROOT, u"A", 0, nullptr, 0, KEY_WRITE, nullptr, &out, nullptr),
+        ERROR_REGISTRY_IO_FAILED);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"A", 0, KEY_READ, &out), ERROR_FILE_NOT_FOUND);
 }
@@ -248,16 +274,18 @@ TEST(Registry, AnUnwritableLocationFailsWritesOnly) {
 TEST(Registry, AnotherProcessSeesChangesAtItsNextCall) {
     RegistryScope scope;
     Key key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(),
-                              nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              key.out(), nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(setString(key, u"who", u"parent"), ERROR_SUCCESS);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         HKEY k = nullptr;
-        const bool ok = RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Shared", 0, KEY_ALL_ACCESS, &k) == ERROR_SUCCESS &&
-                        queryW(k, u"who") == bytesOf(u"parent") && setString(k, u"who", u"child") == ERROR_SUCCESS;
+        const bool ok =
+            RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Shared", 0, KEY_ALL_ACCESS, &k) == ERROR_SUCCESS &&
+            queryW(k, u"who") == bytesOf(u"parent") &&
+            setString(k, u"who", u"child") == ERROR_SUCCESS;
         _exit(ok ? 0 : 1);
     }
     int status = 0;
@@ -274,8 +302,8 @@ TEST(Registry, TheDefaultLocationIsInTheUsersDataDirectory) {
     unsetenv("ORVALEX_REGISTRY");
     setenv("XDG_DATA_HOME", scope.dir().path().c_str(), 1);
     HKEY key = nullptr;
-    const LONG status =
-        RegCreateKeyExW(HKEY_CURRENT_USER, u"Here", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    const LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, u"Here", 0, nullptr, 0, KEY_WRITE,
+                                        nullptr, &key, nullptr);
     if (key) RegCloseKey(key);
     const std::string text = TempDir::read(scope.dir().file("orvalex/registry.txt"));
     if (oldData) {

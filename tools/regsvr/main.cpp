@@ -18,8 +18,9 @@ namespace {
 using EntryPoint = HRESULT(STDAPICALLTYPE*)();
 
 void usage() {
-    std::fprintf(stderr, "usage: regsvr [-u] [-s] LIBRARY\n"
-                         "  registers the COM server LIBRARY (with -u: unregisters it)\n");
+    std::fprintf(stderr,
+                 "usage: regsvr [-u] [-s] LIBRARY\n"
+                 "  registers the COM server LIBRARY (with -u: unregisters it)\n");
 }
 
 // A path that names an existing file, made absolute: the library loaded (and
@@ -63,15 +64,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "regsvr: cannot load %s\n", path.c_str());
         status = 3;
     } else {
-        auto entry = reinterpret_cast<EntryPoint>(reinterpret_cast<void (*)()>(GetProcAddress(module, entryName)));
+        auto entry = reinterpret_cast<EntryPoint>(
+            reinterpret_cast<void (*)()>(GetProcAddress(module, entryName)));
         if (!entry) {
             std::fprintf(stderr, "regsvr: %s has no %s\n", path.c_str(), entryName);
             status = 4;
         } else {
             const HRESULT hr = entry();
             if (FAILED(hr)) {
-                std::fprintf(stderr, "regsvr: %s in %s failed with 0x%08X\n", entryName, path.c_str(),
-                             static_cast<unsigned>(hr));
+                std::fprintf(stderr, "regsvr: %s in %s failed with 0x%08X\n", entryName,
+                             path.c_str(), static_cast<unsigned>(hr));
                 status = 5;
             } else if (!silent) {
                 std::printf("%s in %s succeeded.\n", entryName, path.c_str());
