@@ -35,9 +35,26 @@ uint32_t HashMap::hashName(const char* name) {
     return h;
 }
 
-int32_t HashMap::bucketOf(const char* name) const {
-    return static_cast<int32_t>(hashName(name) % static_cast<uint32_t>(m_bucketCount));
+namespace {
+// The mod-65521 hash has only 65521 values, so past that many buckets a
+// growing map spreads its names with a 32-bit hash (FNV-1a) instead; below
+// it every map keeps the mod-65521 buckets.
+constexpr int32_t kNarrowHashValues = 65521;
+
+uint32_t wideHash(const char* name) {
+    uint32_t h = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name ? name : ""); *p; ++p)
+        h = (h ^ *p) * 16777619u;
+    return h;
 }
+
+uint32_t slotOf(const char* name, int32_t bucketCount) {
+    const uint32_t h = bucketCount > kNarrowHashValues ? wideHash(name) : HashMap::hashName(name);
+    return h % static_cast<uint32_t>(bucketCount);
+}
+}  // namespace
+
+int32_t HashMap::bucketOf(const char* name) const { return static_cast<int32_t>(slotOf(name, m_bucketCount)); }
 
 NamedObject* HashMap::findEntry(const char* name, OX_ListItem** itemOut) const {
     if (!name) name = "";
@@ -86,16 +103,20 @@ void HashMap::put(const char* name, OrvalexObject* value) {
 }
 
 void HashMap::growIfCrowded() {
-    constexpr int32_t kMaxBuckets = 65521;  // the hash has no more values than this
+    // Up to 65521 buckets (one per value of the mod-65521 hash), then on with
+    // the wide hash, so that millions of distinct names keep short lists.
+    constexpr int32_t kMaxBuckets = 1 << 24;
     if (m_size <= 4 * m_bucketCount || m_bucketCount >= kMaxBuckets) return;
-    int32_t grown = m_bucketCount * 8 < kMaxBuckets ? m_bucketCount * 8 : kMaxBuckets;
+    int32_t grown = m_bucketCount < kNarrowHashValues && m_bucketCount * 8 >= kNarrowHashValues
+                        ? kNarrowHashValues
+                        : (m_bucketCount * 8 < kMaxBuckets ? m_bucketCount * 8 : kMaxBuckets);
     OX_List* fresh = new OX_List[grown];
     try {
         for (int32_t b = 0; b < m_bucketCount; ++b) {
             // Relink from the tail so that entries keep their order within a bucket.
             for (OX_ListItem* item = m_buckets[b].tail(); item; item = item->m_prev) {
                 NamedObject* entry = static_cast<NamedObject*>(item->m_value);
-                fresh[hashName(entry->name()) % static_cast<uint32_t>(grown)].pushFront(entry);
+                fresh[slotOf(entry->name(), grown)].pushFront(entry);
             }
         }
     } catch (...) {

@@ -47,8 +47,9 @@ public:
     int32_t bucketOf(const char* name) const;
     int32_t bucketCount() const { return m_bucketCount; }
     int32_t size() const { return m_size; }
-    // Lets the map add buckets as it fills (at most one per hash value), so
-    // that a registry of many distinct names keeps short bucket lists.
+    // Lets the map add buckets as it fills, so that a registry of many
+    // distinct names keeps short bucket lists: up to one per value of the
+    // mod-65521 hash, and past that with a 32-bit hash.
     void enableGrowth() { m_growable = true; }
 
 private:

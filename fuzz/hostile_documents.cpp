@@ -1,0 +1,163 @@
+// hostile_documents: builds documents of hostile shapes at growing sizes and
+// measures, for each, the time to load, write and release it and the peak
+// memory of the process that did it (each case runs in a child process of
+// its own, so peaks do not mix). A cost that grows linearly shows as a time
+// per unit that stays flat as the size doubles.
+//   hostile_documents [MAX_TEXT_MB]   (default 100; 1024 for the 1 GB text node)
+// Shapes: nesting depth, distinct tag names, attributes on one element (all
+// through the node object's members, from COM strings), and one text node
+// (through the parser and writer directly, as COM strings of a gigabyte
+// would double the memory).
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "com/c_orvalex_xml.h"
+#include "text/string_buffer.h"
+#include "xml/tree_node.h"
+#include "xml/xml_parser.h"
+#include "xml/xml_writer.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Timings {
+    double load = 0, write = 0, release = 0;
+    bool ok = false;
+};
+
+// Loads text through LoadXml, writes it back through GetXml, releases it.
+Timings throughMembers(const std::string& text, const std::function<bool(IOrvalexXml*)>& check) {
+    Timings t;
+    BSTR input = StringBuffer(text.c_str()).toBstr();
+    COrvalexXml* node = COrvalexXml::create();
+    LONG success = 0;
+    auto start = Clock::now();
+    node->LoadXml(input, &success);
+    t.load = secondsSince(start);
+    SysFreeString(input);
+    if (success != 1) {
+        node->Release();
+        return t;
+    }
+    if (!check(node)) {
+        node->Release();
+        return t;
+    }
+    BSTR output = nullptr;
+    start = Clock::now();
+    const HRESULT hr = node->GetXml(&output);
+    t.write = secondsSince(start);
+    SysFreeString(output);
+    start = Clock::now();
+    node->Release();
+    t.release = secondsSince(start);
+    t.ok = hr == S_OK && TreeNode::liveNodeCount() == 0;
+    return t;
+}
+
+std::string nested(int64_t depth) {
+    std::string s;
+    s.reserve(static_cast<size_t>(depth) * 7);
+    for (int64_t i = 0; i < depth; ++i) s += "<a>";
+    for (int64_t i = 0; i < depth; ++i) s += "</a>";
+    return s;
+}
+
+std::string distinctTags(int64_t count) {
+    std::string s = "<r>";
+    for (int64_t i = 0; i < count; ++i) s += "<t" + std::to_string(i) + "/>";
+    return s + "</r>";
+}
+
+std::string manyAttributes(int64_t count) {
+    std::string s = "<e";
+    for (int64_t i = 0; i < count; ++i) s += " a" + std::to_string(i) + "=\"v\"";
+    return s + "/>";
+}
+
+Timings textNode(int64_t bytes) {
+    Timings t;
+    std::string text = "<t>";
+    text.append(static_cast<size_t>(bytes), 'x');
+    text += "</t>";
+    auto start = Clock::now();
+    std::unique_ptr<TreeNode> root(parseBytes(text.data(), static_cast<int32_t>(text.size()), nullptr));
+    t.load = secondsSince(start);
+    if (!root || root->contentLength() != bytes) {
+        return t;
+    }
+    std::string().swap(text);
+    StringBuffer out;
+    start = Clock::now();
+    writeXml(root.get(), out);
+    t.write = secondsSince(start);
+    start = Clock::now();
+    root.reset();
+    t.release = secondsSince(start);
+    t.ok = out.getSize() == bytes + 8;
+    return t;
+}
+
+// Runs one case in a child and prints its timings and peak memory.
+void runCase(const char* shape, int64_t size, const char* unit, const std::function<Timings()>& work) {
+    int pipeFd[2];
+    if (pipe(pipeFd) != 0) return;
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipeFd[0]);
+        const Timings t = work();
+        (void)!write(pipeFd[1], &t, sizeof t);
+        _exit(0);
+    }
+    close(pipeFd[1]);
+    Timings t;
+    const ssize_t got = read(pipeFd[0], &t, sizeof t);
+    close(pipeFd[0]);
+    int status = 0;
+    struct rusage usage {};
+    wait4(child, &status, 0, &usage);
+    const bool finished = got == static_cast<ssize_t>(sizeof t) && WIFEXITED(status);
+    const double total = t.load + t.write + t.release;
+    std::printf("%-16s %12lld %-6s load %8.3f s  write %8.3f s  release %8.3f s  %8.1f ns/%s  peak %8.1f MB  %s\n",
+                shape, static_cast<long long>(size), unit, t.load, t.write, t.release,
+                total * 1e9 / static_cast<double>(size), unit, usage.ru_maxrss / 1024.0,
+                finished ? (t.ok ? "ok" : "WRONG RESULT") : "DID NOT FINISH");
+    std::fflush(stdout);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int64_t maxTextMb = argc > 1 ? std::atoll(argv[1]) : 100;
+    for (int64_t depth : {250000LL, 500000LL, 1000000LL}) {
+        runCase("nesting", depth, "level", [depth] {
+            return throughMembers(nested(depth), [](IOrvalexXml*) { return true; });
+        });
+    }
+    for (int64_t count : {250000LL, 500000LL, 1000000LL, 2000000LL, 4000000LL}) {
+        runCase("distinct tags", count, "tag", [count] {
+            return throughMembers(distinctTags(count), [](IOrvalexXml*) { return true; });
+        });
+    }
+    for (int64_t count : {250000LL, 500000LL, 1000000LL}) {
+        runCase("attributes", count, "attr", [count] {
+            return throughMembers(manyAttributes(count), [](IOrvalexXml*) { return true; });
+        });
+    }
+    for (int64_t mb = maxTextMb / 4 > 0 ? maxTextMb / 4 : 1; mb <= maxTextMb; mb *= 2) {
+        runCase("text node", mb << 20, "byte", [mb] { return textNode(mb << 20); });
+    }
+    return 0;
+}

@@ -1,0 +1,139 @@
+// Documents of hostile shapes: a million nesting levels, a million distinct
+// tag names, a million attributes on one element, a 100 MB text node. Each
+// must load, write back and be released whole, without recursion running out
+// of stack and without leaving anything behind. Their time and memory are
+// measured by fuzz/hostile_documents.sh, not here.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "reliability/fault_helpers.h"
+#include "sys/common_strings.h"
+#include "sys/hash_map.h"
+#include "text/string_buffer.h"
+#include "xml/tree_node.h"
+#include "xml/xml_parser.h"
+#include "xml/xml_writer.h"
+
+namespace {
+constexpr int kMillion = 1000000;
+
+// Loads text through a COM string, as a client would.
+LONG loadBig(IOrvalexXml* node, const std::string& text) {
+    BSTR b = StringBuffer(text.c_str()).toBstr();
+    LONG success = -1;
+    node->LoadXml(b, &success);
+    SysFreeString(b);
+    return success;
+}
+
+size_t xmlLength(IOrvalexXml* node) {
+    BSTR b = nullptr;
+    if (node->GetXml(&b) != S_OK) return 0;
+    const size_t n = SysStringLen(b);
+    SysFreeString(b);
+    return n;
+}
+
+TEST(HostileDocuments, AMillionNestingLevels) {
+    std::string text;
+    for (int i = 0; i < kMillion; ++i) text += "<a>";
+    for (int i = 0; i < kMillion; ++i) text += "</a>";
+    const int64_t before = TreeNode::liveNodeCount();
+    {
+        NodeRef node;
+        ASSERT_EQ(loadBig(node.get(), text), 1);
+        EXPECT_EQ(TreeNode::liveNodeCount() - before, kMillion);
+        // Every element is written as "<a>", its child, "</a>" and LF.
+        EXPECT_EQ(xmlLength(node.get()), size_t(kMillion) * 8);
+        NodeRef deepest;
+        {
+            IOrvalexXml* root = nullptr;
+            ASSERT_EQ(node->GetRoot(&root), S_OK);
+            NodeRef walker(root);
+            LONG found = 1;
+            int depth = 1;
+            while (walker->FirstChild2(&found) == S_OK && found) ++depth;
+            EXPECT_EQ(depth, kMillion);
+            LONG children = -1;
+            walker->get_NumChildren(&children);
+            EXPECT_EQ(children, 0);
+        }
+    }
+    EXPECT_EQ(TreeNode::liveNodeCount(), before);
+}
+
+TEST(HostileDocuments, AMillionDistinctTagNames) {
+    std::string text = "<r>";
+    for (int i = 0; i < kMillion; ++i) text += "<t" + std::to_string(i) + "/>";
+    text += "</r>";
+    {
+        NodeRef node;
+        ASSERT_EQ(loadBig(node.get(), text), 1);
+        LONG children = 0;
+        node->get_NumChildren(&children);
+        EXPECT_EQ(children, kMillion);
+        EXPECT_EQ(CommonStrings::instance().userCount("t999999"), 1);
+        IOrvalexXml* last = nullptr;
+        ASSERT_EQ(node->GetChild(kMillion - 1, &last), S_OK);
+        EXPECT_EQ(tagOf(last), "t999999");
+        last->Release();
+    }
+    // Releasing the tree gives every name back to the registry.
+    EXPECT_EQ(CommonStrings::instance().userCount("t999999"), 0);
+    EXPECT_EQ(CommonStrings::instance().userCount("t0"), 0);
+}
+
+TEST(HostileDocuments, AMillionAttributesOnOneElement) {
+    std::string text = "<e";
+    for (int i = 0; i < kMillion; ++i) text += " a" + std::to_string(i) + "=\"v" + std::to_string(i % 10) + "\"";
+    text += "/>";
+    NodeRef node;
+    ASSERT_EQ(loadBig(node.get(), text), 1);
+    LONG count = 0;
+    node->get_NumAttributes(&count);
+    EXPECT_EQ(count, kMillion);
+    Bstr name("a999999");
+    BSTR value = nullptr;
+    ASSERT_EQ(node->GetAttrValue(name, &value), S_OK);
+    EXPECT_EQ(take(value), "v9");
+    // The element is written back with every attribute: "<e", the pairs, "></e>" and LF.
+    EXPECT_EQ(xmlLength(node.get()), text.size() - 2 + 6);
+}
+
+// The text node goes through the parser and writer directly: as a COM string
+// it would only take twice the memory on the way.
+TEST(HostileDocuments, AHundredMegabyteTextNode) {
+    constexpr int32_t kBytes = 100 << 20;
+    std::string text = "<t>";
+    text.reserve(kBytes + 8);
+    for (int32_t i = 0; i < kBytes; ++i) text += static_cast<char>('a' + i % 26);
+    text += "</t>";
+    std::unique_ptr<TreeNode> root(parseBytes(text.data(), static_cast<int32_t>(text.size()), nullptr));
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->contentLength(), kBytes);
+    StringBuffer out;
+    writeXml(root.get(), out);
+    text += '\n';
+    ASSERT_EQ(out.getSize(), static_cast<int32_t>(text.size()));
+    EXPECT_EQ(std::memcmp(out.getString(), text.data(), text.size()), 0);
+}
+
+// The tag registry keeps spreading names over more buckets once it has more
+// than the 65521 values of the name hash, so that looking a name up stays
+// short however many distinct names there are.
+TEST(HostileDocuments, AGrowingRegistryGoesPastTheNameHashsValues) {
+    HashMap map(100);
+    map.enableGrowth();
+    constexpr int kNames = 400000;
+    for (int i = 0; i < kNames; ++i) map.put(("name" + std::to_string(i)).c_str(), new StringBuffer("v"));
+    EXPECT_GT(map.bucketCount(), 65521);
+    EXPECT_EQ(map.size(), kNames);
+    for (int i = 0; i < kNames; i += 1013) EXPECT_NE(map.find(("name" + std::to_string(i)).c_str()), nullptr);
+    map.remove("name77");
+    EXPECT_EQ(map.find("name77"), nullptr);
+    EXPECT_EQ(map.size(), kNames - 1);
+}
+}  // namespace
