@@ -435,7 +435,9 @@ TEST(MemberTable, EveryEntryReachesItsVtableMethodWithItsArguments) {
 TEST(MemberTable, KeepsTheRulesOfTheInterface) {
     int expectedSlot = 7;
     std::set<DISPID> dispids;
-    for (const MemberInfo& m : kOrvalexXmlMembers) {
+    const size_t count = sizeof kOrvalexXmlMembers / sizeof kOrvalexXmlMembers[0];
+    for (size_t i = 0; i < count; ++i) {
+        const MemberInfo& m = kOrvalexXmlMembers[i];
         EXPECT_EQ(m.slot, expectedSlot++) << m.name;  // vtable order, no gaps
         const std::string word = m.kind == MemberKind::Method ? "method " : "property ";
         EXPECT_EQ(m.helpString, word + m.name);
@@ -443,7 +445,8 @@ TEST(MemberTable, KeepsTheRulesOfTheInterface) {
             EXPECT_FALSE(member_table::isOut(m.params[k].type)) << m.name;
         if (m.kind == MemberKind::PropPut) {
             // A put follows the get of the same property, under the same DispID.
-            const MemberInfo& get = (&m)[-1];
+            ASSERT_GT(i, 0u) << m.name;
+            const MemberInfo& get = kOrvalexXmlMembers[i - 1];
             EXPECT_EQ(get.kind, MemberKind::PropGet) << m.name;
             EXPECT_STREQ(get.name, m.name);
             EXPECT_EQ(get.dispid, m.dispid);
