@@ -127,7 +127,7 @@ void step(Program& p, Handles& handles) {
     IOrvalexXml* out = nullptr;
     LONG flag = 0;
     BSTR text = nullptr;
-    switch (op % 48) {
+    switch (op % 50) {
         case 0: {
             Arg doc(kDocuments[p.byte() % (sizeof kDocuments / sizeof kDocuments[0])]);
             self->LoadXml(doc, &flag);
@@ -332,6 +332,8 @@ void step(Program& p, Handles& handles) {
             VariantClear(&v);
             break;
         }
+        case 47: self->put_ValidatingParser(p.byte() & 1); break;
+        case 48: self->put_AutoFix(p.byte() & 1); break;
         default:
             if (self->get_ErrorLogText(&text) == S_OK) freeString(text);
             self->ErrorLogClear();
