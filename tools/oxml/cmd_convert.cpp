@@ -2,21 +2,12 @@
 // input), converts its text from the encoding its declaration names into
 // CHARSET (ConvertToEncoding) and writes the document's bytes as the
 // component saves them: the converted bytes, not re-encoded for the terminal.
-#include <oleauto.h>
-
-#include <cstdio>
 #include <string>
 
-#include "com/c_orvalex_xml.h"
+#include "com_text.h"
 #include "commands.h"
 #include "document_loader.h"
-#include "text/string_buffer.h"
-#include "xml/xml_writer.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include "serialized_xml.h"
 
 namespace {
 int runConvert(const std::vector<std::string>& args);
@@ -67,28 +58,14 @@ int runConvert(const std::vector<std::string>& args) {
     NodeHandle document = loadDocument(request);
     if (!document) return 1;
 
-    BSTR charset = StringBuffer(options.charset.c_str()).toBstr();
     LONG success = 0;
-    HRESULT hr = document->ConvertToEncoding(charset, &success);
-    SysFreeString(charset);
+    HRESULT hr = document->ConvertToEncoding(ComText(options.charset), &success);
     if (FAILED(hr) || !success) {
         printLog(document.get(), "the conversion failed");
         return 1;
     }
-    // GetXml would turn the bytes into a COM string; the serializer's bytes
-    // are what SaveXml writes.
-    COrvalexXml* object = COrvalexXml::AsNodeObject(document.get());
-    if (!object) return 1;
-    StringBuffer bytes;
-    writeXml(object->heldNode(), bytes);
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
-    size_t size = static_cast<size_t>(bytes.getSize());
-    if (std::fwrite(bytes.getString(), 1, size, stdout) != size || std::fflush(stdout) != 0) {
-        std::perror("oxml: standard output");
-        return 1;
-    }
-    return 0;
+    // GetXml would turn the converted bytes into a COM string; the
+    // serializer's bytes are what SaveXml writes.
+    return printSerialized(document.get()) ? 0 : 1;
 }
 }  // namespace

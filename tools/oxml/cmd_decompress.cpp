@@ -29,13 +29,17 @@ int runDecompress(const std::vector<std::string>& args) {
     if (!loadTaggedElement(line, target)) return 1;
     IOrvalexXml* element = target.element.get();
     bool subtree = line.has("--subtree");
-    std::string before = subtree ? serializedXml(element) : contentBytes(element);
+    // The element's XML changes exactly when its content (or, with
+    // --subtree, the element) does.
+    std::string before, after;
+    if (!serializedXml(element, before)) return 1;
     HRESULT hr = subtree ? element->DecompressSubtree() : element->DecompressNode();
     if (FAILED(hr)) {
         printLog(element, "the decompression failed");
         return 1;
     }
-    if ((subtree ? serializedXml(element) : contentBytes(element)) == before) {
+    if (!serializedXml(element, after)) return 1;
+    if (after == before) {
         std::fprintf(stderr, "oxml: the element tagged %s holds no %s that compress%s stored\n",
                      line.value("--tag")->c_str(), subtree ? "subtree" : "content",
                      subtree ? " --subtree" : "");

@@ -9,9 +9,10 @@
 #include <cstdio>
 #include <string>
 
+#include "com_text.h"
 #include "commands.h"
 #include "document_loader.h"
-#include "text/string_buffer.h"
+#include "wildcard_match.h"
 
 namespace {
 int runFind(const std::vector<std::string>& args);
@@ -63,24 +64,10 @@ std::string parseFind(const std::vector<std::string>& args, FindOptions& options
     return "";
 }
 
-class Text {
-public:
-    explicit Text(const std::string& utf8) : m_b(StringBuffer(utf8.c_str()).toBstr()) {}
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
-    ~Text() { SysFreeString(m_b); }
-    operator BSTR() const { return m_b; }
-
-private:
-    BSTR m_b;
-};
-
 bool contentMatches(IOrvalexXml* node, const std::string& pattern) {
     BSTR content = nullptr;
     node->get_Content(&content);
-    StringBuffer bytes(content);
-    SysFreeString(content);
-    return wildcardMatch(bytes.getString(), pattern.c_str(), true);
+    return wildcardMatches(takeText(content), pattern);
 }
 
 int runFind(const std::vector<std::string>& args) {
@@ -92,7 +79,8 @@ int runFind(const std::vector<std::string>& args) {
     NodeHandle document = loadDocument(request);
     if (!document) return 1;
 
-    Text tag(options.tag), content(options.content), attrName(options.attrName), attrPattern(options.attrPattern);
+    ComText tag(options.tag), content(options.content), attrName(options.attrName),
+        attrPattern(options.attrPattern);
     NodeHandle previous;
     int matches = 0;
     for (;;) {

@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "com_text.h"
 #include "commands.h"
 #include "document_loader.h"
-#include "text/string_buffer.h"
 
 namespace {
 int runPost(const std::vector<std::string>& args);
@@ -53,14 +53,10 @@ int runPost(const std::vector<std::string>& args) {
     NodeHandle document = loadDocument(request);
     if (!document) return 1;
     if (!options.param.empty()) {
-        BSTR name = StringBuffer(options.param.c_str()).toBstr();
-        document->put_HttpParamName(name);
-        SysFreeString(name);
+        document->put_HttpParamName(ComText(options.param));
     }
-    BSTR url = StringBuffer(options.url.c_str()).toBstr();
     IOrvalexXml* answer = nullptr;
-    HRESULT hr = document->HttpPost(url, &answer);
-    SysFreeString(url);
+    HRESULT hr = document->HttpPost(ComText(options.url), &answer);
     NodeHandle response(answer);
     if (FAILED(hr) || !response) {
         printLog(document.get(), "the post failed");

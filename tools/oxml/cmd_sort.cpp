@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "com_text.h"
 #include "commands.h"
 #include "document_loader.h"
-#include "text/string_buffer.h"
 
 namespace {
 int runSort(const std::vector<std::string>& args);
@@ -65,9 +65,7 @@ int runSort(const std::vector<std::string>& args) {
     } else if (options.by == "content") {
         hr = document->SortByContent(ascending);
     } else {
-        BSTR name = StringBuffer(options.by.substr(5).c_str()).toBstr();
-        hr = document->SortByAttribute(name, ascending);
-        SysFreeString(name);
+        hr = document->SortByAttribute(ComText(options.by.substr(5)), ascending);
     }
     if (FAILED(hr)) {
         printLog(document.get(), "the sort failed");

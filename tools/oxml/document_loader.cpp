@@ -1,7 +1,6 @@
 #include "document_loader.h"
 
 #include <oleauto.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,9 +10,10 @@
 #include <io.h>
 #endif
 
-#include "com/c_orvalex_xml.h"
+#include "com_text.h"
+#include "component.h"
+#include "event_connection.h"
 #include "progress_bar.h"
-#include "text/string_buffer.h"
 
 namespace {
 void setBinary(FILE* stream) {
@@ -39,41 +39,38 @@ int64_t fileSize(const std::string& path) {
     return ec ? 0 : static_cast<int64_t>(size);
 }
 
-// Runs load while a progress bar (when wanted) hears the object's progress.
+// Runs load while a progress bar (when wanted) hears the object's events.
+// The validating parser reports no progress, so it gets no bar.
 template <class Load>
-void withProgress(COrvalexXml* object, int64_t inputBytes, const std::string& label, Load load) {
-    if (!ProgressBar::wanted(inputBytes)) {
+void withProgress(IOrvalexXml* node, bool validating, int64_t inputBytes,
+                  const std::string& label, Load load) {
+    if (validating || !ProgressBar::wanted(inputBytes)) {
         load();
         return;
     }
     ProgressBar bar("Loading " + label);
-    DWORD cookie = object->percentDoneSinks().advise(&bar);
+    EventConnection connection(node, &bar);
     load();
-    object->percentDoneSinks().unadvise(cookie);
 }
 }  // namespace
 
 void printLog(IOrvalexXml* node, const std::string& fallback) {
     BSTR text = nullptr;
     node->get_ErrorLogText(&text);
-    StringBuffer bytes(text);
-    SysFreeString(text);
-    if (bytes.isEmpty()) {
+    std::string bytes = takeText(text);
+    if (bytes.empty()) {
         std::fprintf(stderr, "oxml: %s\n", fallback.c_str());
         return;
     }
-    std::fwrite(bytes.getString(), 1, static_cast<size_t>(bytes.getSize()), stderr);
-    if (bytes.lastChar() != '\n') std::fputc('\n', stderr);
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+    if (bytes.back() != '\n') std::fputc('\n', stderr);
 }
 
 NodeHandle loadDocument(const LoadRequest& request) {
-    COrvalexXml* object = COrvalexXml::create();
-    if (!object) {
-        std::fprintf(stderr, "oxml: cannot create a node object\n");
-        return NodeHandle();
-    }
-    NodeHandle node(object);
+    NodeHandle node(newNodeObject());
+    if (!node) return NodeHandle();
     node->put_AutoFix(request.autoFix ? 1 : 0);
+    if (request.validating) node->put_ValidatingParser(1);
 
     LONG success = 0;
     if (request.source == "-") {
@@ -82,19 +79,18 @@ NodeHandle loadDocument(const LoadRequest& request) {
             std::fprintf(stderr, "oxml: cannot read standard input\n");
             return NodeHandle();
         }
-        BSTR text = StringBuffer(bytes.data(), static_cast<int32_t>(bytes.size())).toBstr();
-        withProgress(object, static_cast<int64_t>(bytes.size()), "standard input",
-                     [&] { node->LoadXml(text, &success); });
-        SysFreeString(text);
+        ComText text(bytes);
+        withProgress(node.get(), request.validating, static_cast<int64_t>(bytes.size()),
+                     "standard input", [&] { node->LoadXml(text, &success); });
     } else {
-        BSTR name = StringBuffer(request.source.c_str()).toBstr();
-        withProgress(object, fileSize(request.source), request.source,
+        ComText name(request.source);
+        withProgress(node.get(), request.validating, fileSize(request.source), request.source,
                      [&] { node->LoadXmlFile(name, &success); });
-        SysFreeString(name);
     }
     if (!success) {
         std::string what = request.source == "-" ? "standard input" : request.source;
-        printLog(node.get(), what + ": no XML element could be read");
+        printLog(node.get(), what + (request.validating ? ": the document is not valid"
+                                                        : ": no XML element could be read"));
         return NodeHandle();
     }
     return node;
@@ -106,11 +102,10 @@ bool printXml(IOrvalexXml* node) {
         printLog(node, "cannot write the document as XML");
         return false;
     }
-    StringBuffer bytes(xml);
-    SysFreeString(xml);
+    std::string bytes = takeText(xml);
     setBinary(stdout);
-    size_t size = static_cast<size_t>(bytes.getSize());
-    if (std::fwrite(bytes.getString(), 1, size, stdout) != size || std::fflush(stdout) != 0) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0) {
         std::perror("oxml: standard output");
         return false;
     }

@@ -1,17 +1,9 @@
 #include "element_command.h"
 
 #include <cstdio>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
-#include "com/c_orvalex_xml.h"
 #include "com_text.h"
 #include "document_loader.h"
-#include "text/string_buffer.h"
-#include "xml/tree_node.h"
-#include "xml/xml_writer.h"
 
 std::string parseElementCommand(const std::string& name, const std::vector<std::string>& args,
                                 const std::vector<const char*>& flags,
@@ -41,30 +33,6 @@ bool loadTaggedElement(const OptionValues& line, TaggedElement& target) {
     target.element = NodeHandle(found);
     if (!target.element) {
         std::fprintf(stderr, "oxml: no element is tagged %s\n", tag.c_str());
-        return false;
-    }
-    return true;
-}
-
-std::string serializedXml(IOrvalexXml* node) {
-    StringBuffer text;
-    writeXml(COrvalexXml::AsNodeObject(node)->heldNode(), text);
-    return std::string(text.getString(), static_cast<size_t>(text.getSize()));
-}
-
-std::string contentBytes(IOrvalexXml* node) {
-    const TreeNode* held = COrvalexXml::AsNodeObject(node)->heldNode();
-    return std::string(held->getContent(), static_cast<size_t>(held->contentLength()));
-}
-
-bool printSerialized(IOrvalexXml* node) {
-    std::string text = serializedXml(node);
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-        std::fflush(stdout) != 0) {
-        std::perror("oxml: standard output");
         return false;
     }
     return true;

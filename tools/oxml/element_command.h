@@ -2,8 +2,7 @@
 // ("oxml CMD FILE --tag T [OPTIONS]"): the command line, loading FILE ("-"
 // for standard input) and finding the element, which is the first one
 // tagged T in breadth-first order from the root (SearchForTag), and writing
-// the document afterwards. The document is written as the serializer gives
-// it, byte for byte (as SaveXml writes it): contents that the commands
+// the document afterwards with printSerialized: contents that the commands
 // restore may hold any bytes, which a COM string would not carry unchanged.
 #pragma once
 
@@ -12,6 +11,7 @@
 
 #include "node_handle.h"
 #include "option_values.h"
+#include "serialized_xml.h"
 
 // "" when args are FILE, --tag T and (in any order) the given flags and
 // options with values; else what is wrong, for usageError.
@@ -27,13 +27,3 @@ struct TaggedElement {
 // Loads the line's FILE and finds the element; false after printing why
 // not.
 bool loadTaggedElement(const OptionValues& line, TaggedElement& target);
-
-// Writes the XML of the node object's subtree (the serializer's bytes) to
-// standard output; false after printing why it could not.
-bool printSerialized(IOrvalexXml* node);
-
-// The serializer's bytes of the held node's subtree, and the held node's
-// content bytes: what a command compares to see whether a member changed
-// anything.
-std::string serializedXml(IOrvalexXml* node);
-std::string contentBytes(IOrvalexXml* node);

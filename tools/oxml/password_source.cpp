@@ -15,11 +15,11 @@
 #include <unistd.h>
 #endif
 
-#include "crypt/secure_wipe.h"
+#include "memory_wipe.h"
 
 Password::~Password() {
     if (!m_data) return;
-    secureWipe(m_data, m_capacity);
+    wipeMemory(m_data, m_capacity);
     delete[] m_data;
 }
 
@@ -31,7 +31,7 @@ void Password::append(const char* bytes, size_t n) {
         char* grown = new char[capacity];
         if (m_data) {
             std::memcpy(grown, m_data, m_size);
-            secureWipe(m_data, m_capacity);
+            wipeMemory(m_data, m_capacity);
             delete[] m_data;
         }
         m_data = grown;
@@ -153,7 +153,7 @@ bool readLine(int fd, const std::string& where, Password& password, std::string&
     }
     bool stoppedAtNul = got == 1 && byte == '\0';
     bool tooLong = got == 1 && byte != '\n' && !stoppedAtNul;
-    secureWipe(&byte, 1);
+    wipeMemory(&byte, 1);
     if (stoppedAtNul) {
         error = "the password in " + where + " holds a NUL byte";
     } else if (tooLong) {
@@ -209,7 +209,7 @@ bool readPassword(const std::string* passwordFile, Password& password, std::stri
 
 PasswordBstr::~PasswordBstr() {
     if (!m_text) return;
-    secureWipe(m_text, SysStringLen(m_text) * sizeof(OLECHAR));
+    wipeMemory(m_text, SysStringLen(m_text) * sizeof(OLECHAR));
     SysFreeString(m_text);
 }
 

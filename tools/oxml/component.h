@@ -1,0 +1,22 @@
+// Component: how oxml reaches the XML component, the way any client of an
+// in-process COM server does, without the registry: the library shipped with
+// oxml (found at a fixed place relative to the oxml binary) is loaded once,
+// its DllGetClassObject gives the class factory of OrvalexXml, and every node
+// object comes from that factory's CreateInstance as an IOrvalexXml.
+//
+// The library is loaded on the first request, so that commands that never
+// need a node object (help, usage errors) work without it. When it cannot be
+// loaded, or gives no factory, every request prints the same clear reason on
+// standard error and answers null.
+#pragma once
+
+#include <string>
+
+#include "OrvalexXml.h"
+
+// A new node object (one reference, the caller's), or null after printing
+// why there is none.
+IOrvalexXml* newNodeObject();
+
+// Where oxml looks for the component library.
+std::string componentLibraryPath();
