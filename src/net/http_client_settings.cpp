@@ -1,10 +1,10 @@
 #include "net/http_client_settings.h"
 
-#include <mutex>
+#include "sys/os_mutex.h"
 
 namespace {
-std::mutex& settingsLock() {
-    static std::mutex lock;
+OsMutex& settingsLock() {
+    static OsMutex lock;
     return lock;
 }
 
@@ -15,12 +15,12 @@ HttpClientSettings& installed() {
 }  // namespace
 
 HttpClientSettings HttpClientSettings::current() {
-    std::lock_guard<std::mutex> hold(settingsLock());
+    std::lock_guard<OsMutex> hold(settingsLock());
     return installed();
 }
 
 HttpClientSettings HttpClientSettings::replace(const HttpClientSettings& settings) {
-    std::lock_guard<std::mutex> hold(settingsLock());
+    std::lock_guard<OsMutex> hold(settingsLock());
     HttpClientSettings old = installed();
     installed() = settings;
     return old;

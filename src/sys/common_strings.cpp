@@ -1,13 +1,12 @@
 #include "sys/common_strings.h"
 
-#include <mutex>
-
 #include "sys/hash_map.h"
+#include "sys/os_mutex.h"
 #include "sys/ref_counted_object.h"
 
 namespace {
-std::mutex& registryMutex() {
-    static std::mutex* m = new std::mutex();  // never destroyed: used until exit
+OsMutex& registryMutex() {
+    static OsMutex* m = new OsMutex();  // never destroyed: used until exit
     return *m;
 }
 }  // namespace
@@ -27,7 +26,7 @@ CommonStrings& CommonStrings::instance() {
 
 const char* CommonStrings::intern(const char* text) {
     if (!text) text = "";
-    std::lock_guard<std::mutex> lock(registryMutex());
+    std::lock_guard<OsMutex> lock(registryMutex());
     OrvalexObject* value = nullptr;
     const char* own = m_map->findWithName(text, &value);
     if (!own) {
@@ -47,7 +46,7 @@ const char* CommonStrings::intern(const char* text) {
 
 void CommonStrings::release(const char* text) {
     if (!text) return;
-    std::lock_guard<std::mutex> lock(registryMutex());
+    std::lock_guard<OsMutex> lock(registryMutex());
     OrvalexObject* value = nullptr;
     if (!m_map->findWithName(text, &value)) return;
     RefCountedMarker* marker = static_cast<RefCountedMarker*>(value);
@@ -59,7 +58,7 @@ void CommonStrings::release(const char* text) {
 }
 
 int32_t CommonStrings::userCount(const char* text) const {
-    std::lock_guard<std::mutex> lock(registryMutex());
+    std::lock_guard<OsMutex> lock(registryMutex());
     OrvalexObject* value = m_map->find(text ? text : "");
     return value ? static_cast<RefCountedMarker*>(value)->refCount() : 0;
 }

@@ -1,15 +1,15 @@
 #include "sys/subject_observer.h"
 
-#include <mutex>
 #include <vector>
 
 #include "sys/hash_table.h"
+#include "sys/os_mutex.h"
 
 namespace {
 // The registries live until the process ends. The mutex is recursive because
 // a subject-gone notification may destroy other subjects or observers.
 struct Registries {
-    std::recursive_mutex mutex;
+    OsRecursiveMutex mutex;
     HashTable subjects{1000};
     HashTable observers{1000};
     uint32_t nextSubjectId = 1;
@@ -24,14 +24,14 @@ Registries& registries() {
 
 Subject::Subject() : m_observerIds(20, 20) {
     Registries& r = registries();
-    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    std::lock_guard<OsRecursiveMutex> lock(r.mutex);
     m_subjectId = r.nextSubjectId++;
     r.subjects.put(m_subjectId, this);
 }
 
 Subject::~Subject() {
     Registries& r = registries();
-    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    std::lock_guard<OsRecursiveMutex> lock(r.mutex);
     r.subjects.remove(m_subjectId);
     // Work on a copy: notifications may change the list. A vector has no fixed
     // limit, so every attached observer is told however many there are.
@@ -49,7 +49,7 @@ Subject::~Subject() {
 
 void Subject::attach(Observer* observer) {
     if (!observer) return;
-    std::lock_guard<std::recursive_mutex> lock(registries().mutex);
+    std::lock_guard<OsRecursiveMutex> lock(registries().mutex);
     int32_t oid = static_cast<int32_t>(observer->m_observerId);
     if (m_observerIds.indexOf(oid) >= 0) return;
     m_observerIds.append(oid);
@@ -58,14 +58,14 @@ void Subject::attach(Observer* observer) {
 
 Observer::Observer() : m_subjectIds(20, 20) {
     Registries& r = registries();
-    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    std::lock_guard<OsRecursiveMutex> lock(r.mutex);
     m_observerId = r.nextObserverId++;
     r.observers.put(m_observerId, this);
 }
 
 Observer::~Observer() {
     Registries& r = registries();
-    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    std::lock_guard<OsRecursiveMutex> lock(r.mutex);
     r.observers.remove(m_observerId);
     for (int32_t i = 0; i < m_subjectIds.getSize(); ++i) {
         Subject* subject = static_cast<Subject*>(r.subjects.find(static_cast<uint32_t>(m_subjectIds.valueAt(i))));

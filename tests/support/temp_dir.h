@@ -5,14 +5,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 class TempDir {
 public:
     TempDir() {
+#ifdef _WIN32
+        // MinGW has no mkdtemp: random names, tried until one is new.
+        std::random_device random;
+        for (int i = 0; i < 100 && m_path.empty(); ++i) {
+            std::filesystem::path p =
+                std::filesystem::temp_directory_path() / ("oxtest-" + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(p, error)) m_path = p.string();
+        }
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "oxtest-XXXXXX").string();
         char* made = mkdtemp(pattern.data());
         if (made) m_path = made;
+#endif
     }
     ~TempDir() {
         std::error_code ignored;
