@@ -44,5 +44,6 @@ public:
     bool isOpen() const { return m_fd >= 0; }
 
 private:
-    int m_fd = -1;
+    // The POSIX file descriptor or the Win32 file handle's value; -1 when closed.
+    intptr_t m_fd = -1;
 };

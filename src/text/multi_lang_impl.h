@@ -1,5 +1,6 @@
 // MultiLangImpl: the conversion engine behind MultiLang, over ICU converters
-// and glibc iconv (see multi_lang_code_pages.h for which code page uses which).
+// and glibc iconv (see multi_lang_code_pages.h for which code page uses which);
+// on Windows over MLang and the Win32 code page functions.
 //
 // Promises:
 // - Equal code pages leave the text alone. Texts from or to 1200 (UTF-16LE)
@@ -21,6 +22,10 @@
 #include "text/multi_lang.h"
 
 class MultiLangConverter;
+#ifdef _WIN32
+struct IMultiLanguage2;
+struct IMLangConvertCharset;
+#endif
 
 class MultiLangImpl : public MultiLang {
   public:
@@ -49,6 +54,18 @@ class MultiLangImpl : public MultiLang {
   private:
     MultiLangImpl();
 
+#ifdef _WIN32
+    // The cached MLang converter for the pair, made anew when the cache holds
+    // another pair; null (logged when a log is given) when it cannot be made.
+    IMLangConvertCharset* directConverter(int32_t from, int32_t to, LogBase* log);
+    bool convertOneStep(IMLangConvertCharset* converter, StringBuffer& text, LogBase* log);
+    bool convertTwoSteps(int32_t from, int32_t to, StringBuffer& text, LogBase* log);
+
+    IMultiLanguage2* m_multiLanguage = nullptr;
+    IMLangConvertCharset* m_direct = nullptr;
+    // This engine initialised COM on its thread and uninitialises it when it goes.
+    bool m_uninitializeCom = false;
+#else
     // The cached converter for the pair, made anew when the cache holds
     // another pair; null (logged when a log is given) when it cannot be made.
     MultiLangConverter* directConverter(int32_t from, int32_t to, LogBase* log);
@@ -56,6 +73,7 @@ class MultiLangImpl : public MultiLang {
     bool convertTwoSteps(int32_t from, int32_t to, StringBuffer& text, LogBase* log);
 
     std::unique_ptr<MultiLangConverter> m_direct;
+#endif
     int32_t m_directFrom = 28591;
     int32_t m_directTo = 28591;
 };

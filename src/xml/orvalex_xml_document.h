@@ -1,6 +1,7 @@
 // OrvalexXmlDocument, OrvalexXmlElement, OrvalexXmlNode, OrvalexXmlNodeList:
-// thin wrappers over the validating DOM parser (libxml2's tree), through
-// which the validating-parser path reads a document.
+// thin wrappers over the validating DOM parser (libxml2's tree; MSXML's
+// "Msxml2.DOMDocument" on Windows), through which the validating-parser path
+// reads a document.
 //
 // Promises:
 // - The document owns the parsed tree; elements, nodes and lists are views of
@@ -26,26 +27,42 @@
 #include "text/string_buffer.h"
 
 class ExtPtrArray;
+#ifdef _WIN32
+// Each wrapper holds one reference to its MSXML object.
+struct IXMLDOMDocument;
+struct IXMLDOMNode;
+using DomDocumentHandle = IXMLDOMDocument;
+using DomNodeHandle = IXMLDOMNode;
+#else
 struct _xmlDoc;
 struct _xmlNode;
+using DomDocumentHandle = _xmlDoc;
+using DomNodeHandle = _xmlNode;
+#endif
 
 class OrvalexXmlNodeList;
 
 class OrvalexXmlNode {
   public:
-    explicit OrvalexXmlNode(_xmlNode* node) : m_node(node) {}
+    // Takes over the caller's reference where the DOM counts references.
+    explicit OrvalexXmlNode(DomNodeHandle* node) : m_node(node) {}
     OrvalexXmlNode(const OrvalexXmlNode&) = delete;
     OrvalexXmlNode& operator=(const OrvalexXmlNode&) = delete;
+#ifdef _WIN32
+    virtual ~OrvalexXmlNode();
+#else
     virtual ~OrvalexXmlNode() = default;
+#endif
 
     // The DOM name of the node (appended to out).
     void name(StringBuffer& out) const;
     // The node's value: the text of a text, CDATA section or comment, the
     // data of a processing instruction; nothing for an element.
     void value(StringBuffer& out) const;
-    // Appends one new StringPair per attribute (namespace declarations
-    // first, then the others, each in document order); the caller deletes
-    // them (ExtPtrArray::clearAndDeleteObjects).
+    // Appends one new StringPair per attribute (libxml2: namespace
+    // declarations first, then the others, each in document order; MSXML:
+    // in the order it lists them); the caller deletes them
+    // (ExtPtrArray::clearAndDeleteObjects).
     void attributes(ExtPtrArray& out) const;
     std::unique_ptr<OrvalexXmlNodeList> childNodes() const;
 
@@ -54,18 +71,18 @@ class OrvalexXmlNode {
     bool isEntityReference() const;
 
   protected:
-    _xmlNode* m_node;
+    DomNodeHandle* m_node;
 };
 
 class OrvalexXmlElement : public OrvalexXmlNode {
   public:
-    explicit OrvalexXmlElement(_xmlNode* element) : OrvalexXmlNode(element) {}
+    explicit OrvalexXmlElement(DomNodeHandle* element) : OrvalexXmlNode(element) {}
 };
 
 class OrvalexXmlNodeList {
   public:
     // The children of parent, in order.
-    explicit OrvalexXmlNodeList(_xmlNode* parent);
+    explicit OrvalexXmlNodeList(DomNodeHandle* parent);
     OrvalexXmlNodeList(const OrvalexXmlNodeList&) = delete;
     OrvalexXmlNodeList& operator=(const OrvalexXmlNodeList&) = delete;
     virtual ~OrvalexXmlNodeList();
@@ -75,7 +92,7 @@ class OrvalexXmlNodeList {
     OrvalexXmlNode* item(int32_t index) const;
 
   private:
-    _xmlNode** m_items = nullptr;
+    DomNodeHandle** m_items = nullptr;
     int32_t m_count = 0;
 };
 
@@ -90,12 +107,12 @@ class OrvalexXmlDocument {
     // document loaded before. False when the text is not well-formed or not
     // valid; parseErrorReason then tells why.
     bool loadXml(const StringBuffer& text);
-    // libxml2's message for the first error of the last load.
+    // The parser's message for the (first) error of the last load.
     const StringBuffer& parseErrorReason() const { return m_reason; }
     // A new element for the document element, or null when there is none.
     std::unique_ptr<OrvalexXmlElement> documentElement() const;
 
   private:
-    _xmlDoc* m_doc = nullptr;
+    DomDocumentHandle* m_doc = nullptr;
     StringBuffer m_reason;
 };

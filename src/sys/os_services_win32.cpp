@@ -1,0 +1,122 @@
+// Win32 implementation of the OS services seam: files through CreateFileA
+// (paths in the ANSI code page, no sharing), message texts from the system
+// message table, local time from GetLocalTime.
+#include <windows.h>
+
+#include "sys/os_services.h"
+
+namespace {
+
+// ReadFile and WriteFile take a 32-bit count: larger transfers go in pieces.
+constexpr int64_t kPiece = 1 << 30;
+
+HANDLE handleOf(intptr_t value) { return reinterpret_cast<HANDLE>(value); }
+
+intptr_t valueOf(HANDLE handle) {
+    return handle == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<intptr_t>(handle);
+}
+
+}  // namespace
+
+uint32_t osLastError() { return static_cast<uint32_t>(GetLastError()); }
+
+bool osErrorMessage(uint32_t code, char* buf, size_t size) {
+    if (!buf || size == 0) return false;
+    buf[0] = 0;
+    const DWORD room = size > 0xFFFFu ? 0xFFFFu : static_cast<DWORD>(size);
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buf,
+                                  room, nullptr);
+    if (length == 0 || length >= room) {
+        buf[0] = 0;
+        return false;
+    }
+    buf[length] = 0;
+    return true;
+}
+
+void osGetLocalTime(OsLocalTime& out) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    out.year = now.wYear;
+    out.month = now.wMonth;
+    out.dayOfWeek = now.wDayOfWeek;
+    out.day = now.wDay;
+    out.hour = now.wHour;
+    out.minute = now.wMinute;
+    out.second = now.wSecond;
+    out.millisecond = now.wMilliseconds;
+}
+
+// A directory cannot be opened this way (CreateFileA refuses it without
+// FILE_FLAG_BACKUP_SEMANTICS), so only regular files are read.
+bool OsFile::openForRead(const char* path) {
+    close();
+    if (!path || !*path) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    m_fd = valueOf(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    return m_fd >= 0;
+}
+
+bool OsFile::createForWrite(const char* path) {
+    close();
+    if (!path || !*path) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    m_fd = valueOf(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    return m_fd >= 0;
+}
+
+int64_t OsFile::size() {
+    if (m_fd < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return -1;
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handleOf(m_fd), &size)) return -1;
+    return static_cast<int64_t>(size.QuadPart);
+}
+
+int64_t OsFile::readAll(void* buf, int64_t n) {
+    char* p = static_cast<char*>(buf);
+    int64_t done = 0;
+    while (done < n) {
+        const DWORD want = static_cast<DWORD>(n - done < kPiece ? n - done : kPiece);
+        DWORD got = 0;
+        if (!ReadFile(handleOf(m_fd), p + done, want, &got, nullptr)) return -1;
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+int64_t OsFile::writeAll(const void* buf, int64_t n) {
+    const char* p = static_cast<const char*>(buf);
+    int64_t done = 0;
+    while (done < n) {
+        const DWORD want = static_cast<DWORD>(n - done < kPiece ? n - done : kPiece);
+        DWORD put = 0;
+        if (!WriteFile(handleOf(m_fd), p + done, want, &put, nullptr) || put == 0)
+            return done > 0 ? done : -1;
+        done += put;
+    }
+    return done;
+}
+
+OsFile::~OsFile() {
+    const DWORD saved = GetLastError();
+    close();
+    SetLastError(saved);
+}
+
+bool OsFile::close() {
+    if (m_fd < 0) return true;
+    HANDLE handle = handleOf(m_fd);
+    m_fd = -1;
+    return CloseHandle(handle) != 0;
+}
