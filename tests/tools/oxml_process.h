@@ -32,13 +32,20 @@ struct ToolRun {
     std::string out, err;
 };
 
+// Which binary runs, and NAME=VALUE settings it gets on top of this
+// process's environment.
+struct Launch {
+    std::string program = ORVALEX_OXML_PATH;
+    std::vector<std::string> environment;
+};
+
 // oxml started with its standard streams redirected; wait() collects it.
 class OxmlProcess {
   public:
     OxmlProcess(const TempDir& dir, const std::vector<std::string>& args,
-                const std::string& stdinPath = "/dev/null")
+                const std::string& stdinPath = "/dev/null", const Launch& launch = Launch())
         : m_out(dir.file("stdout")), m_err(dir.file("stderr")) {
-        std::vector<std::string> all = {ORVALEX_OXML_PATH};
+        std::vector<std::string> all = {launch.program};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& arg : all) argv.push_back(arg.data());
@@ -50,7 +57,15 @@ class OxmlProcess {
                                          0600);
         posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        std::vector<std::string> settings = launch.environment;
+        std::vector<char*> envp;
+        for (std::string& setting : settings) envp.push_back(setting.data());
+        for (char** inherited = environ; *inherited; ++inherited) {
+            if (!overridden(*inherited, settings)) envp.push_back(*inherited);
+        }
+        envp.push_back(nullptr);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     OxmlProcess(const OxmlProcess&) = delete;
@@ -73,14 +88,22 @@ class OxmlProcess {
     }
 
   private:
+    static bool overridden(const char* entry, const std::vector<std::string>& settings) {
+        for (const std::string& setting : settings) {
+            size_t name = setting.find('=') + 1;
+            if (setting.compare(0, name, entry, 0, name) == 0) return true;
+        }
+        return false;
+    }
+
     std::string m_out, m_err;
     pid_t m_pid = -1;
     int m_status = -1;
 };
 
 inline ToolRun oxml(const TempDir& dir, const std::vector<std::string>& args,
-                    const std::string& stdinPath = "/dev/null") {
-    return OxmlProcess(dir, args, stdinPath).wait();
+                    const std::string& stdinPath = "/dev/null", const Launch& launch = Launch()) {
+    return OxmlProcess(dir, args, stdinPath, launch).wait();
 }
 
 // A document loaded from a file through the members.
