@@ -7,7 +7,10 @@
 // Shapes: nesting depth, distinct tag names, attributes on one element (all
 // through the node object's members, from COM strings), and one text node
 // (through the parser and writer directly, as COM strings of a gigabyte
-// would double the memory).
+// would double the memory); entity expansion under the validating parser
+// (billion laughs, one large entity used many times); deflate bombs given to
+// GetBinaryContent (zeros) and DecompressSubtree (a document of tiny
+// elements). A bomb's size is what it inflates to.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +23,10 @@
 #include <memory>
 #include <string>
 
+#include <zlib.h>
+
 #include "com/c_orvalex_xml.h"
+#include "text/content_coding.h"
 #include "text/string_buffer.h"
 #include "xml/tree_node.h"
 #include "xml/xml_parser.h"
@@ -111,6 +117,107 @@ Timings textNode(int64_t bytes) {
     return t;
 }
 
+std::string billionLaughs(int levels) {
+    std::string s = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY l0 \"lol\">";
+    for (int i = 1; i <= levels; ++i) {
+        s += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) s += "&l" + std::to_string(i - 1) + ";";
+        s += "\">";
+    }
+    return s + "]><lolz>&l" + std::to_string(levels) + ";</lolz>";
+}
+
+// One entity of n bytes, used n times: n * n bytes once expanded.
+std::string bigEntityUsedOften(int64_t n) {
+    std::string s = "<!DOCTYPE r [<!ENTITY e \"" + std::string(static_cast<size_t>(n), 'x') + "\">]><r>";
+    for (int64_t i = 0; i < n; ++i) s += "&e;";
+    return s + "</r>";
+}
+
+// A load through the validating parser: ok when it fails with a reason, or
+// succeeds; the timings are those of the load.
+Timings validatingLoad(const std::string& text) {
+    Timings t;
+    BSTR input = StringBuffer(text.c_str()).toBstr();
+    COrvalexXml* node = COrvalexXml::create();
+    node->put_ValidatingParser(1);
+    LONG success = 0;
+    auto start = Clock::now();
+    const HRESULT hr = node->LoadXml(input, &success);
+    t.load = secondsSince(start);
+    SysFreeString(input);
+    start = Clock::now();
+    node->Release();
+    t.release = secondsSince(start);
+    t.ok = (hr == S_OK && success == 1) || (hr == E_FAIL && success == 0);
+    return t;
+}
+
+// The stored text of CompressNode for bytes: base64 lines of raw deflate.
+std::string storedDeflate(const std::string& bytes) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, bytes.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    StringBuffer text;
+    ContentCoding().encodeBase64Lines(out.data(), static_cast<uint32_t>(out.size()), text);
+    return text.getString();
+}
+
+// GetBinaryContent of deflated zeros: ok when it gives them all back, or
+// (past the inflater's limit) fails with E_FAIL.
+Timings binaryBomb(int64_t inflated) {
+    Timings t;
+    const std::string stored = storedDeflate(std::string(static_cast<size_t>(inflated), '\0'));
+    COrvalexXml* node = COrvalexXml::create();
+    BSTR content = StringBuffer(stored.c_str()).toBstr();
+    node->put_Content(content);
+    SysFreeString(content);
+    VARIANT v;
+    VariantInit(&v);
+    auto start = Clock::now();
+    const HRESULT hr = node->GetBinaryContent(1, 0, nullptr, &v);
+    t.load = secondsSince(start);
+    const bool whole = hr == S_OK && v.vt == (VT_ARRAY | VT_UI1) && v.parray->rgsabound[0].cElements == inflated;
+    VariantClear(&v);
+    node->Release();
+    t.ok = whole || (hr == E_FAIL && inflated > (int64_t(1) << 30));
+    return t;
+}
+
+// DecompressSubtree of a deflated document of tiny elements: ok when the
+// node then has every element.
+Timings subtreeBomb(int64_t inflated) {
+    Timings t;
+    const int64_t elements = (inflated - 7) / 4;
+    std::string document = "<r>";
+    document.reserve(static_cast<size_t>(inflated));
+    for (int64_t i = 0; i < elements; ++i) document += "<x/>";
+    document += "</r>";
+    const std::string stored = storedDeflate(document);
+    std::string().swap(document);
+    COrvalexXml* node = COrvalexXml::create();
+    BSTR content = StringBuffer(stored.c_str()).toBstr();
+    node->put_Content(content);
+    SysFreeString(content);
+    auto start = Clock::now();
+    const HRESULT hr = node->DecompressSubtree();
+    t.load = secondsSince(start);
+    LONG children = 0;
+    node->get_NumChildren(&children);
+    start = Clock::now();
+    node->Release();
+    t.release = secondsSince(start);
+    t.ok = hr == S_OK && children == elements;
+    return t;
+}
+
 // Runs one case in a child and prints its timings and peak memory.
 void runCase(const char* shape, int64_t size, const char* unit, const std::function<Timings()>& work) {
     int pipeFd[2];
@@ -158,6 +265,21 @@ int main(int argc, char** argv) {
     }
     for (int64_t mb = maxTextMb / 4 > 0 ? maxTextMb / 4 : 1; mb <= maxTextMb; mb *= 2) {
         runCase("text node", mb << 20, "byte", [mb] { return textNode(mb << 20); });
+    }
+    for (int levels : {3, 5, 7, 9, 10}) {
+        int64_t expanded = 3;
+        for (int i = 0; i < levels; ++i) expanded *= 10;
+        runCase("billion laughs", expanded, "byte", [levels] { return validatingLoad(billionLaughs(levels)); });
+    }
+    for (int64_t n : {1000LL, 3000LL, 10000LL, 30000LL}) {
+        runCase("entity reuse", n * n, "byte", [n] { return validatingLoad(bigEntityUsedOften(n)); });
+    }
+    for (int64_t mb : {64LL, 256LL, 1024LL}) {
+        runCase("binary bomb", mb << 20, "byte", [mb] { return binaryBomb(mb << 20); });
+    }
+    runCase("binary bomb", (int64_t(1) << 30) + 1, "byte", [] { return binaryBomb((int64_t(1) << 30) + 1); });
+    for (int64_t mb : {4LL, 16LL, 64LL}) {
+        runCase("subtree bomb", mb << 20, "byte", [mb] { return subtreeBomb(mb << 20); });
     }
     return 0;
 }

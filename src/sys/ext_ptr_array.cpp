@@ -17,16 +17,18 @@ void** allocSlots(int32_t n) {
 }
 }  // namespace
 
-ExtPtrArray::ExtPtrArray() : m_growthIncrement(50), m_capacity(0), m_count(0), m_slots(nullptr) {}
+ExtPtrArray::ExtPtrArray()
+    : m_growthIncrement(50), m_capacity(0), m_count(0), m_slots(nullptr), m_allocated(0) {}
 
 ExtPtrArray::ExtPtrArray(int32_t initialCapacity, int32_t growthIncrement)
     : m_growthIncrement(growthIncrement > 0 ? growthIncrement : 50),
       m_capacity(0),
       m_count(0),
-      m_slots(nullptr) {
+      m_slots(nullptr),
+      m_allocated(0) {
     if (initialCapacity > 0) {
         m_slots = allocSlots(initialCapacity);
-        m_capacity = initialCapacity;
+        m_capacity = m_allocated = initialCapacity;
     }
 }
 
@@ -35,15 +37,25 @@ ExtPtrArray::~ExtPtrArray() { std::free(m_slots); }
 void ExtPtrArray::grow() {
     if (!m_slots) {
         m_slots = allocSlots(kFirstCapacity);
-        m_capacity = kFirstCapacity;
+        m_capacity = m_allocated = kFirstCapacity;
         return;
     }
     if (m_capacity > INT32_MAX - m_growthIncrement) throw std::bad_alloc();
     int32_t newCapacity = m_capacity + m_growthIncrement;
-    void** fresh = allocSlots(newCapacity);
-    std::memcpy(fresh, m_slots, sizeof(void*) * static_cast<size_t>(m_count));
-    std::free(m_slots);
-    m_slots = fresh;
+    if (newCapacity > m_allocated) {
+        // The memory grows at least by half of itself: once the increment
+        // has reached its cap, a steady run of appends would otherwise copy
+        // the whole array every 100000 elements.
+        int64_t slots = static_cast<int64_t>(m_allocated) + m_allocated / 2;
+        if (slots < newCapacity) slots = newCapacity;
+        if (slots > INT32_MAX) slots = INT32_MAX;
+        void* fresh = std::realloc(m_slots, sizeof(void*) * static_cast<size_t>(slots));
+        if (!fresh) throw std::bad_alloc();
+        m_slots = static_cast<void**>(fresh);
+        m_allocated = static_cast<int32_t>(slots);
+    }
+    // As a fresh zero-filled slot array: nothing is left beyond the count.
+    std::memset(m_slots + m_count, 0, sizeof(void*) * static_cast<size_t>(newCapacity - m_count));
     m_capacity = newCapacity;
     if (m_growthIncrement < kMaxGrowthIncrement) {
         m_growthIncrement = newCapacity < kMaxGrowthIncrement ? newCapacity : kMaxGrowthIncrement;

@@ -3,7 +3,9 @@
 // operations delete the elements, as objects (through OrvalexObject's virtual
 // destructor, so such elements must be stored as OrvalexObject pointers) or as
 // plain memory blocks. Growth: 50 slots first, then by the growth increment,
-// which doubles with the capacity up to 100000.
+// which doubles with the capacity up to 100000. Underneath, the memory grows
+// at least by half of itself each time, so that appending millions of
+// elements stays linear.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +63,7 @@ private:
     int32_t m_capacity;
     int32_t m_count;
     void** m_slots;
+    int32_t m_allocated;  // slots the memory block holds (at least m_capacity)
 };
 
 #include <algorithm>

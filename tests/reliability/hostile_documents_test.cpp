@@ -8,9 +8,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "reliability/fault_helpers.h"
 #include "sys/common_strings.h"
+#include "sys/ext_ptr_array.h"
 #include "sys/hash_map.h"
 #include "text/string_buffer.h"
 #include "xml/tree_node.h"
@@ -137,3 +139,20 @@ TEST(HostileDocuments, AGrowingRegistryGoesPastTheNameHashsValues) {
     EXPECT_EQ(map.size(), kNames - 1);
 }
 }  // namespace
+
+// An element with millions of children: the children array grows by at most
+// 100000 slots at a time, while its memory grows by half of itself, so that
+// appending stays linear; every element stays in place, and the slots beyond
+// the count read as empty.
+TEST(HostileDocuments, AnArrayOfMillionsKeepsEveryElement) {
+    constexpr int32_t kElements = 5 * kMillion;
+    ExtPtrArray array;
+    std::vector<int32_t> values(kElements);
+    for (int32_t i = 0; i < kElements; ++i) array.append(&values[static_cast<size_t>(i)]);
+    EXPECT_EQ(array.getSize(), kElements);
+    EXPECT_EQ(array.growthIncrement(), 100000);
+    EXPECT_GE(array.capacity(), kElements);
+    EXPECT_LT(array.capacity(), kElements + 100000);
+    for (int32_t i = 0; i < kElements; i += 4999) EXPECT_EQ(array.at<int32_t>(i), &values[static_cast<size_t>(i)]);
+    for (int32_t i = array.getSize(); i < array.capacity(); ++i) EXPECT_EQ(array.elementAt(i), nullptr);
+}
