@@ -42,6 +42,9 @@ namespace {
 struct Limits {
     uint64_t maxMb = 1024;
     int64_t budgetNs = 4'000'000'000;  // one run longer than this ends the doubling
+    // Bytes of memory a run at n needs (0: no check); the doubling stops before
+    // a size that the memory available now cannot hold with room to spare.
+    std::function<uint64_t(uint64_t)> needs;
 };
 
 // Bytes of memory the system can still give (MemAvailable), 0 if unknown.
@@ -71,6 +74,19 @@ void doubling(const Limits& lim, const char* op, uint64_t n0, uint64_t maxN,
               const std::function<void(uint64_t)>& teardown) {
     int64_t previous = 0;
     for (uint64_t n = n0; n <= maxN; n *= 2) {
+        if (lim.needs) {
+            // Other processes share the machine: keep 2 GB and a quarter of what is free for them.
+            uint64_t available = availableBytes();
+            uint64_t spare = available > (2ull << 30) ? (available - (2ull << 30)) / 4 * 3 : 0;
+            if (available && lim.needs(n) > spare) {
+                std::printf("NOTE %s stopped before n=%llu: it needs about %llu MB, %llu MB are available\n", op,
+                            static_cast<unsigned long long>(n),
+                            static_cast<unsigned long long>(lim.needs(n) >> 20),
+                            static_cast<unsigned long long>(available >> 20));
+                std::fflush(stdout);
+                break;
+            }
+        }
         std::vector<int64_t> t;
         for (int r = 0; r < 3; ++r) {
             setup(n);
@@ -114,15 +130,14 @@ void documentSizes(const Limits& limits) {
     // These are linear and must reach the largest size: a longer budget.
     Limits lim = limits;
     lim.budgetNs *= 4;
-    // Parsing keeps input, engine copy and tree: about 12 bytes per byte of text.
-    uint64_t memoryMb = availableBytes() / (14ull << 20);
-    uint64_t maxMb = std::min<uint64_t>(lim.maxMb, memoryMb ? memoryMb : lim.maxMb);
-    // Positions are 32-bit: a document stays below 2 GB.
-    maxMb = std::min<uint64_t>(maxMb, 1024);
-    if (maxMb < lim.maxMb) {
-        std::printf("NOTE document sizes limited to %llu MB by the memory available\n",
-                    static_cast<unsigned long long>(maxMb));
-    }
+    // Positions are 32-bit: a document stays below 2 GB. Parsing and writing
+    // keep the text, the scanner's copy, the tree (about 9 bytes per byte of
+    // records text) and the output: about 12 bytes per byte; loading through
+    // the interface adds the UTF-16 string and its conversion.
+    const uint64_t maxMb = std::min<uint64_t>(lim.maxMb, 1024);
+    lim.needs = [](uint64_t mb) { return mb * (12ull << 20); };
+    Limits wideLim = lim;
+    wideLim.needs = [](uint64_t mb) { return mb * (16ull << 20); };
     std::string doc;
     TreeNode* root = nullptr;
     std::unique_ptr<StringBuffer> out;
@@ -177,9 +192,10 @@ void documentSizes(const Limits& limits) {
         SysFreeString(bstr);
         bstr = nullptr;
     };
-    doubling(lim, "load-records-MB", 1, maxMb / 2, makeWide, [&](uint64_t) { obj->LoadXml(bstr, &ok); }, dropWide);
+    doubling(wideLim, "load-records-MB", 1, maxMb / 2, makeWide, [&](uint64_t) { obj->LoadXml(bstr, &ok); },
+             dropWide);
     BSTR xml = nullptr;
-    doubling(lim, "getxml-records-MB", 1, maxMb / 2,
+    doubling(wideLim, "getxml-records-MB", 1, maxMb / 2,
              [&](uint64_t mb) {
                  makeWide(mb);
                  obj->LoadXml(bstr, &ok);
@@ -196,7 +212,9 @@ void documentSizes(const Limits& limits) {
 
 // One chain of n nested elements: the open-element stack, and deleting and
 // writing a tree of any depth without recursion.
-void deepChain(const Limits& lim) {
+void deepChain(const Limits& limits) {
+    Limits lim = limits;
+    lim.needs = [](uint64_t n) { return n * 800; };  // a node with its children array, and the text
     std::string doc;
     TreeNode* root = nullptr;
     auto make = [&](uint64_t n) {

@@ -71,8 +71,11 @@ run() {
         return
     fi
     echo "bench: running $(basename "$prog")" >&2
-    "${PIN[@]}" "$prog" "$@" >>"$RESULTS" 2>>"$OUT/bench.log" ||
-        echo "SKIP $(basename "$prog") stopped with status $?" >>"$RESULTS"
+    local status=0
+    "${PIN[@]}" "$prog" "$@" >>"$RESULTS" 2>>"$OUT/bench.log" || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "SKIP $(basename "$prog") stopped with status $status (137: killed, perhaps for memory)" >>"$RESULTS"
+    fi
 }
 run xml_peers "${ARGS[@]}" "${REAL[@]}"
 run zip_peers "${ARGS[@]}"
