@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Builds the Windows component with MinGW-w64 (i686, win32 threads) and tests
+# it under Wine in a fresh 32-bit prefix: the cross-compiled GoogleTest
+# suites, then, when OrvalexXml.dll was built, its exports and imports,
+# registration with regsvr32, the VBScript and JScript tests under cscript
+# (each must print its sentinel line) and unregistration.
+# Closes with "N passed, N failed"; exits non-zero when anything failed.
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+# Every check runs and is counted, whatever failed before it.
+set +e
+
+started=$SECONDS
+WINDOWS_PACKAGES=(wine wine32:i386 wine64 g++-mingw-w64-i686-win32 mingw-w64-tools libwine-dev
+                  libz-mingw-w64-dev googletest cmake ninja-build)
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+    apt-get update
+fi
+ensure_packages "${WINDOWS_PACKAGES[@]}"
+
+BUILD="$ROOT/build/windows"
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "PASS: $*"; }
+fail() { failed=$((failed + 1)); echo "FAIL: $*"; }
+
+cmake -S "$ROOT/cmake/windows" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" >/dev/null
+if cmake --build "$BUILD" -- -k 0 >"$BUILD/build.log" 2>&1; then
+    pass "cross build"
+else
+    fail "cross build (see $BUILD/build.log):"
+    grep -E "error|FAILED:" "$BUILD/build.log" | head -20
+fi
+
+export WINEARCH=win32 WINEPREFIX="$BUILD/wine-prefix" WINEDEBUG=-all
+rm -rf "$WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+
+# The GoogleTest suites, each a program of its own.
+for exe in "$BUILD"/tests/test_*.exe; do
+    [ -e "$exe" ] || continue
+    name="$(basename "$exe" .exe)"
+    log="$BUILD/tests/$name.log"
+    # Tests that check Linux platform behaviour (POSIX error texts, what the
+    # Linux conversion engine gives where this Wine's MLang cannot convert).
+    excluded="$(sed -n "s/^$name \([^ #]*\).*/\1/p" "$ROOT/tests/windows/linux_only_tests.txt" | paste -sd:)"
+    if (cd "$BUILD/tests" && timeout 600 wine "$exe" ${excluded:+--gtest_filter=-$excluded} >"$log" 2>&1); then
+        pass "$name: $(grep -E '^\[  PASSED  \]' "$log" | tail -1)"
+    else
+        fail "$name (see $log):"
+        grep -E '^\[  FAILED  \]|Failure' "$log" | head -20
+    fi
+    grep -E '^\[ NOTE' "$log" | sort -u
+done
+for suite in $(sed -n 's/^set(WINDOWS_SUITES \(.*\))$/\1/p' "$ROOT/tests/windows/CMakeLists.txt") win32_backends; do
+    [ -e "$BUILD/tests/test_$suite.exe" ] || fail "test_$suite.exe was not built"
+done
+
+DLL="$BUILD/OrvalexXml.dll"
+if [ ! -e "$DLL" ]; then
+    fail "OrvalexXml.dll was not built: its export, registration and script tests did not run"
+else
+    # Exactly the four entry points, and only system DLLs imported.
+    exports="$(i686-w64-mingw32-objdump -p "$DLL" |
+               sed -n 's/^\s*\[ *[0-9]*\] \([A-Za-z_][A-Za-z0-9_@]*\)$/\1/p' | sort | tr '\n' ' ')"
+    if [ "$exports" = "DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer " ]; then
+        pass "exports: $exports"
+    else
+        fail "exports: $exports"
+    fi
+    imports="$(i686-w64-mingw32-objdump -p "$DLL" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')"
+    foreign=""
+    for dll in $imports; do
+        case "$dll" in
+            kernel32.dll|user32.dll|gdi32.dll|advapi32.dll|ole32.dll|oleaut32.dll|wininet.dll|\
+            msvcrt.dll|ws2_32.dll|shell32.dll|shlwapi.dll|api-ms-win-*) ;;
+            *) foreign="$foreign $dll" ;;
+        esac
+    done
+    if [ -z "$foreign" ]; then pass "imports: $imports"; else fail "imports not of the system:$foreign"; fi
+
+    if wine regsvr32 /s "$DLL" >/dev/null 2>&1; then pass "regsvr32"; else fail "regsvr32"; fi
+    for script in "$ROOT"/tests/windows/scripts/*.vbs "$ROOT"/tests/windows/scripts/*.js; do
+        [ -e "$script" ] || continue
+        name="$(basename "$script")"
+        # cscript exits 0 even on a script error: the last line must be the sentinel.
+        output="$(cd "$ROOT/tests/windows/scripts" && timeout 120 wine cscript //nologo "$name" 2>&1 | tr -d '\r')"
+        if [ "$(printf '%s\n' "$output" | tail -1)" = "ALL CHECKS PASSED" ]; then
+            pass "$name"
+        else
+            fail "$name:"
+            printf '%s\n' "$output" | tail -20
+        fi
+    done
+    if wine regsvr32 /s /u "$DLL" >/dev/null 2>&1; then pass "regsvr32 /u"; else fail "regsvr32 /u"; fi
+fi
+
+echo "Windows stage took $((SECONDS - started)) s"
+echo "windows: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
