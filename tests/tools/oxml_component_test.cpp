@@ -2,11 +2,17 @@
 // the class factory of the library it ships with, so it needs no registry,
 // finds that library at its fixed place relative to the oxml binary, and
 // says plainly when the library is missing or broken.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "oxml_process.h"
 
@@ -77,4 +83,47 @@ TEST(OxmlComponent, FindsTheLibraryBesideItselfAndSaysWhenItIsMissingOrBroken) {
     ToolRun shown = oxml(dir, {"show", document}, "/dev/null", launch);
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_EQ(shown.out, kShown);
+}
+
+// The progress bar hears ParsePercentDone through the node object's
+// connection point: on a terminal, a large document's load draws rising
+// percentages up to 100, and the bar is wiped at the end.
+TEST(OxmlComponent, ProgressBarFollowsTheLoadOnATerminal) {
+    TempDir dir;
+    std::string big = "<r>";
+    while (big.size() < (1u << 20) + 1000) big += "<i n=\"1\">some text</i>";
+    std::string document = dir.write("big.xml", big + "</r>");
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    Launch launch;
+    launch.stderrPath = ptsname(master);
+    std::string drawn;
+    ToolRun run;
+    {
+        oxml_test::OxmlProcess process(dir, {"show", document}, "/dev/null", launch);
+        // Read while it runs (a full pty would stop it); EIO once it is gone.
+        char chunk[4096];
+        ssize_t n;
+        while ((n = read(master, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0) drawn.append(chunk, static_cast<size_t>(n));
+        run = process.wait();
+    }
+    close(master);
+    EXPECT_EQ(run.status, 0);
+    ASSERT_GT(run.out.size(), big.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - 5), "</r>\n");
+    std::vector<int> percents;
+    const std::string label = "\rLoading " + document + " [";
+    for (size_t at = drawn.find(label); at != std::string::npos; at = drawn.find(label, at + 1)) {
+        size_t end = drawn.find("] ", at);
+        ASSERT_NE(end, std::string::npos);
+        percents.push_back(std::atoi(drawn.c_str() + end + 2));
+    }
+    ASSERT_GE(percents.size(), 10u) << drawn.substr(0, 200);
+    for (size_t i = 1; i < percents.size(); ++i) EXPECT_GT(percents[i], percents[i - 1]);
+    EXPECT_EQ(percents.back(), 100);
+    const std::string wipe = "\r" + std::string(label.size() - 1 + 30 + 6, ' ') + "\r";
+    EXPECT_EQ(drawn.substr(drawn.size() - wipe.size()), wipe);
 }

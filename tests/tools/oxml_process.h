@@ -37,6 +37,7 @@ struct ToolRun {
 struct Launch {
     std::string program = ORVALEX_OXML_PATH;
     std::vector<std::string> environment;
+    std::string stderrPath;  // standard error to this file (a pty's device works), not collected
 };
 
 // oxml started with its standard streams redirected; wait() collects it.
@@ -55,7 +56,13 @@ class OxmlProcess {
         posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+        if (!launch.stderrPath.empty()) {
+            m_err = launch.stderrPath;
+            m_collectErr = false;
+        }
+        posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(),
+                                         launch.stderrPath.empty() ? O_WRONLY | O_CREAT | O_TRUNC
+                                                                   : O_WRONLY | O_NOCTTY,
                                          0600);
         std::vector<std::string> settings = launch.environment;
         std::vector<char*> envp;
@@ -83,7 +90,7 @@ class OxmlProcess {
         }
         run.status = m_status;
         run.out = TempDir::read(m_out);
-        run.err = TempDir::read(m_err);
+        if (m_collectErr) run.err = TempDir::read(m_err);
         return run;
     }
 
@@ -97,6 +104,7 @@ class OxmlProcess {
     }
 
     std::string m_out, m_err;
+    bool m_collectErr = true;
     pid_t m_pid = -1;
     int m_status = -1;
 };
