@@ -39,8 +39,8 @@ TEST(OxmlComponent, RunsWithoutARegistryAndWritesNone) {
     ToolRun converted = oxml(dir, {"convert", document, "--to", "utf-8"}, "/dev/null", launch);
     EXPECT_EQ(converted.status, 0) << converted.err;
     EXPECT_EQ(converted.out, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n" + std::string(kShown));
-    ToolRun found = oxml(dir, {"find", document, "--tag", "b", "--content", "h*"}, "/dev/null",
-                         launch);
+    ToolRun found =
+        oxml(dir, {"find", document, "--tag", "b", "--content", "h*"}, "/dev/null", launch);
     EXPECT_EQ(found.status, 0) << found.err;
     EXPECT_EQ(found.out, "<b>hi</b>\n");
     EXPECT_FALSE(fs::exists(dir.file("none")));

@@ -54,9 +54,15 @@ class PrivateDirectory {
         if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
     }
 
-    bool made() const { return !m_path.empty(); }
-    const std::string& path() const { return m_path; }
-    const std::string& error() const { return m_error; }
+    bool made() const {
+        return !m_path.empty();
+    }
+    const std::string& path() const {
+        return m_path;
+    }
+    const std::string& error() const {
+        return m_error;
+    }
 
   private:
     std::string m_path, m_error;
@@ -84,8 +90,7 @@ bool serializedXml(IOrvalexXml* node, std::string& bytes) {
         in.read(bytes.data(), size);
     }
     if (size < 0 || !in || in.gcount() != size) {
-        std::fprintf(stderr, "oxml: cannot read back the document written to %s\n",
-                     file.c_str());
+        std::fprintf(stderr, "oxml: cannot read back the document written to %s\n", file.c_str());
         return false;
     }
     return true;
