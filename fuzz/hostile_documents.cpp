@@ -42,6 +42,7 @@ double secondsSince(Clock::time_point start) {
 struct Timings {
     double load = 0, write = 0, release = 0;
     bool ok = false;
+    bool refused = false;  // ended in a clean failure (a bomb refused or over a limit)
 };
 
 // Loads text through LoadXml, writes it back through GetXml, releases it.
@@ -118,7 +119,7 @@ Timings textNode(int64_t bytes) {
 }
 
 std::string billionLaughs(int levels) {
-    std::string s = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY l0 \"lol\">";
+    std::string s = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ELEMENT lolz (#PCDATA)><!ENTITY l0 \"lol\">";
     for (int i = 1; i <= levels; ++i) {
         s += "<!ENTITY l" + std::to_string(i) + " \"";
         for (int k = 0; k < 10; ++k) s += "&l" + std::to_string(i - 1) + ";";
@@ -129,7 +130,8 @@ std::string billionLaughs(int levels) {
 
 // One entity of n bytes, used n times: n * n bytes once expanded.
 std::string bigEntityUsedOften(int64_t n) {
-    std::string s = "<!DOCTYPE r [<!ENTITY e \"" + std::string(static_cast<size_t>(n), 'x') + "\">]><r>";
+    std::string s = "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY e \"" + std::string(static_cast<size_t>(n), 'x') +
+                    "\">]><r>";
     for (int64_t i = 0; i < n; ++i) s += "&e;";
     return s + "</r>";
 }
@@ -150,6 +152,7 @@ Timings validatingLoad(const std::string& text) {
     node->Release();
     t.release = secondsSince(start);
     t.ok = (hr == S_OK && success == 1) || (hr == E_FAIL && success == 0);
+    t.refused = hr == E_FAIL;
     return t;
 }
 
@@ -188,6 +191,7 @@ Timings binaryBomb(int64_t inflated) {
     VariantClear(&v);
     node->Release();
     t.ok = whole || (hr == E_FAIL && inflated > (int64_t(1) << 30));
+    t.refused = hr == E_FAIL;
     return t;
 }
 
@@ -241,7 +245,7 @@ void runCase(const char* shape, int64_t size, const char* unit, const std::funct
     std::printf("%-16s %12lld %-6s load %8.3f s  write %8.3f s  release %8.3f s  %8.1f ns/%s  peak %8.1f MB  %s\n",
                 shape, static_cast<long long>(size), unit, t.load, t.write, t.release,
                 total * 1e9 / static_cast<double>(size), unit, usage.ru_maxrss / 1024.0,
-                finished ? (t.ok ? "ok" : "WRONG RESULT") : "DID NOT FINISH");
+                finished ? (t.ok ? (t.refused ? "ok, refused" : "ok") : "WRONG RESULT") : "DID NOT FINISH");
     std::fflush(stdout);
 }
 }  // namespace
@@ -266,12 +270,12 @@ int main(int argc, char** argv) {
     for (int64_t mb = maxTextMb / 4 > 0 ? maxTextMb / 4 : 1; mb <= maxTextMb; mb *= 2) {
         runCase("text node", mb << 20, "byte", [mb] { return textNode(mb << 20); });
     }
-    for (int levels : {3, 5, 7, 9, 10}) {
+    for (int levels : {1, 2, 3, 5, 7, 9, 10}) {
         int64_t expanded = 3;
         for (int i = 0; i < levels; ++i) expanded *= 10;
         runCase("billion laughs", expanded, "byte", [levels] { return validatingLoad(billionLaughs(levels)); });
     }
-    for (int64_t n : {1000LL, 3000LL, 10000LL, 30000LL}) {
+    for (int64_t n : {30LL, 100LL, 1000LL, 3000LL, 10000LL, 30000LL}) {
         runCase("entity reuse", n * n, "byte", [n] { return validatingLoad(bigEntityUsedOften(n)); });
     }
     for (int64_t mb : {64LL, 256LL, 1024LL}) {

@@ -4,6 +4,7 @@
 // of stack and without leaving anything behind. Their time and memory are
 // measured by fuzz/hostile_documents.sh, not here.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "reliability/fault_helpers.h"
 #include "sys/common_strings.h"
 #include "sys/ext_ptr_array.h"
+#include "text/content_coding.h"
 #include "sys/hash_map.h"
 #include "text/string_buffer.h"
 #include "xml/tree_node.h"
@@ -155,4 +157,108 @@ TEST(HostileDocuments, AnArrayOfMillionsKeepsEveryElement) {
     EXPECT_LT(array.capacity(), kElements + 100000);
     for (int32_t i = 0; i < kElements; i += 4999) EXPECT_EQ(array.at<int32_t>(i), &values[static_cast<size_t>(i)]);
     for (int32_t i = array.getSize(); i < array.capacity(); ++i) EXPECT_EQ(array.elementAt(i), nullptr);
+}
+
+// Entities l1 .. l<levels>, each made of fanout references to the one below.
+std::string laughs(int levels, int fanout) {
+    std::string s = "<!DOCTYPE lolz [<!ELEMENT lolz (#PCDATA)><!ENTITY l0 \"lol\">";
+    for (int i = 1; i <= levels; ++i) {
+        s += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int k = 0; k < fanout; ++k) s += "&l" + std::to_string(i - 1) + ";";
+        s += "\">";
+    }
+    return s + "]><lolz>&l" + std::to_string(levels) + ";</lolz>";
+}
+
+// Entity expansion under the validating parser: a small expansion is made;
+// a billion laughs, or one large entity used very often, is refused by the
+// parser's amplification limit, quickly and with its reason, and the
+// document loaded before is kept.
+TEST(HostileDocuments, EntityBombsUnderTheValidatingParserAreRefused) {
+    std::string reused = "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY e \"" + std::string(30000, 'x') + "\">]><r>";
+    for (int i = 0; i < 30000; ++i) reused += "&e;";
+    reused += "</r>";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool loads;
+    } cases[] = {
+        {"four laughs", laughs(2, 2), true},
+        {"a billion laughs", laughs(9, 10), false},
+        {"ten billion laughs", laughs(10, 10), false},
+        {"30000 bytes used 30000 times", reused, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NodeRef node;
+        ASSERT_EQ(loadText(node.get(), "<kept/>"), 1);
+        node->put_ValidatingParser(1);
+        BSTR text = StringBuffer(c.text.c_str()).toBstr();
+        LONG success = -1;
+        const HRESULT hr = node->LoadXml(text, &success);
+        SysFreeString(text);
+        if (c.loads) {
+            EXPECT_EQ(hr, S_OK) << logText(node.get());
+            BSTR content = nullptr;
+            node->get_Content(&content);
+            EXPECT_EQ(take(content), "lollollollol");
+        } else {
+            EXPECT_EQ(hr, E_FAIL);
+            EXPECT_EQ(success, 0);
+            EXPECT_EQ(tagOf(node.get()), "kept");
+            const std::string reason = takeErrorInfo().description;
+            EXPECT_GT(reason.size(), std::string("(LoadXml)\n").size()) << reason;
+        }
+    }
+}
+
+// The base64 lines of the raw deflate stream of bytes, as CompressNode stores them.
+std::string storedDeflate(const std::string& bytes) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, bytes.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    StringBuffer text;
+    ContentCoding().encodeBase64Lines(out.data(), static_cast<uint32_t>(out.size()), text);
+    return text.getString();
+}
+
+// Content a thousand times smaller than what it inflates to: 64 MB of zeros
+// for GetBinaryContent, a million elements for DecompressSubtree. Both come
+// back whole. (Past the inflater's limit of 1 GiB a stream fails instead;
+// fuzz/hostile_documents.sh measures that case.)
+TEST(HostileDocuments, DeflateBombsInflateWhole) {
+    constexpr int32_t kZeros = 64 << 20;
+    {
+        NodeRef node;
+        Bstr content(storedDeflate(std::string(kZeros, '\0')).c_str());
+        node->put_Content(content);
+        VARIANT v;
+        VariantInit(&v);
+        ASSERT_EQ(node->GetBinaryContent(1, 0, nullptr, &v), S_OK) << logText(node.get());
+        ASSERT_EQ(v.vt, VT_ARRAY | VT_UI1);
+        EXPECT_EQ(v.parray->rgsabound[0].cElements, static_cast<ULONG>(kZeros));
+        const unsigned char* bytes = static_cast<const unsigned char*>(v.parray->pvData);
+        EXPECT_EQ(bytes[0] | bytes[kZeros / 2] | bytes[kZeros - 1], 0);
+        VariantClear(&v);
+    }
+    {
+        std::string document = "<r>";
+        for (int i = 0; i < kMillion; ++i) document += "<x/>";
+        document += "</r>";
+        NodeRef node;
+        Bstr content(storedDeflate(document).c_str());
+        node->put_Content(content);
+        ASSERT_EQ(node->DecompressSubtree(), S_OK);
+        LONG children = 0;
+        node->get_NumChildren(&children);
+        EXPECT_EQ(children, kMillion);
+        EXPECT_EQ(tagOf(node.get()), "r");
+    }
 }
