@@ -13,6 +13,9 @@
 typedef OLECHAR* BSTR;
 typedef BSTR* LPBSTR;
 
+// An OLECHAR text literal: OLESTR("text") (L"text" on Windows).
+#define OLESTR(str) u##str
+
 typedef SHORT VARIANT_BOOL;
 #define VARIANT_TRUE ((VARIANT_BOOL)-1)
 #define VARIANT_FALSE ((VARIANT_BOOL)0)

@@ -308,7 +308,8 @@ HRESULT ControlObject::FreezeEvents(BOOL) {
 // --- Views ------------------------------------------------------------------------
 
 HRESULT ControlObject::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC draw,
-                            LPCRECTL bounds, LPCRECTL, ViewObjectContinue, ULONG_PTR) {
+                            LPCRECTL bounds, LPCRECTL, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR),
+                            ULONG_PTR) {
     if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
     if (!draw || !bounds) return E_INVALIDARG;
     if (!Rectangle(draw, bounds->left, bounds->top, bounds->right, bounds->bottom)) return E_FAIL;

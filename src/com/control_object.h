@@ -109,7 +109,7 @@ class ControlObject final : public IOleObject,
     HRESULT STDMETHODCALLTYPE Draw(DWORD aspect, LONG index, void* aspectInfo,
                                    DVTARGETDEVICE* target, HDC targetDevice, HDC draw,
                                    LPCRECTL bounds, LPCRECTL windowBounds,
-                                   ViewObjectContinue keepGoing,
+                                   BOOL(STDMETHODCALLTYPE* keepGoing)(ULONG_PTR),
                                    ULONG_PTR keepGoingArgument) override;
     HRESULT STDMETHODCALLTYPE GetColorSet(DWORD aspect, LONG index, void* aspectInfo,
                                           DVTARGETDEVICE* target, HDC targetDevice,

@@ -18,11 +18,11 @@ namespace {
 HINSTANCE g_module = nullptr;
 std::atomic<bool> g_initialised{false};
 
-std::u16string modulePath() {
-    char16_t path[4096];
+std::basic_string<OLECHAR> modulePath() {
+    OLECHAR path[4096];
     const DWORD length = GetModuleFileNameW(g_module, path, 4096);
-    if (length == 0 || length >= 4096) return std::u16string();
-    return std::u16string(path, length);
+    if (length == 0 || length >= 4096) return std::basic_string<OLECHAR>();
+    return std::basic_string<OLECHAR>(path, length);
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ STDAPI DllCanUnloadNow(void) {
 }
 
 STDAPI DllRegisterServer(void) {
-    const std::u16string path = modulePath();
+    const std::basic_string<OLECHAR> path = modulePath();
     if (path.empty()) return SELFREG_E_CLASS;
     return Registration::registerServer(path);
 }

@@ -17,6 +17,8 @@
 
 namespace {
 
+using OleString = std::basic_string<OLECHAR>;
+
 constexpr REGSAM kOpenAccess = 0xF003F;    // all access
 constexpr REGSAM kCreateAccess = 0x2001F;  // read and write
 
@@ -25,16 +27,16 @@ SYSKIND ourSysKind() {
 }
 
 // The default string value of parent\path; false when missing or empty.
-bool readDefault(HKEY parent, const char16_t* path, std::u16string& out) {
+bool readDefault(HKEY parent, const OLECHAR* path, OleString& out) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(parent, path, 0, kOpenAccess, &key) != ERROR_SUCCESS) return false;
     DWORD size = 0, type = 0;
     LONG status = RegQueryValueExW(key, nullptr, nullptr, &type, nullptr, &size);
-    if (status == ERROR_SUCCESS && type == REG_SZ && size >= sizeof(char16_t)) {
-        std::u16string text(size / sizeof(char16_t), u'\0');
+    if (status == ERROR_SUCCESS && type == REG_SZ && size >= sizeof(OLECHAR)) {
+        OleString text(size / sizeof(OLECHAR), OLECHAR(0));
         status = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(&text[0]),
                                   &size);
-        text.resize(size / sizeof(char16_t));
+        text.resize(size / sizeof(OLECHAR));
         while (!text.empty() && text.back() == 0) text.pop_back();
         out = text;
     } else {
@@ -47,7 +49,7 @@ bool readDefault(HKEY parent, const char16_t* path, std::u16string& out) {
 bool typeLibraryRegistered() {
     OLECHAR libid[40];
     StringFromGUID2(LIBID_ORVALEXXMLLib, libid, 40);
-    const std::u16string path = u"TypeLib\\" + std::u16string(libid) + u"\\1.0";
+    const OleString path = OLESTR("TypeLib\\") + OleString(libid) + OLESTR("\\1.0");
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
@@ -69,11 +71,13 @@ HRESULT forEachClassScript(Run run) {
 
 }  // namespace
 
-HRESULT Registration::registerServer(const std::u16string& modulePath) {
+HRESULT Registration::registerServer(const OleString& modulePath) {
     HRESULT hr =
         forEachClassScript([&](const RegistrationScript& s) { return s.registerKeys(modulePath); });
     if (SUCCEEDED(hr) &&
-        FAILED(RegisterTypeLib(&TypeInfoLibrary::instance(), modulePath.c_str(), nullptr))) {
+        // MinGW declares the path without const; it is only read.
+        FAILED(RegisterTypeLib(&TypeInfoLibrary::instance(),
+                               const_cast<OLECHAR*>(modulePath.c_str()), nullptr))) {
         hr = SELFREG_E_TYPELIB;
     }
     recordRegisteredDll();
@@ -92,24 +96,24 @@ HRESULT Registration::unregisterServer() {
 }
 
 void Registration::recordRegisteredDll() {
-    std::u16string clsid, path;
-    if (!readDefault(HKEY_CLASSES_ROOT, u"OrvalexXml.OrvalexXml\\CLSID", clsid)) return;
-    const std::u16string server = u"CLSID\\" + clsid + u"\\InprocServer32";
+    OleString clsid, path;
+    if (!readDefault(HKEY_CLASSES_ROOT, OLESTR("OrvalexXml.OrvalexXml\\CLSID"), clsid)) return;
+    const OleString server = OLESTR("CLSID\\") + clsid + OLESTR("\\InprocServer32");
     if (!readDefault(HKEY_CLASSES_ROOT, server.c_str(), path)) return;
     HKEY company = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Orvalex Software, Inc.", 0, kOpenAccess,
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, OLESTR("Software\\Orvalex Software, Inc."), 0, kOpenAccess,
                       &company) != ERROR_SUCCESS &&
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Orvalex Software, Inc.", 0, nullptr,
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, OLESTR("Software\\Orvalex Software, Inc."), 0, nullptr,
                         REG_OPTION_NON_VOLATILE, kCreateAccess, nullptr, &company,
                         nullptr) != ERROR_SUCCESS) {
         return;
     }
     HKEY product = nullptr;
-    if (RegCreateKeyExW(company, u"OrvalexXml.OrvalexXml", 0, nullptr, REG_OPTION_NON_VOLATILE,
+    if (RegCreateKeyExW(company, OLESTR("OrvalexXml.OrvalexXml"), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         kCreateAccess, nullptr, &product, nullptr) == ERROR_SUCCESS) {
-        RegSetValueExW(product, u"registered_dll", 0, REG_SZ,
+        RegSetValueExW(product, OLESTR("registered_dll"), 0, REG_SZ,
                        reinterpret_cast<const BYTE*>(path.c_str()),
-                       static_cast<DWORD>((path.size() + 1) * sizeof(char16_t)));
+                       static_cast<DWORD>((path.size() + 1) * sizeof(OLECHAR)));
         RegCloseKey(product);
     }
     RegCloseKey(company);

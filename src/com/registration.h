@@ -24,7 +24,7 @@
 
 class Registration {
   public:
-    static HRESULT registerServer(const std::u16string& modulePath);
+    static HRESULT registerServer(const std::basic_string<OLECHAR>& modulePath);
     static HRESULT unregisterServer();
     // The "registered_dll" step alone.
     static void recordRegisteredDll();

@@ -8,6 +8,8 @@
 
 namespace {
 
+using OleString = std::basic_string<OLECHAR>;
+
 constexpr size_t kMaxDepth = 16;  // scripts nest a few levels; deeper is malformed
 
 struct Token {
@@ -113,8 +115,8 @@ bool parseValue(Tokenizer& tokens, RegistrationScript::Value& value, std::string
     return false;
 }
 
-std::u16string utf16Of(const std::string& utf8) {
-    std::u16string out;
+OleString utf16Of(const std::string& utf8) {
+    OleString out;
     if (utf8.empty()) return out;
     const int n = static_cast<int>(utf8.size());
     const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), n, nullptr, 0);
@@ -124,8 +126,8 @@ std::u16string utf16Of(const std::string& utf8) {
     return out;
 }
 
-std::u16string substitute(const std::string& text, const std::u16string& modulePath) {
-    std::u16string out;
+OleString substitute(const std::string& text, const OleString& modulePath) {
+    OleString out;
     size_t at = 0;
     while (at < text.size()) {
         const size_t percent = text.find('%', at);
@@ -138,10 +140,10 @@ std::u16string substitute(const std::string& text, const std::u16string& moduleP
             out += modulePath;
             at = percent + 8;
         } else if (text.compare(percent, 2, "%%") == 0) {
-            out += u'%';
+            out += OLECHAR('%');
             at = percent + 2;
         } else {
-            out += u'%';
+            out += OLECHAR('%');
             at = percent + 1;
         }
     }
@@ -156,25 +158,25 @@ bool missing(LONG status) {
     return status == ERROR_FILE_NOT_FOUND;
 }
 
-HRESULT setValue(HKEY key, const RegistrationScript::Value& v, const std::u16string& modulePath) {
-    const std::u16string name = utf16Of(v.name);
-    const char16_t* valueName = v.name.empty() ? nullptr : name.c_str();
+HRESULT setValue(HKEY key, const RegistrationScript::Value& v, const OleString& modulePath) {
+    const OleString name = utf16Of(v.name);
+    const OLECHAR* valueName = v.name.empty() ? nullptr : name.c_str();
     LONG status;
     if (v.type == REG_DWORD) {
         status = RegSetValueExW(key, valueName, 0, REG_DWORD,
                                 reinterpret_cast<const BYTE*>(&v.number), sizeof v.number);
     } else {
-        const std::u16string text = substitute(v.text, modulePath);
+        const OleString text = substitute(v.text, modulePath);
         status =
             RegSetValueExW(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                           static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
+                           static_cast<DWORD>((text.size() + 1) * sizeof(OLECHAR)));
     }
     return status == ERROR_SUCCESS ? S_OK : failure(status);
 }
 
 HRESULT registerKey(HKEY parent, const RegistrationScript::Key& key,
-                    const std::u16string& modulePath) {
-    const std::u16string name = utf16Of(key.name);
+                    const OleString& modulePath) {
+    const OleString name = utf16Of(key.name);
     if (key.deleteOnly || key.forceRemove) {
         const LONG status = RegDeleteTreeW(parent, name.c_str());
         if (status != ERROR_SUCCESS && !missing(status)) return failure(status);
@@ -196,7 +198,7 @@ HRESULT registerKey(HKEY parent, const RegistrationScript::Key& key,
 }
 
 HRESULT unregisterKey(HKEY parent, const RegistrationScript::Key& key) {
-    const std::u16string name = utf16Of(key.name);
+    const OleString name = utf16Of(key.name);
     if (key.deleteOnly) return S_OK;
     if (!key.noRemove) {
         const LONG status = RegDeleteTreeW(parent, name.c_str());
@@ -300,7 +302,7 @@ std::unique_ptr<RegistrationScript> RegistrationScript::parse(const std::string&
     }
 }
 
-HRESULT RegistrationScript::registerKeys(const std::u16string& modulePath) const {
+HRESULT RegistrationScript::registerKeys(const OleString& modulePath) const {
     for (const Root& root : m_roots) {
         for (const Key& key : root.key.children) {
             const HRESULT hr = registerKey(root.hkey, key, modulePath);

@@ -38,7 +38,7 @@ class RegistrationScript {
 
     // S_OK, or the first registry failure as an HRESULT (the rest of the
     // script is then not run).
-    HRESULT registerKeys(const std::u16string& modulePath) const;
+    HRESULT registerKeys(const std::basic_string<OLECHAR>& modulePath) const;
     HRESULT unregisterKeys() const;
 
     struct Value {

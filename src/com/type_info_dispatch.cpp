@@ -140,6 +140,10 @@ const VARIANT* throughReference(const VARIANT* v) {
     return v;
 }
 
+// VariantChangeType and VariantCopyInd only read their source; MinGW's
+// headers declare it without const.
+VARIANT* mutableSource(const VARIANT* v) { return const_cast<VARIANT*>(v); }
+
 bool isMissing(const VARIANT* v) {
     return v->vt == VT_ERROR && v->scode == DISP_E_PARAMNOTFOUND;
 }
@@ -161,7 +165,7 @@ HRESULT takeArgument(ParamType t, const VARIANT* given, ArgSlot& slot) {
             } else if (v->vt == (VT_BSTR | VT_BYREF) && v->pbstrVal) {
                 slot.bstr = *v->pbstrVal;
             } else {
-                hr = VariantChangeType(&slot.owned, v, 0, VT_BSTR);
+                hr = VariantChangeType(&slot.owned, mutableSource(v), 0, VT_BSTR);
                 if (FAILED(hr)) return coercionFailure(hr);
                 slot.bstr = slot.owned.bstrVal;
             }
@@ -171,13 +175,13 @@ HRESULT takeArgument(ParamType t, const VARIANT* given, ArgSlot& slot) {
                 slot.lng = v->lVal;
                 return S_OK;
             }
-            hr = VariantChangeType(&slot.owned, v, 0, VT_I4);
+            hr = VariantChangeType(&slot.owned, mutableSource(v), 0, VT_I4);
             if (FAILED(hr)) return coercionFailure(hr);
             slot.lng = slot.owned.lVal;
             return S_OK;
         case ParamType::Variant:
             if (v->vt & VT_BYREF) {
-                hr = VariantCopyInd(&slot.owned, v);
+                hr = VariantCopyInd(&slot.owned, mutableSource(v));
                 if (FAILED(hr)) return coercionFailure(hr);
                 slot.var = slot.owned;
             } else {

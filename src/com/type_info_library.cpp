@@ -14,9 +14,9 @@ using member_table::kLibrary;
 using member_table::kTypes;
 
 BSTR bstrOf(const char* ascii) {
-    std::u16string text;
+    std::basic_string<OLECHAR> text;
     for (const char* c = ascii; *c; ++c)
-        text += static_cast<char16_t>(static_cast<unsigned char>(*c));
+        text += static_cast<OLECHAR>(static_cast<unsigned char>(*c));
     return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
 }
 
