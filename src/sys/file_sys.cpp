@@ -29,19 +29,7 @@ int64_t FileSys::fileSize(const char* path, LogBase* log) {
 
 bool FileSys::writeFile(const char* path, const void* bytes, uint32_t count, StringBuffer& errorText) {
     if (!path || !*path) return false;
-    OsFile file;
-    if (!file.createForWrite(path)) {
-        errorText.appendLastError();
-        return false;
-    }
-    if (bytes && count != 0) {
-        int64_t written = file.writeAll(bytes, count);
-        if (written < static_cast<int64_t>(count)) {
-            errorText.appendLastError();
-            return false;
-        }
-    }
-    if (!file.close()) {
+    if (!osReplaceFile(path, bytes, bytes ? count : 0)) {
         errorText.appendLastError();
         return false;
     }

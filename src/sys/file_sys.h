@@ -14,8 +14,10 @@ public:
 
     // The size of an existing file in bytes, or -1 (logged when a log is given).
     static int64_t fileSize(const char* path, LogBase* log);
-    // Creates or replaces the file with count bytes. On failure the system's
-    // message is appended to errorText and the result is false.
+    // Creates or replaces the file with count bytes, never leaving a file
+    // half-written: the bytes go to a new file beside it that replaces it
+    // (osReplaceFile). On failure the system's message is appended to
+    // errorText and the result is false; the old file is then as it was.
     static bool writeFile(const char* path, const void* bytes, uint32_t count, StringBuffer& errorText);
     // Logs a failed file operation: the system's text for code, the data entry
     // "filename" and the error message. Nothing without a log.

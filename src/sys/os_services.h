@@ -29,8 +29,10 @@ public:
     ~OsFile();
 
     // Opens an existing regular file for reading (a directory is refused).
+    // A FIFO without a writer is not waited for: it reads as empty.
     bool openForRead(const char* path);
-    // Creates the file for writing, replacing an existing one.
+    // Creates the file for writing, replacing an existing one. A FIFO
+    // without a reader is not waited for: it fails.
     bool createForWrite(const char* path);
     // The file's size in bytes, or -1.
     int64_t size();
@@ -47,3 +49,14 @@ private:
     // The POSIX file descriptor or the Win32 file handle's value; -1 when closed.
     intptr_t m_fd = -1;
 };
+
+// Makes n bytes the whole content of the file at path without ever leaving it
+// half-written. For a regular file, or a path where nothing is yet, the bytes
+// go to a new file beside it that is then renamed over it: an existing file
+// keeps its permissions (and, where allowed, its owner), and a symbolic link
+// stays a link to the file it names. A file that is not writable as it is
+// fails as writing in place would. Where no file can be made beside it, and
+// for anything other than a regular file (a device, a FIFO), the bytes are
+// written in place. False on failure, with the OS error available; the old
+// file is then as it was (unless it was written in place).
+bool osReplaceFile(const char* path, const void* bytes, int64_t n);

@@ -7,6 +7,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
 #include "sys/os_services.h"
 
 uint32_t osLastError() { return static_cast<uint32_t>(errno); }
@@ -43,14 +47,96 @@ void osGetLocalTime(OsLocalTime& out) {
     out.millisecond = static_cast<uint16_t>(tv.tv_usec / 1000);
 }
 
+namespace {
+void clearNonBlocking(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+bool writeFully(int fd, const void* bytes, int64_t n) {
+    const char* p = static_cast<const char*>(bytes);
+    int64_t done = 0;
+    while (done < n) {
+        const ssize_t put = ::write(fd, p + done, static_cast<size_t>(n - done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += put;
+    }
+    return true;
+}
+
+// The write in place: create or truncate, write, close.
+bool writeInPlace(const char* path, const void* bytes, int64_t n) {
+    OsFile file;
+    if (!file.createForWrite(path)) return false;
+    if (n > 0 && file.writeAll(bytes, n) < n) return false;
+    return file.close();
+}
+
+std::atomic<uint32_t> g_tempSerial{0};
+}  // namespace
+
+bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
+    if (!path || !*path) {
+        errno = ENOENT;
+        return false;
+    }
+    struct stat old;
+    const bool exists = ::stat(path, &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) return writeInPlace(path, bytes, n);
+    // The file replaced is the one a symbolic link names, so the link stays.
+    std::string target = path;
+    if (exists) {
+        char* real = ::realpath(path, nullptr);
+        if (!real) return writeInPlace(path, bytes, n);
+        target = real;
+        std::free(real);
+        // Writable as it is, as writing in place needs.
+        const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        if (probe < 0) return false;
+        ::close(probe);
+    }
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(g_tempSerial++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return writeInPlace(path, bytes, n);
+    if (exists) {
+        // The owner first (where allowed): changing it may clear set-id bits.
+        (void)!fchown(fd, old.st_uid, old.st_gid);
+        (void)!fchmod(fd, old.st_mode & 07777);
+    }
+    bool ok = (n <= 0 || writeFully(fd, bytes, n)) && ::fsync(fd) == 0;
+    int saved = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = saved;
+    }
+    return ok;
+}
+
 bool OsFile::openForRead(const char* path) {
     close();
     if (!path || !*path) {
         errno = ENOENT;
         return false;
     }
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO does not wait for a writer. It is cleared
+    // at once, so that reading waits for data as usual.
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
+    clearNonBlocking(fd);
     struct stat st;
     if (fstat(fd, &st) != 0) {
         int saved = errno;
@@ -73,8 +159,12 @@ bool OsFile::createForWrite(const char* path) {
         errno = ENOENT;
         return false;
     }
-    m_fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    return m_fd >= 0;
+    // O_NONBLOCK: a FIFO without a reader fails (ENXIO) instead of waiting.
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return false;
+    clearNonBlocking(fd);
+    m_fd = fd;
+    return true;
 }
 
 int64_t OsFile::size() {

@@ -120,3 +120,69 @@ bool OsFile::close() {
     m_fd = -1;
     return CloseHandle(handle) != 0;
 }
+
+namespace {
+// The write in place: create or truncate, write, close.
+bool writeInPlace(const char* path, const void* bytes, int64_t n) {
+    OsFile file;
+    if (!file.createForWrite(path)) return false;
+    if (n > 0 && file.writeAll(bytes, n) < n) return false;
+    return file.close();
+}
+
+volatile LONG g_tempSerial = 0;
+}  // namespace
+
+bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
+    if (!path || !*path) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    const DWORD attributes = GetFileAttributesA(path);
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return writeInPlace(path, bytes, n);
+        // Writable as it is, as writing in place needs; devices are written in place.
+        HANDLE probe = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE) return false;
+        const DWORD type = GetFileType(probe);
+        CloseHandle(probe);
+        if (type != FILE_TYPE_DISK) return writeInPlace(path, bytes, n);
+    }
+    char temp[MAX_PATH + 64];
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        const int length = wsprintfA(temp, "%.*s.tmp-%lu-%ld", MAX_PATH, path, GetCurrentProcessId(),
+                                     InterlockedIncrement(&g_tempSerial));
+        if (length <= 0) break;
+        handle = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (handle == INVALID_HANDLE_VALUE) return writeInPlace(path, bytes, n);
+    const char* p = static_cast<const char*>(bytes);
+    bool ok = true;
+    for (int64_t done = 0; ok && done < n;) {
+        const DWORD want = static_cast<DWORD>(n - done < kPiece ? n - done : kPiece);
+        DWORD put = 0;
+        ok = WriteFile(handle, p + done, want, &put, nullptr) && put != 0;
+        done += put;
+    }
+    ok = ok && FlushFileBuffers(handle);
+    DWORD saved = GetLastError();
+    if (!CloseHandle(handle) && ok) {
+        ok = false;
+        saved = GetLastError();
+    }
+    // ReplaceFileA keeps the replaced file's attributes and security.
+    if (ok && !(exists ? ReplaceFileA(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                       : MoveFileExA(temp, path, MOVEFILE_WRITE_THROUGH))) {
+        ok = false;
+        saved = GetLastError();
+    }
+    if (!ok) {
+        DeleteFileA(temp);
+        SetLastError(saved);
+    }
+    return ok;
+}

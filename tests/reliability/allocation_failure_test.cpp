@@ -123,7 +123,9 @@ TEST(AllocationFailure, EveryFailingAllocationEndsTheCallCleanly) {
             EXPECT_EQ(tagOf(node.get()), "fresh");
         }
         // Under a sanitizer only operator new is counted, which some members never call.
-        if (FailingAllocator::coversMalloc()) EXPECT_GT(failures, 0);
+        if (FailingAllocator::coversMalloc()) {
+            EXPECT_GT(failures, 0);
+        }
         allFailures += failures;
     }
     EXPECT_GT(allFailures, 0);

@@ -2,15 +2,20 @@
 // things that are not regular files, files that cannot be read or written,
 // a full device, a file that changes while it is read. Every case must end
 // in a clean failure with the document kept, never a crash or a hang.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "reliability/fault_helpers.h"
 #include "support/temp_dir.h"
@@ -66,6 +71,115 @@ TEST(FileFaults, LoadingWhatCannotBeReadFailsAndKeepsTheDocument) {
         EXPECT_NE(log.find("Orvalex parser failed to parse file"), std::string::npos) << log;
         EXPECT_NE(log.find(c.path), std::string::npos) << log;
     }
+}
+
+// Opens the FIFO at both ends once the test has had ten seconds, so that a
+// reader or writer that blocks on it is let go; fired() tells whether that
+// was needed. The FIFO stays open until the test is done with it.
+class FifoRelease {
+public:
+    explicit FifoRelease(std::string path) : m_path(std::move(path)) {
+        m_thread = std::thread([this] {
+            for (int i = 0; i < 1000 && !m_done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (m_done) return;
+            m_fired = true;
+            m_fd = open(m_path.c_str(), O_RDWR | O_NONBLOCK);
+        });
+    }
+    ~FifoRelease() {
+        m_done = true;
+        m_thread.join();
+        if (m_fd >= 0) close(m_fd);
+    }
+    bool fired() const { return m_fired; }
+
+private:
+    std::string m_path;
+    std::atomic<bool> m_done{false}, m_fired{false};
+    int m_fd = -1;
+    std::thread m_thread;
+};
+
+// A FIFO nobody writes to reads as an empty file at once, and one nobody
+// reads from refuses to be written: neither waits for a peer that never comes.
+TEST(FileFaults, AFifoWithoutPeerFailsAtOnce) {
+    TempDir dir;
+    const std::string fifo = dir.file("pipe.xml");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        FifoRelease release(fifo);
+        Loaded doc;
+        EXPECT_EQ(loadFile(doc.node.get(), fifo), 0);
+        EXPECT_EQ(xmlOf(doc.node.get()), "<kept>old</kept>\n");
+        EXPECT_NE(logText(doc.node.get()).find("Orvalex parser failed to parse file"), std::string::npos);
+        EXPECT_FALSE(release.fired()) << "loading waited for a writer";
+    }
+    {
+        FifoRelease release(fifo);
+        Loaded doc;
+        EXPECT_EQ(saveFile(doc.node.get(), fifo), E_FAIL);
+        EXPECT_NE(logText(doc.node.get()).find("Failed to write file"), std::string::npos);
+        EXPECT_FALSE(release.fired()) << "saving waited for a reader";
+    }
+    struct stat st;
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// The names in a directory.
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    return names;
+}
+
+// A save that fails halfway (here the file size limit of the process stops
+// the write) leaves the document that was in the file whole, and no other
+// file behind.
+TEST(FileFaults, ASaveThatFailsHalfwayKeepsTheOldDocument) {
+    TempDir dir;
+    const std::string good = "<good>every byte of the document saved before</good>\n";
+    const std::string path = dir.write("doc.xml", good);
+    ChildOutcome outcome = runInChild([&path] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {16, 16};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return kCannotSwitch;
+        NodeRef big;
+        if (loadText(big.get(), ("<big>" + std::string(5000, 'x') + "</big>").c_str()) != 1) return 1;
+        if (saveFile(big.get(), path) != E_FAIL) return 1;
+        return logText(big.get()).find("File too large") != std::string::npos ? 0 : 1;
+    });
+    if (outcome.code == kCannotSwitch) GTEST_SKIP() << "cannot limit the file size here";
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(TempDir::read(path), good);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"doc.xml"});
+}
+
+// Replacing a file keeps what belongs to the file rather than to the
+// document: its permissions, and a symbolic link stays a link to it.
+TEST(FileFaults, ASaveKeepsTheFilesPermissionsAndLinks) {
+    TempDir dir;
+    const std::string path = dir.write("doc.xml", "<old/>");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const std::string link = dir.file("link.xml");
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    Loaded doc;
+    ASSERT_EQ(saveFile(doc.node.get(), path), S_OK);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(TempDir::read(path), "<kept>old</kept>\n");
+
+    NodeRef other;
+    ASSERT_EQ(loadText(other.get(), "<through>link</through>"), 1);
+    ASSERT_EQ(saveFile(other.get(), link), S_OK);
+    struct stat linkSt;
+    ASSERT_EQ(lstat(link.c_str(), &linkSt), 0);
+    EXPECT_TRUE(S_ISLNK(linkSt.st_mode));
+    EXPECT_EQ(TempDir::read(path), "<through>link</through>\n");
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(namesIn(dir.path()).size(), 2u);
 }
 
 TEST(FileFaults, LoadingAFileWithoutReadPermissionFails) {
