@@ -3,7 +3,7 @@
 # it under Wine in a fresh 32-bit prefix: the cross-compiled GoogleTest
 # suites, then, when OrvalexXml.dll was built, its exports and imports,
 # registration with regsvr32, the VBScript and JScript tests under cscript
-# (each must print its sentinel line) and unregistration.
+# (each must print its sentinel line), the C++ client, and unregistration.
 # Closes with "N passed, N failed"; exits non-zero when anything failed.
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 # Every check runs and is counted, whatever failed before it.
@@ -54,7 +54,7 @@ for exe in "$BUILD"/tests/test_*.exe; do
     fi
     grep -E '^\[ NOTE' "$log" | sort -u
 done
-for suite in $(sed -n 's/^set(WINDOWS_SUITES \(.*\))$/\1/p' "$ROOT/tests/windows/CMakeLists.txt") win32_backends; do
+for suite in $(sed -n 's/^set(WINDOWS_SUITES \(.*\))$/\1/p' "$ROOT/tests/windows/CMakeLists.txt") win32_backends type_library; do
     [ -e "$BUILD/tests/test_$suite.exe" ] || fail "test_$suite.exe was not built"
 done
 
@@ -94,7 +94,20 @@ else
             printf '%s\n' "$output" | tail -20
         fi
     done
+    client() {  # client PHASE: the C++ client's tests of that phase
+        local log="$BUILD/tests/com_client.$1.log"
+        if [ ! -e "$BUILD/tests/com_client.exe" ]; then
+            fail "com_client.exe was not built"
+        elif (cd "$BUILD/tests" && timeout 120 wine com_client.exe --gtest_filter="$1.*" >"$log" 2>&1); then
+            pass "com_client $1: $(grep -E '^\[  PASSED  \]' "$log" | tail -1)"
+        else
+            fail "com_client $1 (see $log):"
+            grep -E '^\[  FAILED  \]|Failure' "$log" | head -20
+        fi
+    }
+    client Registered
     if wine regsvr32 /s /u "$DLL" >/dev/null 2>&1; then pass "regsvr32 /u"; else fail "regsvr32 /u"; fi
+    client Unregistered
 fi
 
 echo "Windows stage took $((SECONDS - started)) s"

@@ -41,7 +41,8 @@ void setTimeout(HINTERNET handle, DWORD option, int32_t milliseconds) {
 }  // namespace
 
 OrvalexHttpImpl::OrvalexHttpImpl() : m_service(nullptr), m_settings(HttpClientSettings::current()) {
-    HINTERNET session = InternetOpenA(kAgentName, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    HINTERNET session =
+        InternetOpenA(kAgentName, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!session) return;
     setTimeout(session, INTERNET_OPTION_CONNECT_TIMEOUT, m_settings.connectTimeoutMs);
     // WinInet's send and receive limits bound each wait for the server,
@@ -57,7 +58,8 @@ OrvalexHttpImpl::~OrvalexHttpImpl() {
     if (m_service) InternetCloseHandle(static_cast<HINTERNET>(m_service));
 }
 
-bool OrvalexHttpImpl::post(const StringBuffer& url, const StringBuffer& body, StringBuffer& response) {
+bool OrvalexHttpImpl::post(const StringBuffer& url, const StringBuffer& body,
+                           StringBuffer& response) {
     HINTERNET session = static_cast<HINTERNET>(m_service);
     if (!session) return false;
     HttpUrl target;
@@ -70,8 +72,8 @@ bool OrvalexHttpImpl::post(const StringBuffer& url, const StringBuffer& body, St
     if (!connection.get()) return false;
 
     const char* acceptTypes[] = {"*/*", nullptr};
-    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
-                  INTERNET_FLAG_NO_UI;
+    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
+                  INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_UI;
     if (target.usesTls()) flags |= INTERNET_FLAG_SECURE;
     InternetHandle request(HttpOpenRequestA(connection.get(), "POST", target.path().getString(),
                                             nullptr, nullptr, acceptTypes, flags, 0));

@@ -2,8 +2,8 @@
 // converters (IMultiLanguage2::CreateConvertCharset, without best-fit
 // characters), and MultiByteToWideChar/WideCharToMultiByte for UTF-8,
 // ISO-8859-1 and the two-step path of long texts.
-#include <windows.h>
 #include <mlang.h>
+#include <windows.h>
 
 #include <climits>
 #include <cstring>
@@ -358,8 +358,8 @@ bool MultiLangImpl::fromUnicode(int32_t toCodePage, const void* bytes, uint32_t 
         std::unique_ptr<CHAR[]> area(new CHAR[areaSize]);
         UINT sourceSize = static_cast<UINT>(units.size());
         UINT produced = static_cast<UINT>(areaSize);
-        HRESULT hr =
-            converter.get()->DoConversionFromUnicode(units.data(), &sourceSize, area.get(), &produced);
+        HRESULT hr = converter.get()->DoConversionFromUnicode(units.data(), &sourceSize, area.get(),
+                                                              &produced);
         if (hr != S_OK || produced > areaSize) {
             logError(log, "Failed to convert from Unicode");
             logCodePage(log, "toCodePage", toCodePage);

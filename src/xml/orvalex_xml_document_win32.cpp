@@ -4,9 +4,9 @@
 // document can make the parser read no file and no URL. Texts go to MSXML as
 // UTF-16 made with the ANSI code page and come back in it. A failed MSXML
 // call throws: the calling member reports it as its unexpected error.
-#include <windows.h>
 #include <msxml2.h>
 #include <oleauto.h>
+#include <windows.h>
 
 #include <climits>
 #include <memory>
@@ -116,9 +116,13 @@ OrvalexXmlNode::~OrvalexXmlNode() {
     if (m_node) m_node->Release();
 }
 
-void OrvalexXmlNode::name(StringBuffer& out) const { appendName(out, m_node); }
+void OrvalexXmlNode::name(StringBuffer& out) const {
+    appendName(out, m_node);
+}
 
-void OrvalexXmlNode::value(StringBuffer& out) const { appendValue(out, m_node); }
+void OrvalexXmlNode::value(StringBuffer& out) const {
+    appendValue(out, m_node);
+}
 
 void OrvalexXmlNode::attributes(ExtPtrArray& out) const {
     Ref<IXMLDOMNamedNodeMap> map;

@@ -163,7 +163,7 @@ struct TwoDimArray {
 };
 
 TEST(DataBufferTest, AppendVariantTakesStringsAndArraysOnly) {
-    BSTR text = SysAllocString(u"A\u00e9\u20ac");
+    BSTR text = SysAllocString(OLESTR("A\u00e9\u20ac"));
     const std::vector<unsigned char> textBytes = {'A', 0, 0xE9, 0, 0xAC, 0x20};
     SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, 3);
     unsigned char* p = nullptr;
@@ -181,7 +181,7 @@ TEST(DataBufferTest, AppendVariantTakesStringsAndArraysOnly) {
     SafeArrayUnaccessData(ints);
     const std::vector<unsigned char> intBytes = {1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFF};
     SAFEARRAY* strings = SafeArrayCreateVector(VT_BSTR, 0, 2);
-    BSTR empty = SysAllocString(u"");
+    BSTR empty = SysAllocString(OLESTR(""));
 
     VARIANT vStr, vStrRef, vArr, vArrRef, vInts, vStrings, vI4, vNull, vEmpty, vEmptyStr, vNullStr;
     VARIANT vVarRef, vVarRefArr, vI4Ref;

@@ -71,8 +71,9 @@ TEST_F(Win32MultiLang, ShortTextsTakeTheOneStepPath) {
     bool ok = false;
     std::string result = convert(65001, 28591, "\xC3\xA9", &ok);
     if (runningUnderWine()) {
-        std::printf("[ NOTE     ] this Wine's IMLangConvertCharset::DoConversion is E_NOTIMPL: "
-                    "checking the failure report\n");
+        std::printf(
+            "[ NOTE     ] this Wine's IMLangConvertCharset::DoConversion is E_NOTIMPL: "
+            "checking the failure report\n");
         EXPECT_FALSE(ok);
         EXPECT_EQ(result, "\xC3\xA9") << "a failed conversion leaves the text alone";
         EXPECT_TRUE(log.has("E:1-Step charset conversion failed"));
@@ -83,7 +84,11 @@ TEST_F(Win32MultiLang, ShortTextsTakeTheOneStepPath) {
         EXPECT_TRUE(ok);
         EXPECT_EQ(result, "\xE9");
         EXPECT_EQ(convert(28591, 65001, "\xE9", &ok), "\xC3\xA9");
-        EXPECT_EQ(convert(65001, 932, "a\xC2\xA0" "b", &ok), "a b");
+        EXPECT_EQ(convert(65001, 932,
+                          "a\xC2\xA0"
+                          "b",
+                          &ok),
+                  "a b");
     }
 }
 

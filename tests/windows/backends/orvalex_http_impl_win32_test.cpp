@@ -2,11 +2,10 @@
 // Plain HTTP is port 80 only (every other port means TLS), so the server
 // needs port 80; where it cannot have it the test says so and checks what
 // it can without it.
+#include <gtest/gtest.h>
+#include <windows.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include <windows.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -85,8 +84,9 @@ class OneRequestServer {
 };
 
 std::string answer(const std::string& status, const std::string& body) {
-    return "HTTP/1.1 " + status + "\r\nContent-Type: text/xml\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + status +
+           "\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 TEST(Win32Http, PostsTheFormAndReadsALongErrorBody) {
@@ -95,8 +95,9 @@ TEST(Win32Http, PostsTheFormAndReadsALongErrorBody) {
     body += "</error>";
     OneRequestServer server(80, answer("500 Internal Server Error", body));
     if (!server.listening()) {
-        std::printf("[ NOTE     ] port 80 on loopback is taken or refused here: "
-                    "the plain-HTTP post is not exercised\n");
+        std::printf(
+            "[ NOTE     ] port 80 on loopback is taken or refused here: "
+            "the plain-HTTP post is not exercised\n");
         GTEST_SKIP();
     }
     OrvalexHttpImpl client;

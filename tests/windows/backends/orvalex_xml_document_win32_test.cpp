@@ -90,8 +90,9 @@ TEST_F(Win32Dom, MalformedAndInvalidDocumentsFailWithTheParsersReason) {
 
     Built invalid = build("<!DOCTYPE a [<!ELEMENT a (b)><!ELEMENT b EMPTY>]><a><c/></a>");
     if (runningUnderWine()) {
-        std::printf("[ NOTE     ] this Wine's MSXML does not validate against the DTD: "
-                    "checking that the well-formed document loads\n");
+        std::printf(
+            "[ NOTE     ] this Wine's MSXML does not validate against the DTD: "
+            "checking that the well-formed document loads\n");
         EXPECT_NE(invalid.root, nullptr) << invalid.error;
     } else {
         EXPECT_EQ(invalid.root, nullptr);

@@ -1,0 +1,282 @@
+// A C++ client of the registered OrvalexXml.dll, for what this Wine's
+// scripting hosts cannot reach: ParsePercentDone through the connection
+// point, IProvideClassInfo2, ISupportErrorInfo, calls by DispID, the
+// registry entries, DllCanUnloadNow and unregistration. scripts/test_windows.sh
+// runs it after regsvr32 with the Registered tests, and after regsvr32 /u
+// with the Unregistered ones.
+#include <gtest/gtest.h>
+#include <ocidl.h>
+#include <olectl.h>
+
+#include <string>
+#include <vector>
+
+#include "OrvalexXml.h"
+
+namespace {
+
+class Apartment : public ::testing::Environment {
+  public:
+    void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
+    void TearDown() override { CoUninitialize(); }
+};
+const ::testing::Environment* const kApartment = ::testing::AddGlobalTestEnvironment(new Apartment);
+
+template <class T>
+class Ref {
+  public:
+    Ref() = default;
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    ~Ref() { reset(); }
+    T** out() {
+        reset();
+        return &m_p;
+    }
+    T* operator->() const { return m_p; }
+    T* get() const { return m_p; }
+    void reset() {
+        if (m_p) m_p->Release();
+        m_p = nullptr;
+    }
+
+  private:
+    T* m_p = nullptr;
+};
+
+std::string narrow(BSTR text) {
+    std::string out;
+    for (const OLECHAR* c = text; c && *c; ++c) out += static_cast<char>(*c);
+    SysFreeString(text);
+    return out;
+}
+
+std::wstring readDefault(HKEY root, const wchar_t* path, const wchar_t* name = nullptr) {
+    wchar_t value[1024];
+    DWORD size = sizeof value;
+    if (RegGetValueW(root, path, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return L"<missing>";
+    return value;
+}
+
+bool keyExists(HKEY root, const wchar_t* path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+std::wstring guidText(REFGUID guid) {
+    wchar_t text[40];
+    StringFromGUID2(guid, text, 40);
+    return text;
+}
+
+void createNode(Ref<IOrvalexXml>& node) {
+    CLSID clsid;
+    ASSERT_EQ(CLSIDFromProgID(L"OrvalexXml.OrvalexXml", &clsid), S_OK);
+    ASSERT_TRUE(IsEqualCLSID(clsid, CLSID_OrvalexXml));
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvalexXml,
+                               reinterpret_cast<void**>(node.out())),
+              S_OK);
+}
+
+// An event sink for _IOrvalexXmlEvents that records the percents it gets.
+class PercentSink : public IDispatch {
+  public:
+    std::vector<LONG> percents;
+    int badCalls = 0;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
+            IsEqualIID(riid, DIID__IOrvalexXmlEvents)) {
+            *ppv = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --m_refs; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
+                                     VARIANT*, EXCEPINFO*, UINT*) override {
+        if (id != 1 || !(flags & DISPATCH_METHOD) || !params || params->cArgs != 1 ||
+            params->rgvarg[0].vt != VT_I4) {
+            ++badCalls;
+            return DISP_E_MEMBERNOTFOUND;
+        }
+        percents.push_back(params->rgvarg[0].lVal);
+        return S_OK;
+    }
+    ULONG refs() const { return m_refs; }
+
+  private:
+    ULONG m_refs = 1;
+};
+
+TEST(Registered, ParsePercentDoneReachesTheConnectedSink) {
+    Ref<IOrvalexXml> node;
+    createNode(node);
+    Ref<IConnectionPointContainer> container;
+    ASSERT_EQ(node->QueryInterface(IID_IConnectionPointContainer,
+                                   reinterpret_cast<void**>(container.out())),
+              S_OK);
+    Ref<IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(DIID__IOrvalexXmlEvents, point.out()), S_OK);
+    Ref<IConnectionPoint> notify;
+    EXPECT_EQ(container->FindConnectionPoint(IID_IPropertyNotifySink, notify.out()), S_OK);
+
+    PercentSink sink;
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+    std::wstring text = L"<list>";
+    for (int i = 0; i < 2000; ++i) text += L"<item n=\"" + std::to_wstring(i) + L"\">x</item>";
+    text += L"</list>";
+    BSTR xml = SysAllocString(text.c_str());
+    LONG success = 0;
+    EXPECT_EQ(node->LoadXml(xml, &success), S_OK);
+    SysFreeString(xml);
+    EXPECT_EQ(success, 1);
+    ASSERT_FALSE(sink.percents.empty());
+    EXPECT_EQ(sink.percents.back(), 100);
+    for (size_t i = 1; i < sink.percents.size(); ++i)
+        EXPECT_GT(sink.percents[i], sink.percents[i - 1]);
+    EXPECT_EQ(sink.badCalls, 0);
+
+    EXPECT_EQ(point->Unadvise(cookie), S_OK);
+    EXPECT_EQ(sink.refs(), 1u) << "the object let go of the sink";
+    const size_t fired = sink.percents.size();
+    xml = SysAllocString(L"<a/>");
+    EXPECT_EQ(node->LoadXml(xml, &success), S_OK);
+    SysFreeString(xml);
+    EXPECT_EQ(sink.percents.size(), fired);
+}
+
+TEST(Registered, ClassInfoErrorInfoAndDispatchIdentifiers) {
+    Ref<IOrvalexXml> node;
+    createNode(node);
+    Ref<IProvideClassInfo2> classInfo;
+    ASSERT_EQ(
+        node->QueryInterface(IID_IProvideClassInfo2, reinterpret_cast<void**>(classInfo.out())),
+        S_OK);
+    GUID source = GUID_NULL;
+    EXPECT_EQ(classInfo->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source), S_OK);
+    EXPECT_TRUE(IsEqualGUID(source, DIID__IOrvalexXmlEvents));
+    Ref<ITypeInfo> coclass;
+    ASSERT_EQ(classInfo->GetClassInfo(coclass.out()), S_OK);
+    TYPEATTR* attr = nullptr;
+    ASSERT_EQ(coclass->GetTypeAttr(&attr), S_OK);
+    EXPECT_TRUE(IsEqualGUID(attr->guid, CLSID_OrvalexXml));
+    EXPECT_EQ(attr->typekind, TKIND_COCLASS);
+    coclass->ReleaseTypeAttr(attr);
+
+    Ref<ISupportErrorInfo> errorInfo;
+    ASSERT_EQ(
+        node->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(errorInfo.out())),
+        S_OK);
+    EXPECT_EQ(errorInfo->InterfaceSupportsErrorInfo(IID_IOrvalexXml), S_OK);
+    EXPECT_EQ(errorInfo->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
+
+    // A failed call publishes its log as the error description.
+    Ref<IOrvalexXml> child;
+    EXPECT_EQ(node->GetChild(5, child.out()), E_FAIL);
+    Ref<IErrorInfo> published;
+    ASSERT_EQ(GetErrorInfo(0, published.out()), S_OK);
+    BSTR description = nullptr;
+    ASSERT_EQ(published->GetDescription(&description), S_OK);
+    EXPECT_NE(narrow(description).find("No child at this index"), std::string::npos);
+
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    VARIANT result;
+    VariantInit(&result);
+    for (DISPID unused : {2, 3, 57, 58}) {
+        EXPECT_EQ(node->Invoke(unused, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none,
+                               &result, nullptr, nullptr),
+                  DISP_E_MEMBERNOTFOUND)
+            << unused;
+    }
+    ASSERT_EQ(node->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(result.vt, VT_BSTR);
+    VariantClear(&result);
+    OLECHAR name[] = L"numchildren";
+    LPOLESTR names[] = {name};
+    DISPID id = 0;
+    EXPECT_EQ(node->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, 7);
+}
+
+TEST(Registered, TheFactoryMakesNodeObjects) {
+    Ref<IXmlFactory> factory;
+    ASSERT_EQ(CoCreateInstance(CLSID_XmlFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IXmlFactory,
+                               reinterpret_cast<void**>(factory.out())),
+              S_OK);
+    Ref<IOrvalexXml> root;
+    EXPECT_EQ(factory->NewXml(root.out()), S_OK);
+    ASSERT_NE(root.get(), nullptr);
+    BSTR tag = nullptr;
+    EXPECT_EQ(root->get_Tag(&tag), S_OK);
+    EXPECT_EQ(narrow(tag), "unnamed");
+}
+
+TEST(Registered, RegistryEntriesAndTheRegisteredDll) {
+    const std::wstring clsid = guidText(CLSID_OrvalexXml);
+    EXPECT_EQ(readDefault(HKEY_CLASSES_ROOT, L"OrvalexXml.OrvalexXml\\CurVer"),
+              L"OrvalexXml.OrvalexXml.1");
+    EXPECT_EQ(readDefault(HKEY_CLASSES_ROOT, L"OrvalexXml.OrvalexXml.1"), L"OrvalexXml Class");
+    const std::wstring server = L"CLSID\\" + clsid + L"\\InprocServer32";
+    EXPECT_EQ(readDefault(HKEY_CLASSES_ROOT, server.c_str(), L"ThreadingModel"), L"Apartment");
+    const std::wstring module = readDefault(HKEY_CLASSES_ROOT, server.c_str());
+    EXPECT_NE(module.find(L"OrvalexXml.dll"), std::wstring::npos);
+    EXPECT_EQ(
+        readDefault(HKEY_LOCAL_MACHINE, L"Software\\Orvalex Software, Inc.\\OrvalexXml.OrvalexXml",
+                    L"registered_dll"),
+        module);
+    const std::wstring factory = L"CLSID\\" + guidText(CLSID_XmlFactory);
+    EXPECT_EQ(readDefault(HKEY_CLASSES_ROOT, (factory + L"\\MiscStatus\\1").c_str()), L"132497");
+    EXPECT_TRUE(keyExists(HKEY_CLASSES_ROOT, (factory + L"\\Control").c_str()));
+    EXPECT_TRUE(
+        keyExists(HKEY_CLASSES_ROOT, (L"TypeLib\\" + guidText(LIBID_ORVALEXXMLLib)).c_str()));
+}
+
+TEST(Registered, DllCanUnloadNowOnlyWithoutLiveObjects) {
+    const std::wstring module = readDefault(
+        HKEY_CLASSES_ROOT, (L"CLSID\\" + guidText(CLSID_OrvalexXml) + L"\\InprocServer32").c_str());
+    Ref<IOrvalexXml> node;
+    createNode(node);
+    HMODULE library = GetModuleHandleW(module.c_str());
+    ASSERT_NE(library, nullptr) << "COM loaded the registered file";
+    auto canUnload = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
+        reinterpret_cast<void*>(GetProcAddress(library, "DllCanUnloadNow")));
+    ASSERT_NE(canUnload, nullptr);
+    EXPECT_EQ(canUnload(), S_FALSE);
+    node.reset();
+    EXPECT_EQ(canUnload(), S_OK);
+}
+
+TEST(Unregistered, ClassesAreGoneAndTheRegisteredDllStays) {
+    CLSID clsid;
+    EXPECT_NE(CLSIDFromProgID(L"OrvalexXml.OrvalexXml", &clsid), S_OK);
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, (L"CLSID\\" + guidText(CLSID_OrvalexXml)).c_str()));
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, L"OrvalexXml.XmlFactory"));
+    EXPECT_TRUE(keyExists(HKEY_CLASSES_ROOT, L"CLSID")) << "the CLSID key is never removed";
+    EXPECT_NE(
+        readDefault(HKEY_LOCAL_MACHINE, L"Software\\Orvalex Software, Inc.\\OrvalexXml.OrvalexXml",
+                    L"registered_dll"),
+        L"<missing>");
+    IOrvalexXml* node = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_OrvalexXml, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvalexXml,
+                               reinterpret_cast<void**>(&node)),
+              REGDB_E_CLASSNOTREG);
+}
+
+}  // namespace
