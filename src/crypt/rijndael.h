@@ -60,7 +60,7 @@ private:
     // Runs whole blocks through the AES instructions with the current schedule.
     void hardwareBlocks(const unsigned char* in, uint32_t blocks, unsigned char* out) const;
 
-    int32_t m_padding = 0;
+    [[maybe_unused]] int32_t m_padding = 0;
     int32_t m_keyLengthCode = 2;
     bool m_notInitialised = true;
     int32_t m_mode = kCbc;

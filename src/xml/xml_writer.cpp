@@ -11,8 +11,8 @@
 
 namespace {
 // Content bytes the writer acts on: the four escaped ones, and the two at
-// which a long line may wrap.
-constexpr unsigned char kPlain = 0, kEscaped = 1, kBreak = 2;
+// which a long line may wrap. Every other byte is plain (0).
+constexpr unsigned char kEscaped = 1, kBreak = 2;
 
 struct ContentClasses {
     unsigned char of[256] = {};
