@@ -117,16 +117,10 @@ void BlowFish::decryptKeepingPadding(const DataBuffer& input, DataBuffer& output
     decryptWholeBlocksInto(input, output, kBlockSize, 0, false);
 }
 
-DataBuffer* BlowFish::encryptToNewBuffer(const DataBuffer& input) {
-    auto* out = new DataBuffer;
-    encryptWithPaddingInto(input, *out);
-    return out;
-}
+DataBuffer* BlowFish::encryptToNewBuffer(const DataBuffer& input) { return newEncryptedBuffer(input); }
 
 DataBuffer* BlowFish::decryptToNewBuffer(const DataBuffer& input) {
-    auto* out = new DataBuffer;
-    decryptWholeBlocksInto(input, *out, kBlockSize, 0, true);
-    return out;
+    return newDecryptedBuffer(input, kBlockSize);
 }
 
 bool BlowFish::encryptBlocksInto(const DataBuffer& input, DataBuffer& output) {

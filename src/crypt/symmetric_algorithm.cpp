@@ -91,3 +91,25 @@ bool SymmetricAlgorithm::encryptWholeBlocksInto(const DataBuffer& input, DataBuf
     output.append(input.getData(), whole);
     return encryptBlocks(output.getData(), whole, output.mutableData());
 }
+
+DataBuffer* SymmetricAlgorithm::newEncryptedBuffer(const DataBuffer& input) {
+    auto* out = new DataBuffer;
+    try {
+        encryptWithPaddingInto(input, *out);
+    } catch (...) {
+        delete out;
+        throw;
+    }
+    return out;
+}
+
+DataBuffer* SymmetricAlgorithm::newDecryptedBuffer(const DataBuffer& input, uint32_t blockSize) {
+    auto* out = new DataBuffer;
+    try {
+        decryptWholeBlocksInto(input, *out, blockSize, 0, true);
+    } catch (...) {
+        delete out;
+        throw;
+    }
+    return out;
+}

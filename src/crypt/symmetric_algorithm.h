@@ -87,6 +87,10 @@ protected:
     // Copies the whole blocks of input into output and encrypts them there
     // with encryptBlocks (no padding): what every cipher's encryptBlocksInto does.
     bool encryptWholeBlocksInto(const DataBuffer& input, DataBuffer& output, uint32_t blockSize);
+    // New buffers for slots 6 and 8: the padded encryption of input, and the
+    // decryption of its whole blocks with the padding removed.
+    DataBuffer* newEncryptedBuffer(const DataBuffer& input);
+    DataBuffer* newDecryptedBuffer(const DataBuffer& input, uint32_t blockSize);
 
     LogBase* m_log = nullptr;
     DataBuffer m_passwordBytes;

@@ -274,16 +274,10 @@ void TwoFish::decryptKeepingPadding(const DataBuffer& input, DataBuffer& output)
     decryptWholeBlocksInto(input, output, kBlockSize, 0, false);
 }
 
-DataBuffer* TwoFish::encryptToNewBuffer(const DataBuffer& input) {
-    auto* out = new DataBuffer;
-    encryptWithPaddingInto(input, *out);
-    return out;
-}
+DataBuffer* TwoFish::encryptToNewBuffer(const DataBuffer& input) { return newEncryptedBuffer(input); }
 
 DataBuffer* TwoFish::decryptToNewBuffer(const DataBuffer& input) {
-    auto* out = new DataBuffer;
-    decryptWholeBlocksInto(input, *out, kBlockSize, 0, true);
-    return out;
+    return newDecryptedBuffer(input, kBlockSize);
 }
 
 bool TwoFish::encryptBlocksInto(const DataBuffer& input, DataBuffer& output) {
