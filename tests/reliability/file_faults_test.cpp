@@ -1,7 +1,9 @@
 // Loading and saving documents when the file system does not cooperate:
 // things that are not regular files, files that cannot be read or written,
-// a full device, a file that changes while it is read. Every case must end
-// in a clean failure with the document kept, never a crash or a hang.
+// a full device, a file that changes while it is read, a write that fails
+// halfway. Every failure must be clean, with the document in memory and the
+// one in the file kept, never a crash or a hang; a save that succeeds keeps
+// what belongs to the file (its permissions, a link to it).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
