@@ -169,7 +169,9 @@ OrvalexXmlNodeList::OrvalexXmlNodeList(IXMLDOMNode* parent) {
         for (long i = 0; i < count; ++i) {
             IXMLDOMNode* item = nullptr;
             check(list.get()->get_item(i, &item), "IXMLDOMNodeList::get_item");
-            if (!item) throw std::runtime_error("IXMLDOMNodeList::get_item");
+            // A list may give fewer items than its length said (this Wine's
+            // MSXML does for an unexpanded entity reference): it ends there.
+            if (!item) break;
             m_items[m_count++] = item;
         }
     } catch (...) {

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "backends/win32_test_support.h"
@@ -111,18 +110,17 @@ TEST_F(Win32Dom, ExternalEntitiesAreNotRead) {
     DWORD written = 0;
     WriteFile(file, "SECRET", 6, &written, nullptr);
     CloseHandle(file);
-    // The reference stays unexpanded, the load fails, or (this Wine's MSXML)
-    // walking the unexpanded reference fails, which the calling member
-    // reports as its unexpected error: the file's text never comes in.
-    try {
-        Built b = build("<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///" + secret + "\">]><a>&e;</a>");
-        if (b.root) {
-            EXPECT_EQ(contentOf(b.root.get()).find("SECRET"), std::string::npos);
-        } else {
-            EXPECT_FALSE(b.error.empty());
-        }
-    } catch (const std::exception& e) {
-        std::printf("[ NOTE     ] the DOM walk failed: %s\n", e.what());
+    // The reference stays unexpanded or the load fails: the file's text
+    // never comes in.
+    if (runningUnderWine()) {
+        std::printf("[ NOTE     ] this Wine's MSXML loads no external entity whatever "
+                    "resolveExternals says: this check cannot tell the setting here\n");
+    }
+    Built b = build("<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///" + secret + "\">]><a>&e;</a>");
+    if (b.root) {
+        EXPECT_EQ(contentOf(b.root.get()).find("SECRET"), std::string::npos);
+    } else {
+        EXPECT_FALSE(b.error.empty());
     }
 }
 
