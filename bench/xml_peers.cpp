@@ -278,12 +278,25 @@ void loadWorkload(const bench::Options& o, const std::string& workload, const st
 
 // --- write: the tree back to text, without indentation -------------------------
 // The check is the number of start tags in the output ('<' not followed by
-// '/', '?' or '!'): the same for every writer of the same tree, whether it
-// writes empty elements as <a/> or <a></a>.
+// '/', '?' or '!'), comments and CDATA sections passed over: the same for
+// every writer of the same tree, whether it writes empty elements as <a/> or
+// <a></a>, and whether it keeps comments (libxml2 does, we and pugixml drop
+// them).
 uint64_t startTags(const char* p, size_t n) {
     uint64_t tags = 0;
-    for (const char* end = p + n; (p = static_cast<const char*>(std::memchr(p, '<', end - p))) != nullptr;) {
-        if (++p < end && *p != '/' && *p != '?' && *p != '!') ++tags;
+    const char* end = p + n;
+    auto skipPast = [&](const char* from, const char* marker) {
+        const char* hit = static_cast<const char*>(memmem(from, end - from, marker, std::strlen(marker)));
+        return hit ? hit + std::strlen(marker) : end;
+    };
+    while ((p = static_cast<const char*>(std::memchr(p, '<', end - p))) != nullptr) {
+        if (end - p >= 4 && std::memcmp(p, "<!--", 4) == 0) {
+            p = skipPast(p + 4, "-->");
+        } else if (end - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
+            p = skipPast(p + 9, "]]>");
+        } else if (++p < end && *p != '/' && *p != '?' && *p != '!') {
+            ++tags;
+        }
     }
     return tags;
 }
