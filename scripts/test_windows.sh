@@ -3,7 +3,9 @@
 # it under Wine in a fresh 32-bit prefix: the cross-compiled GoogleTest
 # suites, then, when OrvalexXml.dll was built, its exports and imports,
 # registration with regsvr32, the VBScript and JScript tests under cscript
-# (each must print its sentinel line), the C++ client, and unregistration.
+# (each must print its sentinel line), the C++ client, the stored texts of
+# the binary, compression and encryption members across this build and the
+# Linux build's oxml, and unregistration.
 # Closes with "N passed, N failed"; exits non-zero when anything failed.
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 # Every check runs and is counted, whatever failed before it.
@@ -32,6 +34,12 @@ else
     fail "cross build (see $BUILD/build.log):"
     grep -E "error|FAILED:" "$BUILD/build.log" | head -20
 fi
+
+# The Linux build's oxml, for the stored texts across the two builds.
+ensure_packages "${BUILD_PACKAGES[@]}"
+OXML="$BUILD/linux/tools/oxml/oxml"
+cmake -S "$ROOT" -B "$BUILD/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVALEX_TESTS=OFF >/dev/null &&
+    cmake --build "$BUILD/linux" --target oxml >"$BUILD/linux-build.log" 2>&1 || rm -f "$OXML"
 
 export WINEARCH=win32 WINEPREFIX="$BUILD/wine-prefix" WINEDEBUG=-all
 rm -rf "$WINEPREFIX"
@@ -106,6 +114,42 @@ else
         fi
     }
     client Registered
+
+    # Stored texts across the builds: what the Linux build's oxml stores
+    # (put-binary --zip --encrypt, compress, encrypt) the Windows build reads,
+    # and what the Windows build stores oxml reads.
+    if [ -x "$OXML" ]; then
+        dir="$BUILD/interop"
+        rm -rf "$dir" && mkdir -p "$dir"
+        printf '<doc><bin/><zipped>compressed text from Linux</zipped><secret>encrypted text from Linux</secret></doc>' >"$dir/linux.xml"
+        python3 -c "import sys; open(sys.argv[1], 'wb').write('interop payload \u00e9'.encode('utf-16-le'))" "$dir/data.bin"
+        printf 'pass word\n' >"$dir/password.txt"
+        (cd "$dir" &&
+            "$OXML" put-binary linux.xml --tag bin --in data.bin --zip --encrypt --password-file password.txt >step1.xml &&
+            "$OXML" compress step1.xml --tag zipped >step2.xml &&
+            "$OXML" encrypt step2.xml --tag secret --password-file password.txt >from_linux.xml) 2>"$dir/oxml.log"
+        output="$(cd "$ROOT/tests/windows/interop" && timeout 120 wine cscript //nologo stored_texts.js \
+                  "Z:$dir/from_linux.xml" "Z:$dir/from_windows.xml" 2>&1 | tr -d '\r')"
+        if [ "$(printf '%s\n' "$output" | tail -1)" = "ALL CHECKS PASSED" ]; then
+            pass "the Windows build reads what oxml on Linux stored"
+        else
+            fail "the Windows build reads what oxml on Linux stored:"
+            printf '%s\n' "$output" | tail -20
+            cat "$dir/oxml.log"
+        fi
+        if (cd "$dir" &&
+            "$OXML" get-binary from_windows.xml --tag bin --out back.bin --unzip --decrypt --password-file password.txt &&
+            cmp -s back.bin data.bin &&
+            "$OXML" decompress from_windows.xml --tag zipped | grep -q '<zipped>compressed text from Windows</zipped>' &&
+            "$OXML" decrypt from_windows.xml --tag secret --password-file password.txt |
+                grep -q '<secret>encrypted text from Windows</secret>') 2>>"$dir/oxml.log"; then
+            pass "oxml on Linux reads what the Windows build stored"
+        else
+            fail "oxml on Linux reads what the Windows build stored (see $dir)"
+        fi
+    else
+        fail "oxml was not built for Linux: the stored texts were not checked across the builds"
+    fi
     if wine regsvr32 /s /u "$DLL" >/dev/null 2>&1; then pass "regsvr32 /u"; else fail "regsvr32 /u"; fi
     client Unregistered
 fi
