@@ -1,6 +1,8 @@
 // POSIX implementation of the OS services seam.
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -192,7 +194,42 @@ int64_t OsFile::readAll(void* buf, int64_t n) {
     return done;
 }
 
+namespace {
+// Writing to a pipe or FIFO whose reader has gone raises SIGPIPE, which would
+// end the whole client process. While a write runs, SIGPIPE is blocked on
+// this thread; one that the write raised is taken off again, so the caller
+// just sees the EPIPE failure.
+class SigpipeGuard {
+public:
+    SigpipeGuard() {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+        m_blocked = pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old) == 0;
+    }
+    ~SigpipeGuard() {
+        if (!m_blocked) return;
+        int saved = errno;
+        if (!m_wasPending) {
+            const struct timespec zero = {0, 0};
+            while (sigtimedwait(&m_pipe, nullptr, &zero) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+        errno = saved;
+    }
+
+private:
+    sigset_t m_pipe, m_old;
+    bool m_wasPending = false;
+    bool m_blocked = false;
+};
+}  // namespace
+
 int64_t OsFile::writeAll(const void* buf, int64_t n) {
+    SigpipeGuard guard;
     const char* p = static_cast<const char*>(buf);
     int64_t done = 0;
     while (done < n) {
