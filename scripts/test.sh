@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: optimised, the threading tests under
-# ThreadSanitizer, and everything under AddressSanitizer + UndefinedBehaviorSanitizer.
+# ThreadSanitizer, the fuzz targets briefly, the Windows component under Wine,
+# and everything under AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 ensure_packages "${BUILD_PACKAGES[@]}"
@@ -18,6 +19,9 @@ TSAN_OPTIONS="halt_on_error=1" "$ROOT/build/tsan/tests/test_threads" || status=1
 
 # Fuzz targets: built with clang and run a few seconds each, so that they keep building and running.
 "$ROOT/scripts/fuzz.sh" 5 || status=1
+
+# The Windows component: cross-built with MinGW-w64 and tested under Wine.
+bash "$ROOT/scripts/test_windows.sh" || status=1
 
 build_tree "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALEX_SANITIZE=ON
 (cd "$ROOT/build/asan" && ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
