@@ -67,9 +67,9 @@ inline Options parseOptions(int argc, char** argv) {
         } else if (a == "--only" && i + 1 < argc) {
             o.only = argv[++i];
         } else if (a == "--real" && i + 1 < argc) {
-            std::string spec = argv[++i];
-            size_t eq = spec.find('=');
-            if (eq != std::string::npos) o.real.emplace_back(spec.substr(0, eq), spec.substr(eq + 1));
+            std::string named = argv[++i];
+            size_t eq = named.find('=');
+            if (eq != std::string::npos) o.real.emplace_back(named.substr(0, eq), named.substr(eq + 1));
         } else {
             std::fprintf(stderr, "usage: %s [--sizes 1,10,100] [--reps N] [--only SUBSTRING] [--real NAME=PATH]...\n", argv[0]);
             std::exit(2);
