@@ -268,7 +268,12 @@ void TreeNode::AddChild(TreeNode* child) {
 void TreeNode::Detach() {
     if (!m_parent) return;
     ExtPtrArray* siblings = m_parent->m_children;
-    int32_t position = siblings ? siblings->indexOf(this) : -1;
+    // The last child is the commonest one to detach (appending builds, then
+    // extracts from the end); look there before scanning the array.
+    int32_t position = -1;
+    if (siblings && siblings->getSize() > 0) {
+        position = siblings->last() == this ? siblings->getSize() - 1 : siblings->indexOf(this);
+    }
     if (position < 0) return;
     if (m_prev) m_prev->m_next = m_next;
     if (m_next) m_next->m_prev = m_prev;
@@ -285,14 +290,30 @@ void TreeNode::Detach() {
     if (oldRoot->m_treeHandleCount == 0) delete oldRoot;
 }
 
+// Detaches the children in order, as Detach would one by one, but takes the
+// whole array at once: detaching the first child of a long array each time
+// would shift the rest every time and make the whole quadratic.
 void TreeNode::RemoveAllChildren() {
     int32_t n = NumChildren();
+    if (n == 0) return;
+    TreeNode* const* kids = reinterpret_cast<TreeNode* const*>(m_children->slots());
+    TreeNode* oldRoot = m_root;
     for (int32_t i = 0; i < n; ++i) {
-        TreeNode* child = firstChild();
-        if (!child) break;
-        child->Detach();
-        if (child->m_treeHandleCount == 0) delete child;
+        TreeNode* child = kids[i];
+        child->m_prev = nullptr;
+        child->m_next = nullptr;
+        child->m_parent = nullptr;
+        int32_t moved = child->SubtreeHandleCount();
+        oldRoot->m_treeHandleCount -= moved;
+        child->m_treeHandleCount = moved;
+        child->SetTreeRoot(child);
     }
+    m_children->reset();  // the slots still hold the children until the array grows again
+    for (int32_t i = 0; i < n; ++i) {
+        if (kids[i]->m_treeHandleCount == 0) delete kids[i];
+    }
+    // As with Detach, a tree left without any handle goes (the caller normally holds it).
+    if (oldRoot->m_treeHandleCount == 0) delete oldRoot;
 }
 
 void TreeNode::SwapContents(TreeNode* other) {
