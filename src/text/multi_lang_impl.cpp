@@ -12,32 +12,15 @@
 #include "data/data_buffer.h"
 #include "log/log_base.h"
 #include "text/multi_lang_converter.h"
+#include "text/multi_lang_shared.h"
 #include "text/string_buffer.h"
 
 namespace {
+using namespace multi_lang_shared;
 
-constexpr int32_t kUnicode = 1200;
-constexpr int32_t kUtf8 = 65001;
-constexpr int32_t kLatin1 = 28591;
-constexpr int32_t kShiftJis = 932;
 // Work areas follow the expected output size, within these bounds: a larger
 // output simply takes several rounds through the area.
 constexpr uint64_t kMaximumArea = 4u << 20;
-
-void logError(LogBase* log, const char* text) {
-    if (log) log->logError(text);
-}
-
-void logCodePage(LogBase* log, const char* keyword, int32_t codePage) {
-    if (log) log->logDataInt(keyword, codePage);
-}
-
-void logErrorWithCodePage(LogBase* log, const char* text, int32_t codePage) {
-    if (!log) return;
-    StringBuffer message(text);
-    message.appendInt(codePage);
-    log->logError(message.getString());
-}
 
 // Appends to a DataBuffer, growing it geometrically.
 class DataBufferSink : public ByteSink {
@@ -57,13 +40,6 @@ class DataBufferSink : public ByteSink {
     DataBuffer& m_out;
 };
 
-// The one-step path's shared work area, one per thread.
-uint8_t* sharedArea() {
-    thread_local std::unique_ptr<uint8_t[]> area;
-    if (!area) area.reset(new uint8_t[MultiLangImpl::kSharedAreaSize]);
-    return area.get();
-}
-
 // Runs converter over the bytes through a work area sized for the expected
 // output and appends the result to out; out is left as it was on failure.
 bool runConverter(MultiLangConverter& converter, const void* bytes, uint32_t count,
@@ -77,15 +53,6 @@ bool runConverter(MultiLangConverter& converter, const void* bytes, uint32_t cou
         return true;
     out.shorten(original);
     return false;
-}
-
-// Replaces the bytes of text; text is unchanged if memory runs out.
-void replaceText(StringBuffer& text, const unsigned char* bytes, uint32_t n) {
-    if (n >= static_cast<uint32_t>(INT32_MAX)) throw std::bad_alloc();
-    int32_t length = static_cast<int32_t>(n);
-    if (length >= text.capacity()) text.ensureCapacity(length - text.getSize());
-    if (length) std::memmove(text.data(), bytes, n);
-    text.setLength(length);
 }
 
 // UTF-16 code units of count bytes, copied when they are not aligned.
@@ -267,27 +234,14 @@ bool MultiLangImpl::convertOneStep(MultiLangConverter& converter, StringBuffer& 
                                    LogBase* log) {
     const uint8_t* input = reinterpret_cast<const uint8_t*>(text.getString());
     size_t n = static_cast<size_t>(text.getSize());
-    // Shift-JIS has no no-break space: UTF-8 ones become plain spaces.
     std::vector<uint8_t> spaced;
-    if (converter.fromCodePage() == kUtf8 && converter.toCodePage() == kShiftJis) {
-        spaced.reserve(n);
-        for (size_t i = 0; i < n; ++i) {
-            if (input[i] == 0xC2 && i + 1 < n && input[i + 1] == 0xA0) {
-                spaced.push_back(' ');
-                ++i;
-            } else {
-                spaced.push_back(input[i]);
-            }
-        }
-        input = spaced.data();
-        n = spaced.size();
-    }
+    spaceNoBreakSpaces(converter.fromCodePage(), converter.toCodePage(), input, n, spaced);
     const uint64_t areaSize = uint64_t(n) * 3;
     std::unique_ptr<uint8_t[]> ownArea;
     uint8_t* area;
     size_t areaBytes;
     if (areaSize < kSharedAreaSize) {
-        area = sharedArea();
+        area = sharedArea(kSharedAreaSize);
         areaBytes = kSharedAreaSize;
     } else {
         ownArea.reset(new uint8_t[areaSize]);

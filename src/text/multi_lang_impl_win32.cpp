@@ -14,9 +14,11 @@
 #include "data/data_buffer.h"
 #include "log/log_base.h"
 #include "text/multi_lang_impl.h"
+#include "text/multi_lang_shared.h"
 #include "text/string_buffer.h"
 
 namespace {
+using namespace multi_lang_shared;
 
 // MinGW's import libraries lack these MLang identifiers.
 const CLSID kClsidMultiLanguage = {
@@ -24,32 +26,6 @@ const CLSID kClsidMultiLanguage = {
 const IID kIidMultiLanguage2 = {
     0xdccfc164, 0x2b38, 0x11d2, {0xb7, 0xec, 0x00, 0xc0, 0x4f, 0x8f, 0x5d, 0x9a}};
 
-constexpr int32_t kUnicode = 1200;
-constexpr int32_t kUtf8 = 65001;
-constexpr int32_t kLatin1 = 28591;
-constexpr int32_t kShiftJis = 932;
-
-void logError(LogBase* log, const char* text) {
-    if (log) log->logError(text);
-}
-
-void logCodePage(LogBase* log, const char* keyword, int32_t codePage) {
-    if (log) log->logDataInt(keyword, codePage);
-}
-
-void logErrorWithCodePage(LogBase* log, const char* text, int32_t codePage) {
-    if (!log) return;
-    StringBuffer message(text);
-    message.appendInt(codePage);
-    log->logError(message.getString());
-}
-
-// The one-step path's shared work area, one per thread.
-uint8_t* sharedArea() {
-    thread_local std::unique_ptr<uint8_t[]> area;
-    if (!area) area.reset(new uint8_t[MultiLangImpl::kSharedAreaSize]);
-    return area.get();
-}
 
 // Releases a COM interface when it goes out of scope.
 template <class T>
@@ -66,15 +42,6 @@ class Releaser {
   private:
     T* m_p;
 };
-
-// Replaces the bytes of text; text is unchanged if memory runs out.
-void replaceText(StringBuffer& text, const void* bytes, uint32_t n) {
-    if (n >= static_cast<uint32_t>(INT32_MAX)) throw std::bad_alloc();
-    int32_t length = static_cast<int32_t>(n);
-    if (length >= text.capacity()) text.ensureCapacity(length - text.getSize());
-    if (length) std::memmove(text.data(), bytes, n);
-    text.setLength(length);
-}
 
 void appendBytes(DataBuffer& out, const void* bytes, uint64_t n) {
     if (n > UINT32_MAX - out.getSize()) throw std::bad_alloc();
@@ -233,29 +200,16 @@ bool MultiLangImpl::convertString(int32_t fromCodePage, int32_t toCodePage, Stri
 
 bool MultiLangImpl::convertOneStep(IMLangConvertCharset* converter, StringBuffer& text,
                                    LogBase* log) {
-    BYTE* input = reinterpret_cast<BYTE*>(text.data());
+    const uint8_t* input = reinterpret_cast<const uint8_t*>(text.getString());
     size_t n = static_cast<size_t>(text.getSize());
-    // Shift-JIS has no no-break space: UTF-8 ones become plain spaces.
-    std::vector<BYTE> spaced;
-    if (m_directFrom == kUtf8 && m_directTo == kShiftJis) {
-        spaced.reserve(n);
-        for (size_t i = 0; i < n; ++i) {
-            if (input[i] == 0xC2 && i + 1 < n && input[i + 1] == 0xA0) {
-                spaced.push_back(' ');
-                ++i;
-            } else {
-                spaced.push_back(input[i]);
-            }
-        }
-        input = spaced.data();
-        n = spaced.size();
-    }
+    std::vector<uint8_t> spaced;
+    spaceNoBreakSpaces(m_directFrom, m_directTo, input, n, spaced);
     const uint64_t areaSize = uint64_t(n) * 3;
     std::unique_ptr<BYTE[]> ownArea;
     BYTE* area;
     UINT areaBytes;
     if (areaSize < kSharedAreaSize) {
-        area = sharedArea();
+        area = sharedArea(kSharedAreaSize);
         areaBytes = kSharedAreaSize;
     } else {
         ownArea.reset(new BYTE[areaSize]);
@@ -264,7 +218,7 @@ bool MultiLangImpl::convertOneStep(IMLangConvertCharset* converter, StringBuffer
     }
     UINT sourceSize = static_cast<UINT>(n);
     UINT produced = areaBytes;
-    HRESULT hr = converter->DoConversion(input, &sourceSize, area, &produced);
+    HRESULT hr = converter->DoConversion(const_cast<BYTE*>(input), &sourceSize, area, &produced);
     if (hr != S_OK || produced > areaBytes) {
         logError(log, "1-Step charset conversion failed");
         logCodePage(log, "fromCodePage", m_directFrom);
