@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -167,6 +168,96 @@ TEST(CodePage, EncodesPerTable) {
                                          needed - 1, c.defaultChar, usedDefaultOut))
             << rowName(c.row, "buffer one short");
         EXPECT_EQ(ERROR_INSUFFICIENT_BUFFER, GetLastError()) << rowName(c.row, "buffer one short");
+    }
+}
+
+// Long ASCII runs are converted in blocks: a character of another kind at
+// every position around a block boundary, and every buffer too short, must
+// give the same sizes and errors as a character-by-character conversion and
+// never write past the buffer's end.
+TEST(CodePage, AsciiRunsAroundOtherCharactersAndEveryShortBuffer) {
+    struct Piece {
+        UINT codePage;
+        std::string bytes;
+        std::u16string units;
+    };
+    const Piece pieces[] = {
+        {CP_UTF8, "\xC3\xA9", u"\u00E9"},
+        {CP_UTF8, "\xE2\x82\xAC", u"\u20AC"},
+        {CP_UTF8, "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {kLatin1, "\xE9", u"\u00E9"},
+        {kLatin1, "\x7F", u"\u007F"},
+    };
+    constexpr WCHAR kWideGuard = 0x5A5A;
+    constexpr char kNarrowGuard = 0x5A;
+    for (const Piece& piece : pieces) {
+        for (size_t before = 0; before <= 34; ++before) {
+            for (size_t after : {0, 1, 15, 16, 33}) {
+                const std::string bytes =
+                    std::string(before, 'a') + piece.bytes + std::string(after, 'b');
+                const std::u16string units =
+                    std::u16string(before, u'a') + piece.units + std::u16string(after, u'b');
+                const std::string row = std::to_string(piece.codePage) + " " + piece.bytes +
+                                        " after " + std::to_string(before) + ", before " +
+                                        std::to_string(after);
+                const int nBytes = static_cast<int>(bytes.size());
+                const int nUnits = static_cast<int>(units.size());
+                ASSERT_EQ(nUnits,
+                          MultiByteToWideChar(piece.codePage, 0, bytes.data(), nBytes, nullptr, 0))
+                    << row;
+                ASSERT_EQ(nBytes, WideCharToMultiByte(piece.codePage, 0, units.data(), nUnits,
+                                                      nullptr, 0, nullptr, nullptr))
+                    << row;
+                for (int room = 1; room <= nUnits; ++room) {
+                    std::vector<WCHAR> wide(static_cast<size_t>(room) + 4, kWideGuard);
+                    SetLastError(ERROR_SUCCESS);
+                    const int got = MultiByteToWideChar(piece.codePage, 0, bytes.data(), nBytes,
+                                                        wide.data(), room);
+                    if (room == nUnits) {
+                        ASSERT_EQ(nUnits, got) << row;
+                        EXPECT_EQ(units, std::u16string(wide.begin(), wide.begin() + room)) << row;
+                    } else {
+                        ASSERT_EQ(0, got) << row << " room " << room;
+                        EXPECT_EQ(ERROR_INSUFFICIENT_BUFFER, GetLastError())
+                            << row << " room " << room;
+                    }
+                    for (size_t k = static_cast<size_t>(room); k < wide.size(); ++k)
+                        ASSERT_EQ(kWideGuard, wide[k]) << row << " room " << room;
+                }
+                for (int room = 1; room <= nBytes; ++room) {
+                    std::vector<char> narrow(static_cast<size_t>(room) + 4, kNarrowGuard);
+                    SetLastError(ERROR_SUCCESS);
+                    const int got = WideCharToMultiByte(piece.codePage, 0, units.data(), nUnits,
+                                                        narrow.data(), room, nullptr, nullptr);
+                    if (room == nBytes) {
+                        ASSERT_EQ(nBytes, got) << row;
+                        EXPECT_EQ(bytes, std::string(narrow.begin(), narrow.begin() + room)) << row;
+                    } else {
+                        ASSERT_EQ(0, got) << row << " room " << room;
+                        EXPECT_EQ(ERROR_INSUFFICIENT_BUFFER, GetLastError())
+                            << row << " room " << room;
+                    }
+                    for (size_t k = static_cast<size_t>(room); k < narrow.size(); ++k)
+                        ASSERT_EQ(kNarrowGuard, narrow[k]) << row << " room " << room;
+                }
+            }
+        }
+    }
+}
+
+// The terminator is found wherever the string starts and ends relative to
+// the blocks the search reads.
+TEST(CodePage, TerminatorFoundAtEveryLengthAndAlignment) {
+    std::vector<WCHAR> units(64, u'a');
+    for (size_t start = 0; start < 8; ++start) {
+        for (size_t length = 0; start + length < units.size(); ++length) {
+            std::fill(units.begin(), units.end(), u'a');
+            units[start + length] = 0;
+            EXPECT_EQ(static_cast<int>(length) + 1,
+                      WideCharToMultiByte(CP_UTF8, 0, units.data() + start, -1, nullptr, 0, nullptr,
+                                          nullptr))
+                << "start " << start << ", length " << length;
+        }
     }
 }
 
