@@ -24,6 +24,63 @@ struct DecodeTable {
 };
 const DecodeTable kDecode;
 
+// The fast decoding path takes four characters at a time: each character's
+// six bits already shifted into place for its position in the group, so
+// that one OR gives the group's 24 bits; a character outside the alphabet
+// ("=", NUL, whitespace and stray bytes alike) sets kNotClean, and one test
+// of the combined word sends the group to the character-by-character path.
+constexpr uint32_t kNotClean = 0x80000000u;
+
+struct GroupTables {
+    uint32_t shifted[4][256];
+    GroupTables() {
+        for (int pos = 0; pos < 4; ++pos) {
+            for (int c = 0; c < 256; ++c) {
+                const signed char v = kDecode.value[c];
+                shifted[pos][c] = v == kSkip ? kNotClean : uint32_t(v) << (18 - 6 * pos);
+            }
+        }
+    }
+};
+const GroupTables kGroups;
+
+// The two characters for every 12-bit value: the encoder writes a group of
+// three bytes as two lookups.
+struct PairTable {
+    char pair[4096][2];
+    PairTable() {
+        for (int v = 0; v < 4096; ++v) {
+            pair[v][0] = kAlphabet[v >> 6];
+            pair[v][1] = kAlphabet[v & 63];
+        }
+    }
+};
+const PairTable kPairs;
+
+inline uint64_t loadBe64(const unsigned char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    return v;
+}
+
+// Writes the top 32 bits of v as bytes, most significant first.
+inline void storeBe32(unsigned char* p, uint32_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap32(v);
+#endif
+    std::memcpy(p, &v, sizeof v);
+}
+
+inline void storeBe64(unsigned char* p, uint64_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    std::memcpy(p, &v, sizeof v);
+}
+
 unsigned char* allocBlock(uint64_t n) {
     if (n > UINT32_MAX) throw std::bad_alloc();
     auto* p = static_cast<unsigned char*>(std::malloc(n ? static_cast<size_t>(n) : 1));
@@ -31,25 +88,54 @@ unsigned char* allocBlock(uint64_t n) {
     return p;
 }
 
+inline void putPair(char* o, uint32_t v12) {
+    std::memcpy(o, kPairs.pair[v12], 2);
+}
+
+// Writes `groups` whole groups of three bytes from in as 4 * groups
+// characters; end is the end of the readable input (the wide step reads
+// eight bytes for the six it encodes).
+char* encodeGroups(const unsigned char* in, uint32_t groups, const unsigned char* end, char* o) {
+    const unsigned char* stop = in + size_t(groups) * 3;
+    while (stop - in >= 6 && end - in >= 8) {
+        const uint64_t v = loadBe64(in);
+        putPair(o, uint32_t(v >> 52));
+        putPair(o + 2, uint32_t(v >> 40) & 0xFFF);
+        putPair(o + 4, uint32_t(v >> 28) & 0xFFF);
+        putPair(o + 6, uint32_t(v >> 16) & 0xFFF);
+        in += 6;
+        o += 8;
+    }
+    for (; in < stop; in += 3, o += 4) {
+        const uint32_t v = (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
+        putPair(o, v >> 12);
+        putPair(o + 2, v & 0xFFF);
+    }
+    return o;
+}
+
 // Writes the base64 of count bytes to out (4 * ceil(count / 3) characters).
-// With lineLength > 0, CR LF follows every lineLength characters and the end.
+// With lineLength > 0, CR LF follows every lineLength characters (rounded up
+// to whole groups of four) and the end.
 size_t encodeInto(const unsigned char* in, uint32_t count, char* out, int32_t lineLength) {
     char* o = out;
-    int32_t column = 0;
-    uint32_t i = 0;
-    for (; i + 3 <= count; i += 3) {
-        const uint32_t v = (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | in[i + 2];
-        o[0] = kAlphabet[v >> 18];
-        o[1] = kAlphabet[(v >> 12) & 63];
-        o[2] = kAlphabet[(v >> 6) & 63];
-        o[3] = kAlphabet[v & 63];
-        o += 4;
-        if (lineLength > 0 && (column += 4) >= lineLength) {
+    const unsigned char* const end = in + count;
+    const uint32_t whole = count / 3;
+    if (lineLength > 0) {
+        // A line ends once its character count reaches lineLength.
+        const uint32_t perLine = (static_cast<uint32_t>(lineLength) + 3) / 4;
+        uint32_t done = 0;
+        while (whole - done >= perLine) {
+            o = encodeGroups(in + size_t(done) * 3, perLine, end, o);
             *o++ = '\r';
             *o++ = '\n';
-            column = 0;
+            done += perLine;
         }
+        o = encodeGroups(in + size_t(done) * 3, whole - done, end, o);
+    } else {
+        o = encodeGroups(in, whole, end, o);
     }
+    const uint32_t i = whole * 3;
     if (i < count) {
         const uint32_t v = (uint32_t(in[i]) << 16) | (i + 1 < count ? uint32_t(in[i + 1]) << 8 : 0);
         o[0] = kAlphabet[v >> 18];
@@ -86,11 +172,39 @@ void appendEncoded(const void* bytes, uint32_t count, StringBuffer& out, int32_t
     std::free(block);
 }
 
+inline uint32_t groupBits(const unsigned char* p) {
+    return kGroups.shifted[0][p[0]] | kGroups.shifted[1][p[1]] | kGroups.shifted[2][p[2]] |
+           kGroups.shifted[3][p[3]];
+}
+
 // Decodes into out (room for 3/4 of length + 4), returning the byte count.
+// Runs of clean groups go four characters to three bytes at a time (each
+// store writes one or two bytes more, past what has been decoded, within
+// the room); any other character is handled one at a time: whitespace and
+// stray bytes are skipped, and "=" or NUL ends the text.
 uint32_t decodeInto(const char* text, uint32_t length, unsigned char* out) {
+    const auto* in = reinterpret_cast<const unsigned char*>(text);
     uint32_t n = 0, bits = 0, have = 0;
-    for (uint32_t i = 0; i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+    uint32_t i = 0;
+    for (;;) {
+        if (have == 0) {
+            while (length - i >= 8) {
+                const uint32_t a = groupBits(in + i), b = groupBits(in + i + 4);
+                if ((a | b) & kNotClean) break;
+                storeBe64(out + n, (uint64_t(a) << 40) | (uint64_t(b) << 16));
+                i += 8;
+                n += 6;
+            }
+            while (length - i >= 4) {
+                const uint32_t a = groupBits(in + i);
+                if (a & kNotClean) break;
+                storeBe32(out + n, a << 8);
+                i += 4;
+                n += 3;
+            }
+        }
+        if (i >= length) break;
+        const unsigned char c = in[i++];
         if (c == '=' || c == 0) break;
         const signed char v = kDecode.value[c];
         if (v == kSkip) continue;  // CR, LF, TAB, space and stray bytes

@@ -289,4 +289,72 @@ TEST(ContentCodingTest, AgreesWithPythonBothWays) {
     EXPECT_EQ(i, samples.size());
 }
 
+// Every line length, including those that are not a multiple of four: a line
+// ends once it holds lineLength characters or more, so each line holds the
+// characters of ceil(lineLength / 4) whole groups.
+TEST(ContentCodingTest, Base64LinesOfAnyLength) {
+    std::mt19937 rng(72);
+    for (int32_t lineLength : {1, 2, 3, 4, 5, 7, 8, 9, 13, 16, 71, 72, 73}) {
+        for (size_t n : {1u, 2u, 3u, 5u, 6u, 9u, 11u, 12u, 40u, 53u, 54u, 55u, 300u}) {
+            std::string in(n, 0);
+            for (auto& c : in) c = static_cast<char>(rng());
+            const std::string plain = encodePlain(in);
+            const size_t perLine = (static_cast<size_t>(lineLength) + 3) / 4;
+            std::string expected;
+            for (size_t g = 0; g * 4 < plain.size(); ++g) {
+                expected += plain.substr(g * 4, 4);
+                if (g < n / 3 && (g + 1) % perLine == 0) expected += "\r\n";
+            }
+            expected += "\r\n";
+            ContentCoding cc;
+            cc.setLineLength(lineLength);
+            StringBuffer out;
+            cc.encodeBase64Lines(in.data(), static_cast<uint32_t>(in.size()), out);
+            SCOPED_TRACE(std::to_string(lineLength) + " " + std::to_string(n));
+            EXPECT_EQ(std::string(out.getString(), out.getSize()), expected);
+        }
+    }
+}
+
+// Stray bytes, whitespace, "=" and NUL at every position of a long clean run:
+// the result is that of reading the text one character at a time.
+TEST(ContentCodingTest, Base64DecodingOfDirtyTextAtEveryPosition) {
+    auto oneAtATime = [](const std::string& text) {
+        static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string out;
+        uint32_t bits = 0, have = 0;
+        for (char c : text) {
+            if (c == '=' || c == 0) break;
+            const size_t v = alphabet.find(c);
+            if (v == std::string::npos) continue;
+            bits = (bits << 6) | static_cast<uint32_t>(v);
+            if (++have == 4) {
+                out += static_cast<char>(bits >> 16);
+                out += static_cast<char>(bits >> 8);
+                out += static_cast<char>(bits);
+                bits = have = 0;
+            }
+        }
+        if (have >= 2) out += static_cast<char>(bits >> (have * 6 - 8));
+        if (have == 3) out += static_cast<char>(bits >> 2);
+        return out;
+    };
+    std::mt19937 rng(4648);
+    std::string bytes(60, 0);
+    for (auto& c : bytes) c = static_cast<char>(rng());
+    const std::string clean = encodePlain(bytes);
+    ASSERT_EQ(decode64(clean), bytes);
+    const std::string inserts[] = {"\r\n", " ", "\t", "!", "\x80", "\xff", "=", std::string(1, '\0'), "-_", "\r\n\r\n"};
+    for (const std::string& insert : inserts) {
+        for (size_t at = 0; at <= clean.size(); ++at) {
+            const std::string text = clean.substr(0, at) + insert + clean.substr(at);
+            SCOPED_TRACE(hex(insert) + " at " + std::to_string(at));
+            EXPECT_EQ(hex(decode64(text)), hex(oneAtATime(text)));
+            // Two insertions: the group boundaries move twice.
+            const std::string twice = text.substr(0, text.size() / 2) + insert + text.substr(text.size() / 2);
+            EXPECT_EQ(hex(decode64(twice)), hex(oneAtATime(twice)));
+        }
+    }
+}
+
 }  // namespace
