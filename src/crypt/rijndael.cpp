@@ -87,8 +87,122 @@ inline uint32_t subWord(uint32_t w) {
            uint32_t(kT.sbox[(w >> 8) & 255]) << 8 | uint32_t(kT.sbox[w & 255]);
 }
 
-inline void xorBlock(unsigned char* dst, const unsigned char* a, const unsigned char* b) {
-    for (uint32_t i = 0; i < Rijndael::kBlockSize; ++i) dst[i] = a[i] ^ b[i];
+// Blocks handled side by side where no chain orders them (ECB both ways,
+// CBC decryption): independent table lookups keep the processor busy while
+// each one waits for memory.
+constexpr int kWide = 2;
+
+// The loops over blocks and words are unrolled in full, so that the state
+// stays in registers (too large for the compiler's own limits).
+#if defined(__clang__)
+#define AES_UNROLL _Pragma("unroll")
+#elif defined(__GNUC__)
+#define AES_UNROLL _Pragma("GCC unroll 16")
+#else
+#define AES_UNROLL
+#endif
+
+// Loads W consecutive blocks as big-endian words.
+template <int W>
+inline void loadWords(const unsigned char* p, uint32_t (&w)[W][4]) {
+    AES_UNROLL
+    for (int b = 0; b < W; ++b)
+        AES_UNROLL
+        for (int k = 0; k < 4; ++k) w[b][k] = loadBe32(p + 16 * b + 4 * k);
+}
+
+template <int W>
+inline void storeWords(unsigned char* p, const uint32_t (&w)[W][4]) {
+    AES_UNROLL
+    for (int b = 0; b < W; ++b)
+        AES_UNROLL
+        for (int k = 0; k < 4; ++k) storeBe32(p + 16 * b + 4 * k, w[b][k]);
+}
+
+// The cipher on W blocks at once, each round applied to all W before the
+// next (rk: the encryption schedule, rounds + 1 round keys).
+template <int W>
+inline void encryptRounds(const uint32_t* rk, int rounds, uint32_t (&s)[W][4]) {
+    const auto& te = kT.te;
+    AES_UNROLL
+    for (int b = 0; b < W; ++b)
+        AES_UNROLL
+        for (int k = 0; k < 4; ++k) s[b][k] ^= rk[k];
+    for (int r = 1; r < rounds; ++r) {
+        rk += 4;
+        uint32_t t[W][4];
+        AES_UNROLL
+        for (int b = 0; b < W; ++b) {
+            AES_UNROLL
+            for (int k = 0; k < 4; ++k) {
+                t[b][k] = te[0][s[b][k] >> 24] ^ te[1][(s[b][(k + 1) & 3] >> 16) & 255] ^
+                          te[2][(s[b][(k + 2) & 3] >> 8) & 255] ^ te[3][s[b][(k + 3) & 3] & 255] ^ rk[k];
+            }
+        }
+        AES_UNROLL
+        for (int b = 0; b < W; ++b)
+            AES_UNROLL
+            for (int k = 0; k < 4; ++k) s[b][k] = t[b][k];
+    }
+    rk += 4;
+    const uint8_t* sbox = kT.sbox;
+    uint32_t t[W][4];
+    AES_UNROLL
+    for (int b = 0; b < W; ++b) {
+        AES_UNROLL
+        for (int k = 0; k < 4; ++k) {
+            t[b][k] = (uint32_t(sbox[s[b][k] >> 24]) << 24 | uint32_t(sbox[(s[b][(k + 1) & 3] >> 16) & 255]) << 16 |
+                       uint32_t(sbox[(s[b][(k + 2) & 3] >> 8) & 255]) << 8 | uint32_t(sbox[s[b][(k + 3) & 3] & 255])) ^
+                      rk[k];
+        }
+    }
+    AES_UNROLL
+    for (int b = 0; b < W; ++b)
+        AES_UNROLL
+        for (int k = 0; k < 4; ++k) s[b][k] = t[b][k];
+}
+
+// The equivalent inverse cipher on W blocks at once (rk: the decryption
+// schedule).
+template <int W>
+inline void decryptRounds(const uint32_t* rk, int rounds, uint32_t (&s)[W][4]) {
+    const auto& td = kT.td;
+    AES_UNROLL
+    for (int b = 0; b < W; ++b)
+        AES_UNROLL
+        for (int k = 0; k < 4; ++k) s[b][k] ^= rk[k];
+    for (int r = 1; r < rounds; ++r) {
+        rk += 4;
+        uint32_t t[W][4];
+        AES_UNROLL
+        for (int b = 0; b < W; ++b) {
+            AES_UNROLL
+            for (int k = 0; k < 4; ++k) {
+                t[b][k] = td[0][s[b][k] >> 24] ^ td[1][(s[b][(k + 3) & 3] >> 16) & 255] ^
+                          td[2][(s[b][(k + 2) & 3] >> 8) & 255] ^ td[3][s[b][(k + 1) & 3] & 255] ^ rk[k];
+            }
+        }
+        AES_UNROLL
+        for (int b = 0; b < W; ++b)
+            AES_UNROLL
+            for (int k = 0; k < 4; ++k) s[b][k] = t[b][k];
+    }
+    rk += 4;
+    const uint8_t* inv = kT.inverse;
+    uint32_t t[W][4];
+    AES_UNROLL
+    for (int b = 0; b < W; ++b) {
+        AES_UNROLL
+        for (int k = 0; k < 4; ++k) {
+            t[b][k] = (uint32_t(inv[s[b][k] >> 24]) << 24 | uint32_t(inv[(s[b][(k + 3) & 3] >> 16) & 255]) << 16 |
+                       uint32_t(inv[(s[b][(k + 2) & 3] >> 8) & 255]) << 8 | uint32_t(inv[s[b][(k + 1) & 3] & 255])) ^
+                      rk[k];
+        }
+    }
+    AES_UNROLL
+    for (int b = 0; b < W; ++b)
+        AES_UNROLL
+        for (int k = 0; k < 4; ++k) s[b][k] = t[b][k];
 }
 
 bool hardwarePresent() {
@@ -178,70 +292,6 @@ void Rijndael::prepare(Direction direction) {
     m_notInitialised = false;
 }
 
-void Rijndael::encryptBlock(const unsigned char* in, unsigned char* out) const {
-    const uint32_t* rk = m_schedule;
-    uint32_t s0 = loadBe32(in) ^ rk[0];
-    uint32_t s1 = loadBe32(in + 4) ^ rk[1];
-    uint32_t s2 = loadBe32(in + 8) ^ rk[2];
-    uint32_t s3 = loadBe32(in + 12) ^ rk[3];
-    for (int r = 1; r < m_rounds; ++r) {
-        rk += 4;
-        uint32_t t0 = kT.te[0][s0 >> 24] ^ kT.te[1][(s1 >> 16) & 255] ^ kT.te[2][(s2 >> 8) & 255] ^
-                      kT.te[3][s3 & 255] ^ rk[0];
-        uint32_t t1 = kT.te[0][s1 >> 24] ^ kT.te[1][(s2 >> 16) & 255] ^ kT.te[2][(s3 >> 8) & 255] ^
-                      kT.te[3][s0 & 255] ^ rk[1];
-        uint32_t t2 = kT.te[0][s2 >> 24] ^ kT.te[1][(s3 >> 16) & 255] ^ kT.te[2][(s0 >> 8) & 255] ^
-                      kT.te[3][s1 & 255] ^ rk[2];
-        uint32_t t3 = kT.te[0][s3 >> 24] ^ kT.te[1][(s0 >> 16) & 255] ^ kT.te[2][(s1 >> 8) & 255] ^
-                      kT.te[3][s2 & 255] ^ rk[3];
-        s0 = t0;
-        s1 = t1;
-        s2 = t2;
-        s3 = t3;
-    }
-    rk += 4;
-    auto last = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-        return uint32_t(kT.sbox[a >> 24]) << 24 | uint32_t(kT.sbox[(b >> 16) & 255]) << 16 |
-               uint32_t(kT.sbox[(c >> 8) & 255]) << 8 | uint32_t(kT.sbox[d & 255]);
-    };
-    storeBe32(out, last(s0, s1, s2, s3) ^ rk[0]);
-    storeBe32(out + 4, last(s1, s2, s3, s0) ^ rk[1]);
-    storeBe32(out + 8, last(s2, s3, s0, s1) ^ rk[2]);
-    storeBe32(out + 12, last(s3, s0, s1, s2) ^ rk[3]);
-}
-
-void Rijndael::decryptBlock(const unsigned char* in, unsigned char* out) const {
-    const uint32_t* rk = m_schedule;
-    uint32_t s0 = loadBe32(in) ^ rk[0];
-    uint32_t s1 = loadBe32(in + 4) ^ rk[1];
-    uint32_t s2 = loadBe32(in + 8) ^ rk[2];
-    uint32_t s3 = loadBe32(in + 12) ^ rk[3];
-    for (int r = 1; r < m_rounds; ++r) {
-        rk += 4;
-        uint32_t t0 = kT.td[0][s0 >> 24] ^ kT.td[1][(s3 >> 16) & 255] ^ kT.td[2][(s2 >> 8) & 255] ^
-                      kT.td[3][s1 & 255] ^ rk[0];
-        uint32_t t1 = kT.td[0][s1 >> 24] ^ kT.td[1][(s0 >> 16) & 255] ^ kT.td[2][(s3 >> 8) & 255] ^
-                      kT.td[3][s2 & 255] ^ rk[1];
-        uint32_t t2 = kT.td[0][s2 >> 24] ^ kT.td[1][(s1 >> 16) & 255] ^ kT.td[2][(s0 >> 8) & 255] ^
-                      kT.td[3][s3 & 255] ^ rk[2];
-        uint32_t t3 = kT.td[0][s3 >> 24] ^ kT.td[1][(s2 >> 16) & 255] ^ kT.td[2][(s1 >> 8) & 255] ^
-                      kT.td[3][s0 & 255] ^ rk[3];
-        s0 = t0;
-        s1 = t1;
-        s2 = t2;
-        s3 = t3;
-    }
-    rk += 4;
-    auto last = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-        return uint32_t(kT.inverse[a >> 24]) << 24 | uint32_t(kT.inverse[(b >> 16) & 255]) << 16 |
-               uint32_t(kT.inverse[(c >> 8) & 255]) << 8 | uint32_t(kT.inverse[d & 255]);
-    };
-    storeBe32(out, last(s0, s3, s2, s1) ^ rk[0]);
-    storeBe32(out + 4, last(s1, s0, s3, s2) ^ rk[1]);
-    storeBe32(out + 8, last(s2, s1, s0, s3) ^ rk[2]);
-    storeBe32(out + 12, last(s3, s2, s1, s0) ^ rk[3]);
-}
-
 bool Rijndael::encryptBlocks(const unsigned char* in, uint32_t count, unsigned char* out) {
     prepare(kEncrypt);
     const uint32_t whole = count - count % kBlockSize;
@@ -249,16 +299,33 @@ bool Rijndael::encryptBlocks(const unsigned char* in, uint32_t count, unsigned c
         hardwareBlocks(in, whole / kBlockSize, out);
         return true;
     }
-    unsigned char chain[kBlockSize];
-    std::memcpy(chain, m_iv, kBlockSize);
-    for (uint32_t at = 0; at < whole; at += kBlockSize) {
-        if (m_mode == kCbc) {
-            xorBlock(chain, chain, in + at);
-            encryptBlock(chain, out + at);
-            std::memcpy(chain, out + at, kBlockSize);
-        } else {
-            encryptBlock(in + at, out + at);
+    uint32_t at = 0;
+    if (m_mode == kCbc) {
+        // Each block is chained to the cipher block before it: one at a time,
+        // the chain kept in words.
+        uint32_t chain[1][4];
+        loadWords(m_iv, chain);
+        for (; at < whole; at += kBlockSize) {
+            uint32_t s[1][4];
+            loadWords(in + at, s);
+            for (int k = 0; k < 4; ++k) s[0][k] ^= chain[0][k];
+            encryptRounds(m_schedule, m_rounds, s);
+            storeWords(out + at, s);
+            for (int k = 0; k < 4; ++k) chain[0][k] = s[0][k];
         }
+        return true;
+    }
+    for (; at + kWide * kBlockSize <= whole; at += kWide * kBlockSize) {
+        uint32_t s[kWide][4];
+        loadWords(in + at, s);
+        encryptRounds(m_schedule, m_rounds, s);
+        storeWords(out + at, s);
+    }
+    for (; at < whole; at += kBlockSize) {
+        uint32_t s[1][4];
+        loadWords(in + at, s);
+        encryptRounds(m_schedule, m_rounds, s);
+        storeWords(out + at, s);
     }
     return true;
 }
@@ -270,18 +337,39 @@ bool Rijndael::decryptBlocks(const unsigned char* in, uint32_t count, unsigned c
         hardwareBlocks(in, whole / kBlockSize, out);
         return true;
     }
-    unsigned char chain[kBlockSize];
-    unsigned char cipher[kBlockSize];
-    std::memcpy(chain, m_iv, kBlockSize);
-    for (uint32_t at = 0; at < whole; at += kBlockSize) {
-        if (m_mode == kCbc) {
-            std::memcpy(cipher, in + at, kBlockSize);  // in and out may be the same memory
-            decryptBlock(cipher, out + at);
-            xorBlock(out + at, out + at, chain);
-            std::memcpy(chain, cipher, kBlockSize);
-        } else {
-            decryptBlock(in + at, out + at);
+    // Decryption has no chain dependency: several blocks go through the
+    // rounds side by side. All cipher blocks of a step are read before any
+    // result is written, so in and out may be the same memory.
+    const bool cbc = m_mode == kCbc;
+    uint32_t chain[1][4] = {};
+    if (cbc) loadWords(m_iv, chain);
+    uint32_t at = 0;
+    for (; at + kWide * kBlockSize <= whole; at += kWide * kBlockSize) {
+        uint32_t c[kWide][4], s[kWide][4];
+        loadWords(in + at, c);
+        for (int b = 0; b < kWide; ++b)
+            for (int k = 0; k < 4; ++k) s[b][k] = c[b][k];
+        decryptRounds(m_schedule, m_rounds, s);
+        if (cbc) {
+            for (int k = 0; k < 4; ++k) s[0][k] ^= chain[0][k];
+            for (int b = 1; b < kWide; ++b)
+                for (int k = 0; k < 4; ++k) s[b][k] ^= c[b - 1][k];
+            for (int k = 0; k < 4; ++k) chain[0][k] = c[kWide - 1][k];
         }
+        storeWords(out + at, s);
+    }
+    for (; at < whole; at += kBlockSize) {
+        uint32_t c[1][4], s[1][4];
+        loadWords(in + at, c);
+        for (int k = 0; k < 4; ++k) s[0][k] = c[0][k];
+        decryptRounds(m_schedule, m_rounds, s);
+        if (cbc) {
+            for (int k = 0; k < 4; ++k) {
+                s[0][k] ^= chain[0][k];
+                chain[0][k] = c[0][k];
+            }
+        }
+        storeWords(out + at, s);
     }
     return true;
 }

@@ -55,8 +55,6 @@ public:
 private:
     // Builds the key schedule of the current key length for one direction.
     void prepare(Direction direction);
-    void encryptBlock(const unsigned char* in, unsigned char* out) const;
-    void decryptBlock(const unsigned char* in, unsigned char* out) const;
     // Runs whole blocks through the AES instructions with the current schedule.
     void hardwareBlocks(const unsigned char* in, uint32_t blocks, unsigned char* out) const;
 
