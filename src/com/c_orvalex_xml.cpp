@@ -155,7 +155,6 @@ HRESULT COrvalexXml::innerQueryInterface(REFIID riid, void** ppv) {
         try {
             if (!m_control) {
                 m_control = std::make_unique<ControlObject>(controllingUnknown(), CLSID_OrvalexXml,
-                                                            member_table::kOrvalexXmlClass,
                                                             &DIID__IOrvalexXmlEvents);
             }
         } catch (...) {
@@ -192,10 +191,8 @@ HRESULT COrvalexXml::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCI
 
 HRESULT COrvalexXml::Invoke(DISPID dispid, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                             EXCEPINFO* excepInfo, UINT* argErr) {
-    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    return TypeInfoDispatch::invoke(member_table::kTypes[member_table::kIOrvalexXml],
-                                    static_cast<IOrvalexXml*>(this), dispid, flags, params, result, excepInfo,
-                                    argErr);
+    return TypeInfoDispatch::dispatch(member_table::kIOrvalexXml, static_cast<IOrvalexXml*>(this), riid, dispid,
+                                      flags, params, result, excepInfo, argErr);
 }
 
 HRESULT COrvalexXml::InterfaceSupportsErrorInfo(REFIID riid) {

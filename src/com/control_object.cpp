@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "com/control_bitmap.h"
-#include "com/type_info_library.h"
+#include "com/module_type_library.h"
 
 namespace {
 
@@ -50,15 +50,12 @@ bool contains(LPCRECT r, LONG x, LONG y) {
 
 }  // namespace
 
-ControlObject::ControlObject(IUnknown* controlling, REFCLSID clsid, int classTypeIndex,
-                             const IID* defaultSource)
-    : m_controlling(controlling),
-      m_clsid(clsid),
-      m_classTypeIndex(classTypeIndex),
-      m_defaultSource(defaultSource) {
+ControlObject::ControlObject(IUnknown* controlling, REFCLSID clsid, const IID* defaultSource)
+    : m_controlling(controlling), m_clsid(clsid), m_defaultSource(defaultSource) {
+    // The natural size is the picture's (none when the library lacks it).
     const ControlBitmap* picture = ControlBitmap::byId(kControlBitmap);
-    m_extent.cx = himetricOf(picture->width);
-    m_extent.cy = himetricOf(picture->height);
+    m_extent.cx = picture ? himetricOf(picture->width) : 0;
+    m_extent.cy = picture ? himetricOf(picture->height) : 0;
 }
 
 ControlObject::~ControlObject() {
@@ -312,8 +309,9 @@ HRESULT ControlObject::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC
                             ULONG_PTR) {
     if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
     if (!draw || !bounds) return E_INVALIDARG;
-    if (!Rectangle(draw, bounds->left, bounds->top, bounds->right, bounds->bottom)) return E_FAIL;
     const ControlBitmap* picture = ControlBitmap::byId(kControlBitmap);
+    if (!picture) return E_UNEXPECTED;  // the library lacks its picture resource
+    if (!Rectangle(draw, bounds->left, bounds->top, bounds->right, bounds->bottom)) return E_FAIL;
     HBITMAP bitmap = CreateBitmap(picture->width, picture->height, 1, 32, picture->bgra.data());
     HDC memory = CreateCompatibleDC(draw);
     HRESULT hr = bitmap && memory ? S_OK : E_OUTOFMEMORY;
@@ -541,7 +539,13 @@ HRESULT ControlObject::GetPages(CAUUID* pages) {
 
 HRESULT ControlObject::GetClassInfo(ITypeInfo** typeInfo) {
     if (!typeInfo) return E_POINTER;
-    return TypeInfoLibrary::instance().GetTypeInfo(static_cast<UINT>(m_classTypeIndex), typeInfo);
+    *typeInfo = nullptr;
+    ITypeLib* library = nullptr;
+    HRESULT hr = moduleTypeLibrary(&library);
+    if (FAILED(hr)) return hr;
+    hr = library->GetTypeInfoOfGuid(m_clsid, typeInfo);
+    library->Release();
+    return hr;
 }
 
 HRESULT ControlObject::GetGUID(DWORD kind, GUID* guid) {

@@ -36,11 +36,10 @@ class ControlObject final : public IOleObject,
   public:
     static constexpr DWORD kMiscStatus = 132497;
 
-    // controlling: the owner's controlling unknown; classTypeIndex: the
-    // owner's coclass in the member table; defaultSource: its default event
-    // interface, or null.
-    ControlObject(IUnknown* controlling, REFCLSID clsid, int classTypeIndex,
-                  const IID* defaultSource);
+    // controlling: the owner's controlling unknown; clsid: its class, whose
+    // coclass in the type library the class information gives;
+    // defaultSource: its default event interface, or null.
+    ControlObject(IUnknown* controlling, REFCLSID clsid, const IID* defaultSource);
     ControlObject(const ControlObject&) = delete;
     ControlObject& operator=(const ControlObject&) = delete;
     ~ControlObject();
@@ -171,7 +170,6 @@ class ControlObject final : public IOleObject,
   private:
     IUnknown* m_controlling;
     CLSID m_clsid;
-    int m_classTypeIndex;
     const IID* m_defaultSource;
     IOleClientSite* m_site = nullptr;
     IAdviseSink* m_viewSink = nullptr;

@@ -7,13 +7,15 @@
 #include <winreg.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "OrvalexXml.h"
 #include "com/class_factory.h"
 #include "com/member_table.h"
 #include "com/registration_script.h"
 #include "com/registration_scripts.h"
-#include "com/type_info_library.h"
+#include "com/module_type_library.h"
 
 namespace {
 
@@ -62,8 +64,9 @@ HRESULT forEachClassScript(Run run) {
     size_t count = 0;
     const ClassFactory::ObjectEntry* table = ClassFactory::objectTable(&count);
     for (size_t i = 0; i < count; ++i) {
+        const std::optional<std::string> text = registrationScriptText(table[i].registryScript);
         std::unique_ptr<RegistrationScript> script =
-            RegistrationScript::parse(registrationScriptText(table[i].registryScript), nullptr);
+            text ? RegistrationScript::parse(*text, nullptr) : nullptr;
         if (!script || FAILED(run(*script))) return SELFREG_E_CLASS;
     }
     return S_OK;
@@ -74,11 +77,14 @@ HRESULT forEachClassScript(Run run) {
 HRESULT Registration::registerServer(const OleString& modulePath) {
     HRESULT hr =
         forEachClassScript([&](const RegistrationScript& s) { return s.registerKeys(modulePath); });
-    if (SUCCEEDED(hr) &&
+    if (SUCCEEDED(hr)) {
+        ITypeLib* library = nullptr;
         // MinGW declares the path without const; it is only read.
-        FAILED(RegisterTypeLib(&TypeInfoLibrary::instance(),
-                               const_cast<OLECHAR*>(modulePath.c_str()), nullptr))) {
-        hr = SELFREG_E_TYPELIB;
+        if (FAILED(moduleTypeLibrary(&library)) ||
+            FAILED(RegisterTypeLib(library, const_cast<OLECHAR*>(modulePath.c_str()), nullptr))) {
+            hr = SELFREG_E_TYPELIB;
+        }
+        if (library) library->Release();
     }
     recordRegisteredDll();
     return hr;

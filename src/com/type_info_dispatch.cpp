@@ -10,7 +10,7 @@
 #include <new>
 #include <utility>
 
-#include "com/type_info_library.h"
+#include "com/module_type_library.h"
 
 namespace {
 
@@ -343,7 +343,12 @@ HRESULT TypeInfoDispatch::typeInfo(int typeIndex, UINT index, ITypeInfo** typeIn
     if (!typeInfo) return E_POINTER;
     *typeInfo = nullptr;
     if (index != 0) return DISP_E_BADINDEX;
-    return TypeInfoLibrary::instance().GetTypeInfo(static_cast<UINT>(typeIndex), typeInfo);
+    ITypeLib* library = nullptr;
+    HRESULT hr = moduleTypeLibrary(&library);
+    if (FAILED(hr)) return hr;
+    hr = library->GetTypeInfoOfGuid(*member_table::kTypes[typeIndex].guid, typeInfo);
+    library->Release();
+    return hr;
 }
 
 HRESULT TypeInfoDispatch::idsOfNames(int typeIndex, REFIID riid, LPOLESTR* names, UINT count,
@@ -353,6 +358,36 @@ HRESULT TypeInfoDispatch::idsOfNames(int typeIndex, REFIID riid, LPOLESTR* names
     HRESULT hr = typeInfo(typeIndex, 0, &info);
     if (FAILED(hr)) return hr;
     hr = info->GetIDsOfNames(names, count, dispids);
+    info->Release();
+    return hr;
+}
+
+HRESULT TypeInfoDispatch::dispatch(int typeIndex, void* instance, REFIID riid, DISPID dispid,
+                                   WORD flags, DISPPARAMS* params, VARIANT* result,
+                                   EXCEPINFO* excepInfo, UINT* argErr) {
+    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+    ITypeInfo* info = nullptr;
+    HRESULT hr = typeInfo(typeIndex, 0, &info);
+    if (FAILED(hr)) return hr;
+    // A type library describes a dual interface twice; Invoke must run on
+    // the vtable view (the dispatch view would call IDispatch::Invoke on the
+    // object again).
+    TYPEATTR* attr = nullptr;
+    if (SUCCEEDED(info->GetTypeAttr(&attr))) {
+        const bool dualDispatchView =
+            attr->typekind == TKIND_DISPATCH && (attr->wTypeFlags & TYPEFLAG_FDUAL);
+        info->ReleaseTypeAttr(attr);
+        HREFTYPE vtableRef = 0;
+        ITypeInfo* vtableView = nullptr;
+        if (dualDispatchView && SUCCEEDED(info->GetRefTypeOfImplType(static_cast<UINT>(-1), &vtableRef)) &&
+            SUCCEEDED(info->GetRefTypeInfo(vtableRef, &vtableView))) {
+            info->Release();
+            info = vtableView;
+        }
+    }
+    // What the member publishes is what a failure reports.
+    SetErrorInfo(0, nullptr);
+    hr = info->Invoke(instance, dispid, flags, params, result, excepInfo, argErr);
     info->Release();
     return hr;
 }

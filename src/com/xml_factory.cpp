@@ -46,8 +46,7 @@ HRESULT CXmlFactory::innerQueryInterface(REFIID riid, void** ppv) {
         try {
             if (!m_control) {
                 m_control =
-                    std::make_unique<ControlObject>(controllingUnknown(), CLSID_XmlFactory,
-                                                    member_table::kXmlFactoryClass, nullptr);
+                    std::make_unique<ControlObject>(controllingUnknown(), CLSID_XmlFactory, nullptr);
             }
         } catch (...) {
             return E_OUTOFMEMORY;
@@ -86,10 +85,8 @@ HRESULT CXmlFactory::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCI
 
 HRESULT CXmlFactory::Invoke(DISPID dispid, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
                             VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
-    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    return TypeInfoDispatch::invoke(member_table::kTypes[member_table::kIXmlFactory],
-                                    static_cast<IXmlFactory*>(this), dispid, flags, params, result,
-                                    excepInfo, argErr);
+    return TypeInfoDispatch::dispatch(member_table::kIXmlFactory, static_cast<IXmlFactory*>(this),
+                                      riid, dispid, flags, params, result, excepInfo, argErr);
 }
 
 HRESULT CXmlFactory::InterfaceSupportsErrorInfo(REFIID riid) {

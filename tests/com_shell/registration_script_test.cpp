@@ -88,11 +88,12 @@ TEST(RegistrationScript, KeywordsActOnRegisterAndUnregister) {
 
 TEST(RegistrationScript, TheLibrarysScriptsParse) {
     for (int id : {kScriptOrvalexXml, kScriptXmlFactory, kScriptXmlPool}) {
+        const std::optional<std::string> text = registrationScriptText(id);
+        ASSERT_TRUE(text) << id;
         std::string error;
-        EXPECT_TRUE(RegistrationScript::parse(registrationScriptText(id), &error))
-            << id << ": " << error;
+        EXPECT_TRUE(RegistrationScript::parse(*text, &error)) << id << ": " << error;
     }
-    EXPECT_EQ(registrationScriptText(103), nullptr);
+    EXPECT_FALSE(registrationScriptText(103));
 }
 
 TEST(RegistrationScript, MalformedScriptsAreRefused) {
