@@ -62,7 +62,7 @@ for exe in "$BUILD"/tests/test_*.exe; do
     fi
     grep -E '^\[ NOTE' "$log" | sort -u
 done
-for suite in $(sed -n 's/^set(WINDOWS_SUITES \(.*\))$/\1/p' "$ROOT/tests/windows/CMakeLists.txt") win32_backends type_library; do
+for suite in $(sed -n 's/^set(WINDOWS_SUITES \(.*\))$/\1/p' "$ROOT/tests/windows/CMakeLists.txt") win32_backends type_library control; do
     [ -e "$BUILD/tests/test_$suite.exe" ] || fail "test_$suite.exe was not built"
 done
 
@@ -112,6 +112,7 @@ else
             fail "com_client $1 (see $log):"
             grep -E '^\[  FAILED  \]|Failure' "$log" | head -20
         fi
+        [ -e "$log" ] && grep -E '^\[ NOTE' "$log" | sort -u
     }
     client Registered
 

@@ -8,6 +8,7 @@
 #include <ocidl.h>
 #include <olectl.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,115 @@ TEST(Registered, ClassInfoErrorInfoAndDispatchIdentifiers) {
     EXPECT_EQ(id, 7);
 }
 
+// IDispatch is OLE Automation's ITypeInfo::Invoke over the type library the
+// DLL carries: the type information handed out is that library's (its
+// IDispatch base resolves through the standard library), arguments are
+// coerced and matched by name, and a failed member's published error reaches
+// EXCEPINFO, as scripting hosts show it.
+TEST(Registered, DispatchGoesThroughTheEmbeddedTypeLibrary) {
+    Ref<IOrvalexXml> node;
+    createNode(node);
+    Ref<ITypeInfo> info;
+    ASSERT_EQ(node->GetTypeInfo(0, 0, info.out()), S_OK);
+    TYPEATTR* attr = nullptr;
+    ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+    EXPECT_TRUE(IsEqualGUID(attr->guid, IID_IOrvalexXml));
+    EXPECT_EQ(attr->typekind, TKIND_DISPATCH);
+    EXPECT_TRUE(attr->wTypeFlags & TYPEFLAG_FDUAL);
+    info->ReleaseTypeAttr(attr);
+    HREFTYPE base = 0;
+    ASSERT_EQ(info->GetRefTypeOfImplType(0, &base), S_OK);
+    Ref<ITypeInfo> dispatch;
+    ASSERT_EQ(info->GetRefTypeInfo(base, dispatch.out()), S_OK);
+    BSTR name = nullptr;
+    ASSERT_EQ(dispatch->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(narrow(name), "IDispatch");
+    Ref<ITypeLib> library;
+    UINT index = 0;
+    ASSERT_EQ(info->GetContainingTypeLib(library.out(), &index), S_OK);
+    TLIBATTR* libAttr = nullptr;
+    ASSERT_EQ(library->GetLibAttr(&libAttr), S_OK);
+    EXPECT_TRUE(IsEqualGUID(libAttr->guid, LIBID_ORVALEXXMLLib));
+    library->ReleaseTLibAttr(libAttr);
+
+    struct Name {
+        const wchar_t* text;
+        HRESULT hr;
+        DISPID id;
+    };
+    for (const Name& n : {Name{L"LOADXML", S_OK, 10}, Name{L"getchild", S_OK, 25},
+                          Name{L"ErrorLogText", S_OK, 62}, Name{L"NoSuchMember", DISP_E_UNKNOWNNAME, DISPID_UNKNOWN}}) {
+        std::wstring text = n.text;
+        LPOLESTR names[] = {&text[0]};
+        DISPID id = 0;
+        EXPECT_EQ(node->GetIDsOfNames(IID_NULL, names, 1, 0, &id), n.hr);
+        EXPECT_EQ(id, n.id);
+    }
+
+    auto invoke = [&](DISPID id, WORD flags, std::vector<VARIANT> args, VARIANT* result,
+                      EXCEPINFO* excep = nullptr, UINT* argErr = nullptr,
+                      DISPID* named = nullptr) {
+        DISPPARAMS params = {args.data(), named, static_cast<UINT>(args.size()), named ? 1u : 0u};
+        const HRESULT hr = node->Invoke(id, IID_NULL, 0, flags, &params, result, excep, argErr);
+        for (VARIANT& v : args) VariantClear(&v);
+        return hr;
+    };
+    auto text = [](const wchar_t* s) {
+        VARIANT v;
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocString(s);
+        return v;
+    };
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(invoke(10, DISPATCH_METHOD, {text(L"<a><b/><c/></a>")}, &result), S_OK);
+    EXPECT_EQ(result.vt, VT_I4);
+    EXPECT_EQ(result.lVal, 1);
+    // A numeric string for a long index is coerced; the child comes back as an object.
+    ASSERT_EQ(invoke(25, DISPATCH_METHOD, {text(L"1")}, &result), S_OK);
+    ASSERT_EQ(result.vt, VT_DISPATCH);
+    ASSERT_NE(result.pdispVal, nullptr);
+    VariantClear(&result);
+    // A property put takes its value as the named argument DISPID_PROPERTYPUT.
+    DISPID put = DISPID_PROPERTYPUT;
+    EXPECT_EQ(invoke(5, DISPATCH_PROPERTYPUT, {text(L"renamed")}, nullptr, nullptr, nullptr, &put),
+              S_OK);
+    ASSERT_EQ(invoke(5, DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    ASSERT_EQ(result.vt, VT_BSTR);
+    EXPECT_EQ(narrow(result.bstrVal), "renamed");
+    result.vt = VT_EMPTY;
+
+    EXPECT_EQ(invoke(10, DISPATCH_METHOD, {}, &result), DISP_E_BADPARAMCOUNT);
+    UINT argErr = 99;
+    EXPECT_EQ(invoke(25, DISPATCH_METHOD, {text(L"not a number")}, &result, nullptr, &argErr),
+              DISP_E_TYPEMISMATCH);
+    if (argErr == 99) {
+        // Windows names the argument; this Wine's ITypeInfo::Invoke leaves puArgErr alone.
+        std::printf("[ NOTE     ] this Wine's ITypeInfo::Invoke does not set puArgErr on a type "
+                    "mismatch\n");
+    } else {
+        EXPECT_EQ(argErr, 0u);
+    }
+
+    EXCEPINFO excep{};
+    EXPECT_EQ(invoke(25, DISPATCH_METHOD, {text(L"99")}, &result, &excep), DISP_E_EXCEPTION);
+    EXPECT_EQ(excep.scode, E_FAIL);
+    EXPECT_NE(narrow(excep.bstrDescription).find("No child at this index"), std::string::npos);
+    EXPECT_EQ(narrow(excep.bstrSource), "OrvalexXml.OrvalexXml");
+    SysFreeString(excep.bstrHelpFile);
+
+    Ref<IXmlFactory> factory;
+    ASSERT_EQ(CoCreateInstance(CLSID_XmlFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IXmlFactory,
+                               reinterpret_cast<void**>(factory.out())),
+              S_OK);
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    ASSERT_EQ(factory->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(result.vt, VT_DISPATCH);
+    EXPECT_NE(result.pdispVal, nullptr);
+    VariantClear(&result);
+}
+
 TEST(Registered, TheFactoryMakesNodeObjects) {
     Ref<IXmlFactory> factory;
     ASSERT_EQ(CoCreateInstance(CLSID_XmlFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IXmlFactory,
@@ -244,6 +354,11 @@ TEST(Registered, RegistryEntriesAndTheRegisteredDll) {
     const std::wstring factory = L"CLSID\\" + guidText(CLSID_XmlFactory);
     EXPECT_EQ(readDefault(HKEY_CLASSES_ROOT, (factory + L"\\MiscStatus\\1").c_str()), L"132497");
     EXPECT_TRUE(keyExists(HKEY_CLASSES_ROOT, (factory + L"\\Control").c_str()));
+    EXPECT_EQ(readDefault(HKEY_CLASSES_ROOT, (factory + L"\\ToolboxBitmap32").c_str()),
+              module + L", 101");
+    // The XmlPool script is carried but never run.
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, L"OrvalexXml.XmlPool"));
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, L"OrvalexXml.XmlPool.1"));
     EXPECT_TRUE(
         keyExists(HKEY_CLASSES_ROOT, (L"TypeLib\\" + guidText(LIBID_ORVALEXXMLLib)).c_str()));
 }
