@@ -1,5 +1,7 @@
 #include "xml/queue.h"
 
+#include <utility>
+
 namespace {
 // The calling thread's parked elements; what is still parked when the thread
 // ends is deleted then.
@@ -22,12 +24,20 @@ struct FreeList {
 thread_local FreeList t_freeList;
 }  // namespace
 
-Queue::~Queue() {
+Queue::~Queue() { clear(); }
+
+void Queue::clear() {
     while (m_first) {
         QueuedObject* element = m_first;
         m_first = element->m_next;
         delete element;
     }
+    m_last = nullptr;
+}
+
+void Queue::swap(Queue& other) {
+    std::swap(m_first, other.m_first);
+    std::swap(m_last, other.m_last);
 }
 
 void Queue::put(TreeNode* item) {

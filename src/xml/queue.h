@@ -36,6 +36,10 @@ public:
     // Removes the first element and gives its item; null when empty.
     TreeNode* take();
     bool isEmpty() const { return m_first == nullptr; }
+    // Deletes every element still in the queue (they do not go to the free list).
+    void clear();
+    // Exchanges the contents of two queues (no element is allocated or freed).
+    void swap(Queue& other);
 
     // Deletes every element parked on the calling thread's free list.
     static void emptyFreeList();

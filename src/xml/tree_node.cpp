@@ -8,6 +8,7 @@
 #include "sys/ext_ptr_array.h"
 #include "text/string_buffer.h"
 #include "xml/attribute_set.h"
+#include "xml/tree_search.h"
 
 namespace {
 // Node serial numbers: separate from the object serial counter, first node 100.
@@ -36,6 +37,7 @@ TreeNode::TreeNode(const char* tag, const char* content)
 }
 
 TreeNode::~TreeNode() {
+    if (!m_parent) TreeSearch::forgetTree(this);
     if (m_tag) CommonStrings::instance().release(m_tag);
     delete m_content;
     delete m_attributes;
@@ -261,6 +263,7 @@ void TreeNode::AddChild(TreeNode* child) {
     child->m_next = nullptr;
     child->m_parent = this;
     child->SetTreeRoot(m_root);
+    ++m_root->m_shapeVersion;
     m_root->m_treeHandleCount += child->m_treeHandleCount;
     child->m_treeHandleCount = 0;
 }
@@ -286,6 +289,8 @@ void TreeNode::Detach() {
     m_parent = nullptr;
     m_treeHandleCount = moved;
     SetTreeRoot(this);
+    ++m_shapeVersion;
+    ++oldRoot->m_shapeVersion;
     oldRoot->m_treeHandleCount -= moved;
     if (oldRoot->m_treeHandleCount == 0) delete oldRoot;
 }
@@ -307,7 +312,9 @@ void TreeNode::RemoveAllChildren() {
         oldRoot->m_treeHandleCount -= moved;
         child->m_treeHandleCount = moved;
         child->SetTreeRoot(child);
+        ++child->m_shapeVersion;
     }
+    ++oldRoot->m_shapeVersion;
     m_children->reset();  // the slots still hold the children until the array grows again
     for (int32_t i = 0; i < n; ++i) {
         if (kids[i]->m_treeHandleCount == 0) delete kids[i];
@@ -351,6 +358,8 @@ void TreeNode::SwapSubtrees(TreeNode* other) {
     }
     SetTreeRoot(m_root);
     other->SetTreeRoot(other->m_root);
+    ++m_root->m_shapeVersion;
+    ++other->m_root->m_shapeVersion;
     other->m_root->m_treeHandleCount += movedToB - movedToA;
     m_root->m_treeHandleCount += movedToA - movedToB;
 }
@@ -396,6 +405,7 @@ void TreeNode::RelinkChildren() {
         if (previous) previous->m_next = child;
         previous = child;
     }
+    ++m_root->m_shapeVersion;
 }
 
 void TreeNode::addHold() {

@@ -100,6 +100,11 @@ public:
     // the children array (after the array was reordered in place).
     void RelinkChildren();
     uint32_t TreeId() const { return m_root->m_serial; }
+    // Counts the changes to the shape of this root's tree: children added,
+    // removed, reordered or exchanged, and the node becoming a root again.
+    // Meaningful on roots only. A breadth-first search that stopped at a match
+    // goes on from where it stopped only while this count stays the same.
+    uint32_t shapeVersion() const { return m_shapeVersion; }
 
     // --- Handle counts --------------------------------------------------------
     int32_t handleCount() const { return m_handleCount; }
@@ -116,6 +121,8 @@ private:
     // Gives up the subtree below this node into the stack-based deleter.
     void deleteChildren();
 
+    // First, so that it fills the base class's tail padding.
+    uint32_t m_shapeVersion = 0;
     TreeNode* m_declaration = nullptr;
     StringBuffer* m_docType = nullptr;
     const char* m_tag = nullptr;

@@ -11,6 +11,16 @@
 // wildcardMatch, case-sensitively, where only '*' is special and the whole
 // text must match. Each search costs time linear in the nodes visited and
 // allocates queue elements only for as many nodes as are queued at once.
+//
+// Resuming costs only the nodes visited after `after`: when a search returns
+// a match it keeps, per thread, where its walk stopped (the start node, the
+// match and the two queues) in one of a few resume points. A later search
+// from the same start, resuming after exactly that match in a tree whose
+// shape (TreeNode::shapeVersion) has not changed, goes on from there instead
+// of walking again from the start. The walk's order depends only on the
+// shape, and the nodes after the match are tested afresh, so the result is
+// the one the full walk gives whatever else changed in between. Finding
+// every match in turn thus costs time linear in the size of the subtree.
 #pragma once
 
 class TreeNode;
@@ -31,4 +41,10 @@ public:
     // The first node among start and its following siblings whose first child
     // tagged tag has content matching the pattern: the record, not its field.
     static TreeNode* nextRecord(TreeNode* start, const char* tag, const char* pattern);
+
+    // Drops the calling thread's resume points in the tree of root (called
+    // when a root is deleted, so that their queues do not outlive the tree).
+    static void forgetTree(const TreeNode* root);
+    // Resume points the calling thread keeps (for tests).
+    static int resumePointsHeld();
 };

@@ -110,6 +110,36 @@ TEST(SearchMembers, ResumingWithThePreviousResultVisitsMatchesInLevelOrder) {
     EXPECT_EQ(held(out), nodeAt(held(empty.get()), {0}));
 }
 
+// A client's loop that edits the tree between its calls: each call still
+// gives the next match in the tree as it is then.
+TEST(SearchMembers, ResumingSeesChangesMadeBetweenCalls) {
+    NodeRef doc(document(kDoc));
+    NodeRef b2(objectAt(doc.get(), {0, 2}));
+    NodeRef c(objectAt(doc.get(), {0, 0, 0}));
+    std::string seen;
+    IOrvalexXml* after = nullptr;
+    for (int guard = 0; guard < 20; ++guard) {
+        IOrvalexXml* next = nullptr;
+        ASSERT_EQ(doc->SearchForTag(after, Bstr("x"), &next), S_OK);
+        if (after) after->Release();
+        after = next;
+        if (!next) break;
+        const std::string found = held(next)->getContent();
+        seen += found + " ";
+        if (found == "a") {
+            IOrvalexXml* child = nullptr;
+            ASSERT_EQ(doc->NewChild(Bstr("x"), Bstr("new"), &child), S_OK);  // last in level order so far
+            NodeRef added(child);
+        } else if (found == "new") {
+            EXPECT_EQ(b2->RemoveFromTree(), S_OK);
+        } else if (found == "b1") {
+            EXPECT_EQ(c->put_Tag(Bstr("y")), S_OK);
+        }
+    }
+    EXPECT_EQ(seen, "root a new b1 ");
+    EXPECT_EQ(treeFaults(held(doc.get())), "");
+}
+
 TEST(SearchMembers, StartNodeIsACandidateAndAfterMustBeInTheSubtree) {
     NodeRef doc(document(kDoc));
     NodeRef a(objectAt(doc.get(), {0}));

@@ -225,3 +225,29 @@ TEST(TreeSearch, SearchesOnSeveralThreadsKeepTheirOwnFreeLists) {
     for (std::thread& th : threads) th.join();
     for (const std::string& r : results) EXPECT_EQ(r, "m-root m-a m-e m-b1 d2 m-b2 m-c");
 }
+
+// A loop's resume point stays with its thread; a change another thread made
+// meanwhile (handed over by join) is seen when the loop goes on.
+TEST(TreeSearch, ALoopSeesChangesAnotherThreadMadeBetweenCalls) {
+    Tree root = tree(kDocument);
+    root->addHold();  // as a node object holds it: detaching leaves the tree alive
+    auto byTag = [](TreeNode* s, TreeNode* a) { return TreeSearch::byTag(s, a, "x"); };
+    TreeNode* first = byTag(root.get(), nullptr);
+    TreeNode* second = byTag(root.get(), first);
+    ASSERT_EQ(std::string(second->getContent()), "m-a");
+    Tree detached;
+    std::string otherThread;
+    std::thread([&] {
+        detached.reset(nodeAt(root.get(), {2}));  // m-e, queued on this thread's resume point
+        detached->Detach();
+        root->AddChild(new TreeNode("x", "m-new"));
+        TreeNode* next = byTag(root.get(), second);
+        otherThread = next ? next->getContent() : "<none>";
+    }).join();
+    EXPECT_EQ(otherThread, "m-new");
+    std::string rest;
+    for (TreeNode* hit = byTag(root.get(), second); hit; hit = byTag(root.get(), hit))
+        rest += std::string(hit->getContent()) + " ";
+    EXPECT_EQ(rest, "m-new m-b1 d2 m-b2 m-c ");
+    root->dropHold();
+}
