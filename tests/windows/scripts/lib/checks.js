@@ -76,6 +76,11 @@ function readFile(path) {
     file.Close();
     return text;
 }
+// Wine installs its configuration program beside the system DLLs.
+function runningUnderWine() {
+    var fso = new ActiveXObject("Scripting.FileSystemObject");
+    return fso.FileExists(fso.BuildPath(fso.GetSpecialFolder(1).Path, "winecfg.exe"));
+}
 function finish() {
     WScript.Echo(checks + " checks, " + failures + " failed");
     WScript.Echo(failures == 0 ? "ALL CHECKS PASSED" : failures + " CHECKS FAILED");

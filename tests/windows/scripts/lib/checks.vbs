@@ -97,6 +97,13 @@ Function ReadFile(path)
     file.Close
 End Function
 
+' Wine installs its configuration program beside the system DLLs.
+Function RunningUnderWine()
+    Dim fso
+    Set fso = CreateObject("Scripting.FileSystemObject")
+    RunningUnderWine = fso.FileExists(fso.BuildPath(fso.GetSpecialFolder(1).Path, "winecfg.exe"))
+End Function
+
 Sub Finish()
     WScript.Echo checks & " checks, " & failures & " failed"
     If failures = 0 Then
