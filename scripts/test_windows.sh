@@ -96,11 +96,14 @@ else
         # cscript exits 0 even on a script error: the last line must be the sentinel.
         output="$(cd "$ROOT/tests/windows/scripts" && timeout 120 wine cscript //nologo "$name" 2>&1 | tr -d '\r')"
         if [ "$(printf '%s\n' "$output" | tail -1)" = "ALL CHECKS PASSED" ]; then
-            pass "$name"
+            checks="$(printf '%s\n' "$output" | sed -n 's/^\([0-9]* checks\), 0 failed$/\1/p')"
+            pass "$name${checks:+: $checks}"
         else
             fail "$name:"
             printf '%s\n' "$output" | tail -20
         fi
+        # What a script could not check on this Wine, and what it checked instead.
+        printf '%s\n' "$output" | grep '^NOTE' | sort -u
     done
     client() {  # client PHASE: the C++ client's tests of that phase
         local log="$BUILD/tests/com_client.$1.log"

@@ -810,6 +810,22 @@ Sub ActivityLog()
 End Sub
 
 ' ---------------------------------------------------------------------------
+Sub HttpPosting()
+    Dim xml
+    Set xml = NewNode()
+    xml.LoadXml "<a>x</a>"
+    CheckEqual xml.HttpParamName, "xml", "HttpParamName of a new object"
+    xml.HttpParamName = "doc" & vbTab
+    CheckEqual xml.HttpParamName, "doc" & vbTab, "HttpParamName is not trimmed"
+    On Error Resume Next: xml.HttpPost "   ": Caught: On Error GoTo 0
+    CheckCaught "(HttpPost)" & vbLf & "URL parameter is empty", "HttpPost of a blank URL"
+    xml.ErrorLogClear
+    ' Port 1 on the loopback interface refuses the connection.
+    Check xml.HttpPost("https://127.0.0.1:1/") Is Nothing, "HttpPost to a closed port gives no response"
+    CheckEqual xml.ErrorLogText, "HTTP Post failed." & vbCrLf, "and logs the failed post"
+End Sub
+
+' ---------------------------------------------------------------------------
 Sub RunGroup(name)
     Dim before
     before = checks
@@ -821,6 +837,7 @@ Sub RunGroup(name)
         Case "binary, compressed and encrypted content": BinaryContent
         Case "charset conversion": CharsetConversion
         Case "activity log and error descriptions": ActivityLog
+        Case "HTTP post": HttpPosting
     End Select
     WScript.Echo name & ": " & (checks - before) & " checks"
 End Sub
@@ -832,6 +849,7 @@ RunGroup "search and sort"
 RunGroup "binary, compressed and encrypted content"
 RunGroup "charset conversion"
 RunGroup "activity log and error descriptions"
+RunGroup "HTTP post"
 WScript.Echo checks & " checks, " & failures & " failed"
 If failures = 0 Then
     WScript.Echo "ALL CHECKS PASSED"
