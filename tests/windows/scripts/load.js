@@ -123,5 +123,26 @@ if (failure !== null) {
 }
 checkEqual(dom.GetXml(), '<a x="1">xyz<b>t</b>\n</a>\n', "the refused document keeps the old one");
 
+// ParsePercentDone: whole percents, rising only, the last 100, fired while
+// loading to a sink connected by the scripting host.
+var percents = [];
+function parse_ParsePercentDone(percent) {
+    percents.push(percent);
+}
+var events = failureOf(function () {
+    var watched = WScript.CreateObject("OrvalexXml.OrvalexXml", "parse_");
+    watched.LoadXml("<list><i>1</i><i>2</i><i>3</i><i>4</i></list>");
+});
+if (runningUnderWine()) {
+    WScript.Echo("NOTE: this Wine's WScript.CreateObject with an event prefix is E_NOTIMPL (script-side events " +
+                 "do not work): checking that failure; the C++ client checks ParsePercentDone");
+    check(events !== null && events.number == -2147467263, "WScript.CreateObject with a prefix fails with E_NOTIMPL");
+} else {
+    check(events === null, "WScript.CreateObject with a prefix");
+    var rising = percents.length > 0 && percents[percents.length - 1] == 100;
+    for (var p = 1; p < percents.length; p++) rising = rising && percents[p] > percents[p - 1] && percents[p] <= 100;
+    check(rising, "ParsePercentDone rises to 100: " + percents.join(","));
+}
+
 fso.DeleteFile(path);
 finish();

@@ -255,7 +255,39 @@ Sub LoadAndSave()
     Check Left(caughtDescription, 10) = "(LoadXml)" & vbLf And Len(caughtDescription) > 10, _
           "the description holds the platform's reason: " & Shown(caughtDescription)
 
+    ' ParsePercentDone: whole percents, rising only, the last 100, fired
+    ' while loading to a sink connected by the scripting host.
+    Dim watched, rising, k
+    percents = ""
+    On Error Resume Next
+    Set watched = WScript.CreateObject("OrvalexXml.OrvalexXml", "parse_")
+    Caught
+    On Error GoTo 0
+    If RunningUnderWine() Then
+        WScript.Echo "NOTE: this Wine's WScript.CreateObject with an event prefix is E_NOTIMPL (script-side " & _
+                     "events do not work): checking that failure; the C++ client checks ParsePercentDone"
+        ' VBScript reports E_NOTIMPL as its error 445, "Object doesn't support this action".
+        CheckEqual caughtNumber, 445, "WScript.CreateObject with a prefix fails with E_NOTIMPL"
+    Else
+        CheckEqual caughtNumber, 0, "WScript.CreateObject with a prefix"
+        watched.LoadXml "<list><i>1</i><i>2</i><i>3</i><i>4</i></list>"
+        rising = Split(Mid(percents, 2), ",")
+        Check UBound(rising) >= 0, "ParsePercentDone was fired"
+        If UBound(rising) >= 0 Then
+            Check CLng(rising(UBound(rising))) = 100, "the last percent is 100: " & percents
+            For k = 1 To UBound(rising)
+                Check CLng(rising(k)) > CLng(rising(k - 1)), "the percents rise: " & percents
+            Next
+        End If
+    End If
+    caughtNumber = 0
+
     fso.DeleteFile path
+End Sub
+
+Dim percents
+Sub parse_ParsePercentDone(percent)
+    percents = percents & "," & percent
 End Sub
 
 ' ---------------------------------------------------------------------------
