@@ -22,56 +22,67 @@ function childContents(node) {
     return contents.join(",");
 }
 
+// A script passes null for "no `after`": JScript has no other null object.
+var nullAfter = failureOf(function () { newNode().SearchForTag(null, "unnamed"); });
+check(nullAfter === null, "SearchForTag accepts a null `after`: raised " +
+      (nullAfter === null ? "" : nullAfter.number + " " + shown(nullAfter.message)));
+
 // Level order: the root has the child a, a has b1 and b2, b1 has c; every
 // node is tagged x.
-var levels = newNode();
-levels.LoadXml("<x>r<x>a<x>b1<x>c</x></x><x>b2</x></x></x>");
-checkEqual(levels.SearchForTag(null, "x").TreeId, levels.TreeId, "SearchForTag finds the start node itself");
-checkEqual(allFound(function (after) { return levels.SearchForTag(after, " x "); }), "r,a,b1,b2,c",
-           "SearchForTag resumed visits the level order");
-checkEqual(levels.SearchForTag(null, "X"), null, "tags are case-sensitive");
-checkEqual(allFound(function (after) { return levels.SearchForContent(after, "x", "b*"); }), "b1,b2",
-           "SearchForContent resumed");
-checkEqual(levels.SearchForContent(null, "y", "*"), null, "SearchForContent of another tag");
-var a = levels.GetChild(0);
-checkEqual(allFound(function (after) { return a.SearchAllForContent(after, "*"); }), "a,b1,b2,c",
-           "SearchAllForContent from a child searches its subtree");
-var elsewhere = newNode();
-elsewhere.LoadXml("<x>r</x>");
-checkEqual(levels.SearchForTag(elsewhere, "x"), null, "an `after` of another tree gives null");
-checkEqual(levels.SearchForTag(levels.GetChild(0).GetChild(0).GetChild(0), "x"), null,
-           "an `after` at the end of the level order gives null");
+group("the level order", function () {
+    var levels = newNode();
+    levels.LoadXml("<x>r<x>a<x>b1<x>c</x></x><x>b2</x></x></x>");
+    checkEqual(levels.SearchForTag(null, "x").TreeId, levels.TreeId, "SearchForTag finds the start node itself");
+    checkEqual(allFound(function (after) { return levels.SearchForTag(after, " x "); }), "r,a,b1,b2,c",
+               "SearchForTag resumed visits the level order");
+    checkEqual(levels.SearchForTag(null, "X"), null, "tags are case-sensitive");
+    checkEqual(allFound(function (after) { return levels.SearchForContent(after, "x", "b*"); }), "b1,b2",
+               "SearchForContent resumed");
+    checkEqual(levels.SearchForContent(null, "y", "*"), null, "SearchForContent of another tag");
+    var a = levels.GetChild(0);
+    checkEqual(allFound(function (after) { return a.SearchAllForContent(after, "*"); }), "a,b1,b2,c",
+               "SearchAllForContent from a child searches its subtree");
+    var elsewhere = newNode();
+    elsewhere.LoadXml("<x>r</x>");
+    checkEqual(levels.SearchForTag(elsewhere, "x"), null, "an `after` of another tree gives null");
+    checkEqual(levels.SearchForTag(levels.GetChild(0).GetChild(0).GetChild(0), "x"), null,
+               "an `after` at the end of the level order gives null");
+});
 
 // Wildcard patterns, case-sensitive, over every content of a document.
-var words = newNode();
-words.LoadXml("<w><t>abcd</t><t>abXcd</t><t>abc</t><t>abcdX</t><t>abb</t><t>abXb</t><t>ab</t><t>Abc</t></w>");
-var patterns = [
-    ["ab*cd", "abcd,abXcd"],
-    ["a*b*b", "abb,abXb"],
-    ["*b*", "abcd,abXcd,abc,abcdX,abb,abXb,ab,Abc"],
-    ["A*", "Abc"],
-    ["abc", "abc"],
-    ["", ""],    // only the root, whose content is empty
-    ["**", ",abcd,abXcd,abc,abcdX,abb,abXb,ab,Abc"]
-];
-for (var i = 0; i < patterns.length; i++) {
-    var pattern = patterns[i][0];
-    checkEqual(allFound(function (after) { return words.SearchAllForContent(after, pattern); }), patterns[i][1],
-               "SearchAllForContent with the pattern " + shown(pattern));
-}
-checkEqual(words.SearchAllForContent(null, "").Tag, "w", "the pattern '' finds the node with empty content");
+group("wildcard patterns", function () {
+    var words = newNode();
+    words.LoadXml("<w><t>abcd</t><t>abXcd</t><t>abc</t><t>abcdX</t><t>abb</t><t>abXb</t><t>ab</t><t>Abc</t></w>");
+    var patterns = [
+        ["ab*cd", "abcd,abXcd"],
+        ["a*b*b", "abb,abXb"],
+        ["*b*", "abcd,abXcd,abc,abcdX,abb,abXb,ab,Abc"],
+        ["A*", "Abc"],
+        ["abc", "abc"],
+        ["", ""],    // only the root, whose content is empty
+        ["**", ",abcd,abXcd,abc,abcdX,abb,abXb,ab,Abc"]
+    ];
+    for (var i = 0; i < patterns.length; i++) {
+        var pattern = patterns[i][0];
+        checkEqual(allFound(function (after) { return words.SearchAllForContent(after, pattern); }), patterns[i][1],
+                   "SearchAllForContent with the pattern " + shown(pattern));
+    }
+    checkEqual(words.SearchAllForContent(null, "").Tag, "w", "the pattern '' finds the node with empty content");
+});
 
 // By attribute: the tag and the name trimmed, the value a pattern.
-var items = newNode();
-items.LoadXml('<s><item k="v1">1</item><other k="v2">2</other><item>3</item>' +
-              '<g><item k="vx">4</item><item k="w">5</item></g></s>');
-checkEqual(allFound(function (after) { return items.SearchForAttribute(after, " item", "k ", "v*"); }), "1,4",
-           "SearchForAttribute resumed");
-checkEqual(allFound(function (after) { return items.SearchForAttribute(after, "item", "k", "*"); }), "1,4,5",
-           "SearchForAttribute with * finds every item that has k");
-checkEqual(items.GetChild(3).SearchForAttribute(null, "item", "k", "w").Content, "5",
-           "SearchForAttribute from a child");
-checkEqual(items.SearchForAttribute(null, "item", "K", "*"), null, "attribute names are case-sensitive");
+group("attribute searches", function () {
+    var items = newNode();
+    items.LoadXml('<s><item k="v1">1</item><other k="v2">2</other><item>3</item>' +
+                  '<g><item k="vx">4</item><item k="w">5</item></g></s>');
+    checkEqual(allFound(function (after) { return items.SearchForAttribute(after, " item", "k ", "v*"); }), "1,4",
+               "SearchForAttribute resumed");
+    checkEqual(allFound(function (after) { return items.SearchForAttribute(after, "item", "k", "*"); }), "1,4,5",
+               "SearchForAttribute with * finds every item that has k");
+    checkEqual(items.GetChild(3).SearchForAttribute(null, "item", "k", "w").Content, "5",
+               "SearchForAttribute from a child");
+    checkEqual(items.SearchForAttribute(null, "item", "K", "*"), null, "attribute names are case-sensitive");
+});
 
 // Records: the start node and its following siblings whose first child with
 // the tag has matching content.

@@ -42,6 +42,12 @@ function checkFails(call, description, what) {
     checkEqual(failure.number, E_FAIL, what + ": the error number");
     checkEqual(failure.message, description, what + ": the error description");
 }
+// Runs a group of checks; an error raised inside counts as a failed check
+// and ends the group, and the groups after it still run.
+function group(name, body) {
+    var failure = failureOf(body);
+    check(failure === null, name + ": raised " + (failure === null ? "" : failure.number + " " + shown(failure.message)));
+}
 function newNode() {
     return new ActiveXObject("OrvalexXml.OrvalexXml");
 }
