@@ -5,6 +5,7 @@
 
 #include "sys/ext_int_array.h"
 #include "text/string_buffer.h"
+#include "xml/xml_output.h"
 
 AttributeSet::~AttributeSet() { removeAll(); }
 
@@ -194,25 +195,19 @@ void AttributeSet::update(const char* name, const char* value) {
 
 void AttributeSet::write(StringBuffer& out) const {
     int32_t n = count();
-    const char* text = n ? m_text->getString() : nullptr;
-    int32_t offset = 0;
+    if (n == 0) return;
+    const char* text = m_text->getString();
+    const int32_t* lengths = m_lengths->values();
+    XmlOutput o(out);
     for (int32_t i = 0; i < n; ++i) {
-        int32_t len = m_lengths->valueAt(2 * i);
-        int32_t valueLen = m_lengths->valueAt(2 * i + 1);
-        out.appendChar(' ');
-        out.appendBytes(text + offset, len);
-        out.append("=\"");
-        const char* v = text + offset + len;
-        for (int32_t k = 0; k < valueLen; ++k) {
-            switch (v[k]) {
-                case '&': out.append("&amp;"); break;
-                case '<': out.append("&lt;"); break;
-                case '>': out.append("&gt;"); break;
-                case '"': out.append("&quot;"); break;
-                default: out.appendChar(v[k]);
-            }
-        }
-        out.appendChar('"');
-        offset += len + valueLen;
+        size_t len = static_cast<size_t>(lengths[2 * i]);
+        size_t valueLen = static_cast<size_t>(lengths[2 * i + 1]);
+        o.reserve(len + valueLen + 4);
+        o.putReserved(' ');
+        o.putReserved(text, len);
+        o.putReserved("=\"", 2);
+        o.putEscaped(text + len, valueLen);
+        o.put('"');
+        text += len + valueLen;
     }
 }

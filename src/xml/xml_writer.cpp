@@ -1,178 +1,209 @@
 #include "xml/xml_writer.h"
 
 #include <cstring>
-#include <utility>
 #include <vector>
 
-#include "sys/ext_ptr_array.h"
 #include "xml/attribute_set.h"
-#include "xml/geometric_append.h"
 #include "xml/tree_node.h"
+#include "xml/xml_output.h"
 
 namespace {
-// Content bytes the writer acts on: the four escaped ones, and the two at
-// which a long line may wrap. Every other byte is plain (0).
-constexpr unsigned char kEscaped = 1, kBreak = 2;
-
-struct ContentClasses {
-    unsigned char of[256] = {};
-    constexpr ContentClasses() {
-        of[static_cast<unsigned char>('&')] = kEscaped;
-        of[static_cast<unsigned char>('<')] = kEscaped;
-        of[static_cast<unsigned char>('>')] = kEscaped;
-        of[static_cast<unsigned char>('"')] = kEscaped;
-        of[static_cast<unsigned char>(' ')] = kBreak;
-        of[static_cast<unsigned char>('\n')] = kBreak;
-    }
-};
-constexpr ContentClasses kContent;
+using xml_output::kBreak;
+using xml_output::kEscaped;
+using xml_output::plainRun;
 
 // Lines wrap at the first space or LF met while the column is above this.
 constexpr int32_t kWrapColumn = 80;
 
-inline void put(StringBuffer& out, const char* literal) {
-    appendGrowing(out, literal, static_cast<int32_t>(std::strlen(literal)));
-}
+// A node's tag as written: "nothing" stands for an absent or empty tag.
+struct Tag {
+    const char* bytes;
+    size_t length;
+};
 
-inline void putTag(const TreeNode* node, StringBuffer& out) {
+inline Tag tagOf(const TreeNode* node) {
     const char* tag = node->getTag();
-    put(out, *tag ? tag : "nothing");
+    size_t n = std::strlen(tag);
+    return n ? Tag{tag, n} : Tag{"nothing", 7};
 }
 
-void putEscaped(StringBuffer& out, char c) {
-    switch (c) {
-        case '&':
-            appendGrowing(out, "&amp;", 5);
-            break;
-        case '<':
-            appendGrowing(out, "&lt;", 4);
-            break;
-        case '>':
-            appendGrowing(out, "&gt;", 4);
-            break;
-        default:
-            appendGrowing(out, "&quot;", 6);
-            break;
-    }
-}
-
-// Attributes write their own pairs; the room for them (with a margin for
-// escapes) is made first so that big attribute lists grow the output geometrically.
-void putAttributes(const AttributeSet* attributes, StringBuffer& out) {
-    int32_t n = attributes ? attributes->count() : 0;
-    if (n == 0) return;
-    int32_t firstLen = 0, lastLen = 0;
-    const char* first = attributes->nameBytes(0, &firstLen);
-    const char* last = attributes->valueBytes(n - 1, &lastLen);
-    int64_t bytes = (last - first) + lastLen;
-    int64_t estimate = bytes + bytes / 8 + 4 * static_cast<int64_t>(n);
-    reserveGrowing(out, estimate > INT32_MAX / 2 ? INT32_MAX / 2 : static_cast<int32_t>(estimate));
-    attributes->write(out);
+// The attribute list writes its own pairs, through the buffer itself.
+inline void putAttributes(const AttributeSet* attributes, XmlOutput& out) {
+    if (!attributes) return;
+    out.commit();
+    attributes->write(out.buffer());
+    out.load();
 }
 
 // The prologue a root carries: its declaration and its document-type text.
-void writePrologue(const TreeNode* node, StringBuffer& out) {
+void putPrologue(const TreeNode* node, XmlOutput& out) {
     if (const TreeNode* declaration = node->declarationNode()) {
-        put(out, "<?xml");
+        out.put("<?xml", 5);
         putAttributes(declaration->attributes(), out);
-        put(out, " ?>\n");
+        out.put(" ?>\n", 4);
     }
     const StringBuffer* docType = node->docTypeText();
     if (docType && !docType->isEmpty()) {
-        appendGrowing(out, docType->getString(), docType->getSize());
-        put(out, "\n");
+        out.put(docType->getString(), static_cast<size_t>(docType->getSize()));
+        out.put('\n');
     }
 }
 
-void writeWrapped(const char* bytes, int32_t n, StringBuffer& out) {
-    reserveGrowing(out, n + n / 16 + 16);
+inline void putStartTag(const TreeNode* node, const Tag& tag, XmlOutput& out) {
+    out.reserve(tag.length + 2);
+    out.putReserved('<');
+    out.putReserved(tag.bytes, tag.length);
+    putAttributes(node->attributes(), out);
+    out.put('>');
+}
+
+inline void putEndTag(const Tag& tag, XmlOutput& out) {
+    out.reserve(tag.length + 4);
+    out.putReserved("</", 2);
+    out.putReserved(tag.bytes, tag.length);
+    out.putReserved(">\n", 2);
+}
+
+// Character data, escaped, wrapped at the first space or LF after column 80.
+// The column counts the bytes examined since the start (or since the last
+// wrap, the first byte of a new line counting as column 1); escapes count as
+// one. Content LFs do not reset it. At a wrap the line is written through the
+// space or LF (not when an escape came right before it), then an LF unless
+// the output already ends in one, and the spaces and LFs that follow are
+// dropped. Runs of bytes that need nothing are found in bulk: while the
+// column is 80 or less only the escaped bytes can stop a run.
+void putWrapped(const char* bytes, int32_t n, XmlOutput& out) {
+    out.reserve(static_cast<size_t>(n) + 1);
     int32_t pending = 0;  // first byte not yet written
-    int32_t column = 0;
+    int32_t column = 0;   // column of byte i
     int32_t i = 0;
     while (i < n) {
-        unsigned char kind = kContent.of[static_cast<unsigned char>(bytes[i])];
-        if (kind == kEscaped) {
-            appendGrowing(out, bytes + pending, i - pending);
-            putEscaped(out, bytes[i]);
+        int32_t stop;
+        if (column <= kWrapColumn) {
+            // Bytes i .. quietEnd - 1 are at columns up to 80: no wrap there.
+            int32_t quiet = kWrapColumn - column + 1;
+            int32_t quietEnd = n - i < quiet ? n : i + quiet;
+            stop = i + static_cast<int32_t>(plainRun<kEscaped>(bytes + i, static_cast<size_t>(quietEnd - i)));
+            column += stop - i;
+            i = stop;
+            if (i == quietEnd) continue;
+        } else {
+            stop = i + static_cast<int32_t>(plainRun<kEscaped | kBreak>(bytes + i, static_cast<size_t>(n - i)));
+            column += stop - i;
+            i = stop;
+            if (i == n) break;
+        }
+        if (xml_output::classOf(bytes[i]) == kEscaped) {
+            out.put(bytes + pending, static_cast<size_t>(i - pending));
+            out.putEntity(bytes[i]);
             pending = i + 1;
-        } else if (kind == kBreak && column > kWrapColumn) {
-            // The line so far with this space or LF (unless an escape came
-            // right before it), one LF, then the next line without its
-            // leading spaces and LFs.
-            if (i > pending) appendGrowing(out, bytes + pending, i + 1 - pending);
-            if (out.lastChar() != '\n') appendGrowing(out, "\n", 1);
-            int32_t next = i + 1;
-            while (next < n && (bytes[next] == ' ' || bytes[next] == '\n')) ++next;
-            pending = next;
-            i = next;
-            column = 1;
+            ++column;
+            ++i;
             continue;
         }
-        ++column;
-        ++i;
+        // A wrap at the space or LF at i.
+        if (i > pending) out.put(bytes + pending, static_cast<size_t>(i + 1 - pending));
+        if (out.last() != '\n') out.put('\n');
+        int32_t next = i + 1;
+        while (next < n && (bytes[next] == ' ' || bytes[next] == '\n')) ++next;
+        pending = next;
+        i = next;
+        column = 1;
     }
-    appendGrowing(out, bytes + pending, n - pending);
+    out.put(bytes + pending, static_cast<size_t>(n - pending));
+}
+
+void putCdata(const char* bytes, int32_t n, XmlOutput& out) {
+    out.reserve(static_cast<size_t>(n) + 12);
+    out.putReserved("<![CDATA[", 9);
+    // A "]]>" inside the content would end the section early and leave the
+    // rest as markup: close the section between "]]" and ">" and open a new
+    // one, so a reader gets the same text back.
+    const char* end = bytes + n;
+    const char* start = bytes;
+    const char* p = bytes;
+    while (end - p >= 3) {
+        const char* bracket = static_cast<const char*>(std::memchr(p, ']', static_cast<size_t>(end - p - 2)));
+        if (!bracket) break;
+        if (bracket[1] == ']' && bracket[2] == '>') {
+            out.put(start, static_cast<size_t>(bracket + 2 - start));
+            out.put("]]><![CDATA[", 12);
+            start = bracket + 2;
+        }
+        p = bracket + 1;
+    }
+    out.put(start, static_cast<size_t>(end - start));
+    out.put("]]>", 3);
+}
+
+void putContent(const TreeNode* node, XmlOutput& out) {
+    int32_t n = node->contentLength();
+    if (n <= 0) return;
+    const char* bytes = node->getContent();
+    if (node->isCdata()) {
+        putCdata(bytes, n, out);
+    } else {
+        putWrapped(bytes, n, out);
+    }
+}
+
+// Prologue (of a root, or a former root inside the tree), start tag and
+// content: everything of a node before its children.
+inline Tag open(const TreeNode* node, XmlOutput& out) {
+    if (node->declarationNode() || node->docTypeText()) putPrologue(node, out);
+    Tag tag = tagOf(node);
+    putStartTag(node, tag, out);
+    putContent(node, out);
+    return tag;
 }
 }  // namespace
 
 void writeStartTag(const TreeNode* node, StringBuffer& out) {
-    put(out, "<");
-    putTag(node, out);
-    putAttributes(node->attributes(), out);
-    put(out, ">");
+    XmlOutput o(out);
+    putStartTag(node, tagOf(node), o);
 }
 
 void writeContent(const TreeNode* node, StringBuffer& out) {
-    int32_t n = node->contentLength();
-    if (n == 0) return;
-    const char* bytes = node->getContent();
-    if (node->isCdata()) {
-        reserveGrowing(out, n + 12);
-        put(out, "<![CDATA[");
-        // A "]]>" inside the content would end the section early and leave
-        // the rest as markup: close the section between "]]" and ">" and
-        // open a new one, so a reader gets the same text back.
-        int32_t start = 0;
-        for (int32_t i = 0; i + 2 < n; ++i) {
-            if (bytes[i] == ']' && bytes[i + 1] == ']' && bytes[i + 2] == '>') {
-                appendGrowing(out, bytes + start, i + 2 - start);
-                put(out, "]]><![CDATA[");
-                start = i + 2;
-            }
-        }
-        appendGrowing(out, bytes + start, n - start);
-        put(out, "]]>");
-        return;
-    }
-    writeWrapped(bytes, n, out);
+    XmlOutput o(out);
+    putContent(node, o);
 }
 
 void writeEndTag(const TreeNode* node, StringBuffer& out) {
-    put(out, "</");
-    putTag(node, out);
-    put(out, ">\n");
+    XmlOutput o(out);
+    putEndTag(tagOf(node), o);
 }
 
-// Depth-first with an explicit stack of (node, next child to write).
-void writeXml(const TreeNode* node, StringBuffer& out) {
+// Depth-first with an explicit stack of the open ancestors (and their tags);
+// children are taken in order through the sibling links.
+void writeXml(const TreeNode* node, StringBuffer& buffer) {
     if (!node) return;
-    std::vector<std::pair<const TreeNode*, int32_t>> stack;
-    auto open = [&out, &stack](const TreeNode* n) {
-        writePrologue(n, out);
-        writeStartTag(n, out);
-        writeContent(n, out);
-        stack.emplace_back(n, 0);
+    struct Open {
+        const TreeNode* node;
+        Tag tag;
     };
-    open(node);
-    while (!stack.empty()) {
-        auto& top = stack.back();
-        const TreeNode* parent = top.first;
-        if (top.second < parent->NumChildren()) {
-            const TreeNode* child = parent->childAt(top.second++);
-            open(child);
-        } else {
-            writeEndTag(parent, out);
+    std::vector<Open> stack;
+    XmlOutput out(buffer);
+    const TreeNode* current = node;
+    for (;;) {
+        Tag tag = open(current, out);
+        if (const TreeNode* child = current->firstChild()) {
+            stack.push_back(Open{current, tag});
+            current = child;
+            continue;
+        }
+        putEndTag(tag, out);
+        // Up to the next node to open: a following sibling of current or of
+        // the nearest open ancestor that has one, closing the others.
+        for (;;) {
+            if (stack.empty()) return;  // current is the node asked for
+            if (const TreeNode* next = current->nextSibling()) {
+                current = next;
+                break;
+            }
+            Open parent = stack.back();
             stack.pop_back();
+            putEndTag(parent.tag, out);
+            current = parent.node;
         }
     }
 }

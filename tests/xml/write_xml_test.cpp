@@ -5,8 +5,10 @@
 #include <libxml/tree.h>
 
 #include <memory>
+#include <random>
 #include <string>
 
+#include "xml/attribute_set.h"
 #include "xml/parse_engine.h"
 #include "xml/parse_tree_dump.h"
 #include "xml/xml_parser.h"
@@ -33,6 +35,71 @@ std::unique_ptr<TreeNode> parse(const std::string& text) {
 }
 
 std::string letters(int n, char c = 'x') { return std::string(static_cast<size_t>(n), c); }
+
+const char* entityOf(char c) {
+    switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '"': return "&quot;";
+        default: return nullptr;
+    }
+}
+
+// The escaping and wrapping rule, one byte at a time, as the model the
+// writer's bulk scanning must agree with.
+std::string modelContent(const std::string& b) {
+    std::string out;
+    size_t pending = 0, i = 0, n = b.size();
+    int column = 0;
+    while (i < n) {
+        const char* entity = entityOf(b[i]);
+        if (entity) {
+            out.append(b, pending, i - pending);
+            out += entity;
+            pending = i + 1;
+        } else if ((b[i] == ' ' || b[i] == '\n') && column > 80) {
+            if (i > pending) out.append(b, pending, i + 1 - pending);
+            if (out.empty() || out.back() != '\n') out += '\n';
+            size_t next = i + 1;
+            while (next < n && (b[next] == ' ' || b[next] == '\n')) ++next;
+            pending = i = next;
+            column = 1;
+            continue;
+        }
+        ++column;
+        ++i;
+    }
+    out.append(b, pending, n - pending);
+    return out;
+}
+
+std::string modelEscaped(const std::string& b) {
+    std::string out;
+    for (char c : b) {
+        const char* entity = entityOf(c);
+        if (entity) {
+            out += entity;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Text of runs of letters of every length around the 16-byte blocks the
+// writer scans in, broken by the bytes it acts on and by others it does not.
+std::string randomText(std::mt19937& rng, size_t length) {
+    static const char kOthers[] = " \n&<>\"'\t;]";
+    std::string text;
+    while (text.size() < length) {
+        text.append(rng() % 40, static_cast<char>('a' + rng() % 26));
+        text += kOthers[rng() % (sizeof kOthers - 1)];
+        if (rng() % 4 == 0) text.append(rng() % 4, rng() % 2 ? ' ' : '\n');
+    }
+    text.resize(length);
+    return text;
+}
 }  // namespace
 
 TEST(WriteXml, LayoutOfADocument) {
@@ -121,6 +188,57 @@ TEST(WriteXml, ContentWrapping) {
     for (const Case& c : cases) EXPECT_EQ(contentWritten(c.content), c.out) << c.content;
     // CDATA is never wrapped
     EXPECT_EQ(contentWritten(letters(85) + " y", true), "<![CDATA[" + letters(85) + " y]]>");
+}
+
+TEST(WriteXml, ContentAndAttributesAgreeWithTheByteByByteRule) {
+    std::mt19937 rng(20261222);
+    for (int round = 0; round < 600; ++round) {
+        std::string text = randomText(rng, rng() % 500);
+        ASSERT_EQ(contentWritten(text), modelContent(text)) << text;
+
+        TreeNode node("t", nullptr);
+        node.addAttribute("a", text.c_str());
+        node.addAttribute("b", "x");
+        StringBuffer out;
+        writeStartTag(&node, out);
+        std::string value(text.c_str());  // an attribute value ends at a NUL
+        ASSERT_EQ(std::string(out.getString()), "<t a=\"" + modelEscaped(value) + "\" b=\"x\">") << text;
+    }
+    // one escaped byte at each place of a 40-byte value and content
+    for (size_t at = 0; at < 40; ++at) {
+        for (char c : {'&', '<', '>', '"'}) {
+            std::string text = letters(40);
+            text[at] = c;
+            EXPECT_EQ(contentWritten(text), modelEscaped(text));
+            AttributeSet set;
+            set.add("v", text.c_str());
+            StringBuffer out;
+            set.write(out);
+            EXPECT_EQ(std::string(out.getString()), " v=\"" + modelEscaped(text) + "\"");
+        }
+    }
+}
+
+TEST(WriteXml, ABigDocumentGrowsTheBufferAndStaysWhole) {
+    // many small pieces through a buffer that starts small, and a content
+    // far larger than the buffer at that point
+    TreeNode root("r", nullptr);
+    std::string expected = "<r>";
+    for (int i = 0; i < 20000; ++i) {
+        TreeNode* child = new TreeNode("c", nullptr);
+        child->addAttribute("i", std::to_string(i).c_str());
+        root.AddChild(child);
+        expected += "<c i=\"" + std::to_string(i) + "\"></c>\n";
+    }
+    std::string big = letters(300000, 'q') + "&";
+    root.lastChild()->SetContentBytes(big.data(), static_cast<int32_t>(big.size()));
+    expected.insert(expected.size() - 5, letters(300000, 'q') + "&amp;");
+    expected += "</r>\n";
+    StringBuffer out;
+    writeXml(&root, out);
+    ASSERT_EQ(out.getSize(), static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(std::string(out.getString()), expected);
+    EXPECT_EQ(out.getString()[out.getSize()], '\0');
 }
 
 TEST(WriteXml, AMillionLevelsDeep) {

@@ -1,0 +1,168 @@
+// XmlOutput: a write cursor on a StringBuffer for the XML writer and the
+// attribute list. It writes straight into the buffer's block, checks the room
+// inline and grows the block geometrically (appendGrowing's rule), so that a
+// document made of millions of small pieces costs a copy per piece and no
+// call. The buffer's length (and its NUL) is brought up to date by commit()
+// and on destruction; between those the buffer must not be used directly.
+//
+// Escaping: '&', '<', '>' and '"' become "&amp;", "&lt;", "&gt;" and
+// "&quot;"; every other byte is copied. Runs of plain bytes are found 16 at a
+// time where the processor has SSE2, a byte at a time through a table
+// elsewhere, and copied in one piece.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <emmintrin.h>
+#define ORVALEX_XML_OUTPUT_SSE2 1
+#endif
+
+#include "xml/geometric_append.h"
+
+#if defined(__GNUC__)
+#define ORVALEX_XML_OUTPUT_COLD __attribute__((noinline, cold))
+#else
+#define ORVALEX_XML_OUTPUT_COLD
+#endif
+
+namespace xml_output {
+// What the writer does with each byte: kEscaped for the four escaped bytes,
+// kBreak for the two at which a long line may wrap (space and LF), 0 else.
+constexpr unsigned char kEscaped = 1, kBreak = 2;
+
+struct ByteClasses {
+    unsigned char of[256] = {};
+    constexpr ByteClasses() {
+        of[static_cast<unsigned char>('&')] = kEscaped;
+        of[static_cast<unsigned char>('<')] = kEscaped;
+        of[static_cast<unsigned char>('>')] = kEscaped;
+        of[static_cast<unsigned char>('"')] = kEscaped;
+        of[static_cast<unsigned char>(' ')] = kBreak;
+        of[static_cast<unsigned char>('\n')] = kBreak;
+    }
+};
+inline constexpr ByteClasses kClasses{};
+
+inline unsigned char classOf(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
+
+#if ORVALEX_XML_OUTPUT_SSE2
+// Bit i set when byte i of the 16 at p is one of the escaped bytes.
+inline unsigned escapedMask(const char* p) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+                               _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+
+// The same, with space and LF as well.
+inline unsigned escapedOrBreakMask(const char* p) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+                               _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+
+inline size_t lowestBit(unsigned mask) { return static_cast<size_t>(__builtin_ctz(mask)); }
+#endif
+
+// The number of bytes at the start of [p, p + n) that are none of the classes
+// in `stop` (a set of the class bits above).
+template <unsigned char stop>
+inline size_t plainRun(const char* p, size_t n) {
+    size_t i = 0;
+#if ORVALEX_XML_OUTPUT_SSE2
+    for (; i + 16 <= n; i += 16) {
+        unsigned mask = stop == kEscaped ? escapedMask(p + i) : escapedOrBreakMask(p + i);
+        if (mask) return i + lowestBit(mask);
+    }
+#endif
+    for (; i < n; ++i) {
+        if (kClasses.of[static_cast<unsigned char>(p[i])] & stop) return i;
+    }
+    return n;
+}
+}  // namespace xml_output
+
+class XmlOutput {
+public:
+    explicit XmlOutput(StringBuffer& out) : m_out(out) { load(); }
+    XmlOutput(const XmlOutput&) = delete;
+    XmlOutput& operator=(const XmlOutput&) = delete;
+    ~XmlOutput() { commit(); }
+
+    // Sets the buffer's length to what was written (and its NUL after it).
+    void commit() { m_out.setLength(static_cast<int32_t>(m_p - m_base)); }
+    // Takes up the buffer again after others appended to it.
+    void load() {
+        m_base = m_out.data();
+        m_p = m_base + m_out.getSize();
+        // One byte stays free for the NUL that commit() writes.
+        m_limit = m_base + m_out.capacity() - 1;
+    }
+    StringBuffer& buffer() { return m_out; }
+
+    // Makes room for n more bytes.
+    void reserve(size_t n) {
+        if (static_cast<size_t>(m_limit - m_p) < n) grow(n);
+    }
+    // The last byte written, 0 when the buffer is empty.
+    char last() const { return m_p > m_base ? m_p[-1] : 0; }
+
+    void put(const char* bytes, size_t n) {
+        reserve(n);
+        putReserved(bytes, n);
+    }
+    void put(char c) {
+        reserve(1);
+        *m_p++ = c;
+    }
+    // Only after reserve(n) (or more).
+    void putReserved(const char* bytes, size_t n) {
+        std::memcpy(m_p, bytes, n);
+        m_p += n;
+    }
+    void putReserved(char c) { *m_p++ = c; }
+
+    // The entity of one escaped byte ('&', '<', '>' or '"').
+    void putEntity(char c) {
+        reserve(6);
+        switch (c) {
+            case '&': std::memcpy(m_p, "&amp;", 5); m_p += 5; break;
+            case '<': std::memcpy(m_p, "&lt;", 4); m_p += 4; break;
+            case '>': std::memcpy(m_p, "&gt;", 4); m_p += 4; break;
+            default: std::memcpy(m_p, "&quot;", 6); m_p += 6; break;
+        }
+    }
+
+    // The bytes with the four escaped ones as entities.
+    void putEscaped(const char* bytes, size_t n) {
+        // Room for the bytes as they are: the common case needs no more.
+        reserve(n);
+        while (n > 0) {
+            size_t run = xml_output::plainRun<xml_output::kEscaped>(bytes, n);
+            put(bytes, run);
+            if (run == n) return;
+            putEntity(bytes[run]);
+            bytes += run + 1;
+            n -= run + 1;
+        }
+    }
+
+private:
+    ORVALEX_XML_OUTPUT_COLD void grow(size_t n) {
+        if (n > static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
+        commit();
+        reserveGrowing(m_out, static_cast<int32_t>(n));
+        load();
+    }
+
+    StringBuffer& m_out;
+    char* m_base;
+    char* m_p;
+    char* m_limit;
+};
