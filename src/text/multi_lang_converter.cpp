@@ -1,6 +1,8 @@
 #include "text/multi_lang_converter.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "text/multi_lang_code_pages.h"
 #include "text/multi_lang_steps.h"
@@ -23,7 +25,11 @@ std::unique_ptr<MultiLangConverter> MultiLangConverter::create(int32_t fromCodeP
 MultiLangConverter::MultiLangConverter(int32_t from, int32_t to,
                                        std::unique_ptr<ByteDecoder> decoder,
                                        std::unique_ptr<ByteEncoder> encoder)
-    : m_from(from), m_to(to), m_decoder(std::move(decoder)), m_encoder(std::move(encoder)) {}
+    : m_from(from),
+      m_to(to),
+      m_decoder(std::move(decoder)),
+      m_encoder(std::move(encoder)),
+      m_direct(makeIcuDirectStep(*m_decoder, *m_encoder)) {}
 
 MultiLangConverter::~MultiLangConverter() = default;
 
@@ -36,6 +42,7 @@ bool MultiLangConverter::convert(const uint8_t* in, size_t n, uint8_t* area, siz
     if (!area || areaSize < kMinimumArea) return false;
     m_decoder->reset();
     m_encoder->reset();
+    if (m_direct) return convertDirectly(in, n, area, areaSize, sink);
     char16_t pivot[kPivotUnits];
     const char16_t* pivotLimit = pivot + kPivotUnits;
     const uint8_t* source = in;
@@ -68,5 +75,56 @@ bool MultiLangConverter::convert(const uint8_t* in, size_t n, uint8_t* area, siz
         decoded = pivot + left;
     }
     if (out > area) sink.write(area, static_cast<size_t>(out - area));
+    return true;
+}
+
+// The engine's own route, through the same work area.
+bool MultiLangConverter::convertDirectly(const uint8_t* in, size_t n, uint8_t* area,
+                                         size_t areaSize, ByteSink& sink) {
+    m_direct->reset();
+    const uint8_t* source = in;
+    uint8_t* out = area;
+    for (;;) {
+        StepStatus status = m_direct->convert(source, in + n, out, area + areaSize);
+        if (status == StepStatus::Failed) return false;
+        if (status == StepStatus::Done) break;
+        if (out == area) return false;  // not one character fits
+        sink.write(area, static_cast<size_t>(out - area));
+        out = area;
+    }
+    if (out > area) sink.write(area, static_cast<size_t>(out - area));
+    return true;
+}
+
+void MultiLangConverter::Block::Free::operator()(uint8_t* p) const {
+    std::free(p);
+}
+
+bool MultiLangConverter::convertToBlock(const uint8_t* in, size_t n, size_t expected, Block& out) {
+    if (!m_direct) return false;
+    m_decoder->reset();
+    m_encoder->reset();
+    m_direct->reset();
+    size_t capacity = expected < kMinimumArea ? kMinimumArea : expected;
+    Block block;
+    block.bytes.reset(static_cast<uint8_t*>(std::malloc(capacity)));
+    if (!block.bytes) throw std::bad_alloc();
+    const uint8_t* source = in;
+    uint8_t* cursor = block.bytes.get();
+    for (;;) {
+        StepStatus status = m_direct->convert(source, in + n, cursor, block.bytes.get() + capacity);
+        if (status == StepStatus::Failed) return false;
+        if (status == StepStatus::Done) break;
+        const size_t used = static_cast<size_t>(cursor - block.bytes.get());
+        if (capacity > SIZE_MAX / 2) throw std::bad_alloc();
+        capacity *= 2;
+        auto* grown = static_cast<uint8_t*>(std::realloc(block.bytes.get(), capacity));
+        if (!grown) throw std::bad_alloc();
+        block.bytes.release();
+        block.bytes.reset(grown);
+        cursor = grown + used;
+    }
+    block.size = static_cast<size_t>(cursor - block.bytes.get());
+    out = std::move(block);
     return true;
 }

@@ -19,6 +19,7 @@
 
 class ByteDecoder;
 class ByteEncoder;
+class DirectStep;
 
 // Receives converted bytes in order.
 class ByteSink {
@@ -44,12 +45,34 @@ class MultiLangConverter {
     // False when the engine fails (what was written so far stays written).
     bool convert(const uint8_t* in, size_t n, uint8_t* area, size_t areaSize, ByteSink& sink);
 
+    // Whether the engine converts this pair in one step of its own (see
+    // DirectStep), which convertToBlock needs.
+    bool hasDirectStep() const { return m_direct != nullptr; }
+
+    // The output of convertToBlock: a malloc'd block and the bytes used.
+    struct Block {
+        struct Free {
+            void operator()(uint8_t* p) const;
+        };
+        std::unique_ptr<uint8_t, Free> bytes;
+        size_t size = 0;
+    };
+    // Converts n bytes of in through the direct step straight into a block
+    // of its own, first of expected bytes and doubled whenever it is full, so
+    // that a large text needs no copy out of a work area. False when the
+    // engine fails or has no direct step; throws std::bad_alloc.
+    bool convertToBlock(const uint8_t* in, size_t n, size_t expected, Block& out);
+
   private:
     MultiLangConverter(int32_t from, int32_t to, std::unique_ptr<ByteDecoder> decoder,
                        std::unique_ptr<ByteEncoder> encoder);
+    bool convertDirectly(const uint8_t* in, size_t n, uint8_t* area, size_t areaSize,
+                         ByteSink& sink);
 
     int32_t m_from;
     int32_t m_to;
     std::unique_ptr<ByteDecoder> m_decoder;
     std::unique_ptr<ByteEncoder> m_encoder;
+    // The engine's own route from decoder to encoder, when it has one.
+    std::unique_ptr<DirectStep> m_direct;
 };

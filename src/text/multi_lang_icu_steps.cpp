@@ -53,6 +53,8 @@ class IcuDecoder : public ByteDecoder {
 
     void reset() override { ucnv_resetToUnicode(m_converter.get()); }
 
+    UConverter* converter() const { return m_converter.get(); }
+
     StepStatus decode(const uint8_t*& in, const uint8_t* end, char16_t*& out,
                       char16_t* outEnd) override {
         UErrorCode error = U_ZERO_ERROR;
@@ -89,6 +91,8 @@ class IcuEncoder : public ByteEncoder {
                          &letter + 1, nullptr, false, &error);
     }
 
+    UConverter* converter() const { return m_converter.get(); }
+
     StepStatus encode(const char16_t*& in, const char16_t* end, uint8_t*& out, uint8_t* outEnd,
                       bool flush) override {
         UErrorCode error = U_ZERO_ERROR;
@@ -106,7 +110,53 @@ class IcuEncoder : public ByteEncoder {
     bool m_startInAscii;
 };
 
+// ucnv_convertEx over the two converters, with its pivot kept between calls
+// so that a conversion resumes where a full output stopped it. From UTF-8,
+// ICU converts straight into table-driven encodings and goes through the
+// pivot only for what needs a callback (malformed input, characters the
+// target lacks), with the converters' own callbacks: the same bytes as
+// decoding and encoding in turn. The converters are reset by their owners
+// (the HZ encoder's reset leaves it in ASCII mode), so ICU is told not to.
+class IcuDirectStep : public DirectStep {
+  public:
+    IcuDirectStep(UConverter* source, UConverter* target) : m_source(source), m_target(target) {}
+
+    void reset() override { m_pivotSource = m_pivotTarget = m_pivot; }
+
+    StepStatus convert(const uint8_t*& in, const uint8_t* end, uint8_t*& out,
+                       uint8_t* outEnd) override {
+        UErrorCode error = U_ZERO_ERROR;
+        const char* source = reinterpret_cast<const char*>(in);
+        char* target = reinterpret_cast<char*>(out);
+        ucnv_convertEx(m_target, m_source, &target, reinterpret_cast<const char*>(outEnd), &source,
+                       reinterpret_cast<const char*>(end), m_pivot, &m_pivotSource, &m_pivotTarget,
+                       m_pivot + kPivotUnits, false, true, &error);
+        in = reinterpret_cast<const uint8_t*>(source);
+        out = reinterpret_cast<uint8_t*>(target);
+        return statusOf(error);
+    }
+
+  private:
+    static constexpr size_t kPivotUnits = 1024;
+
+    UConverter* m_source;
+    UConverter* m_target;
+    UChar m_pivot[kPivotUnits];
+    UChar* m_pivotSource = m_pivot;
+    UChar* m_pivotTarget = m_pivot;
+};
+
 }  // namespace
+
+std::unique_ptr<DirectStep> makeIcuDirectStep(ByteDecoder& decoder, ByteEncoder& encoder) {
+    auto* icuDecoder = dynamic_cast<IcuDecoder*>(&decoder);
+    auto* icuEncoder = dynamic_cast<IcuEncoder*>(&encoder);
+    if (!icuDecoder || !icuEncoder) return nullptr;
+    // Only UTF-8 has ICU's straight route; other pairs gain nothing over the
+    // caller's own pivot.
+    if (ucnv_getType(icuDecoder->converter()) != UCNV_UTF8) return nullptr;
+    return std::make_unique<IcuDirectStep>(icuDecoder->converter(), icuEncoder->converter());
+}
 
 std::unique_ptr<ByteDecoder> makeIcuDecoder(const char* converterName) {
     ConverterPtr converter = openConverter(converterName);

@@ -218,7 +218,7 @@ bool MultiLangImpl::convertString(int32_t fromCodePage, int32_t toCodePage, Stri
     try {
         MultiLangConverter* direct = directConverter(fromCodePage, toCodePage, nullptr);
         if (!direct || text.getSize() >= kTwoStepThreshold) {
-            ok = convertTwoSteps(fromCodePage, toCodePage, text, log);
+            ok = convertTwoSteps(fromCodePage, toCodePage, direct, text, log);
         } else {
             ok = convertOneStep(*direct, text, log);
         }
@@ -260,7 +260,23 @@ bool MultiLangImpl::convertOneStep(MultiLangConverter& converter, StringBuffer& 
     return true;
 }
 
-bool MultiLangImpl::convertTwoSteps(int32_t from, int32_t to, StringBuffer& text, LogBase* log) {
+bool MultiLangImpl::convertTwoSteps(int32_t from, int32_t to, MultiLangConverter* direct,
+                                    StringBuffer& text, LogBase* log) {
+    // From UTF-8 into a code page of ICU's, ICU's own direct route gives the
+    // bytes of the two steps (its UTF-8 decoding replaces what is malformed
+    // as the platform function does) without the text in UTF-16 in between.
+    if (direct && from == kUtf8 && !platformHasCodePage(to) && direct->hasDirectStep()) {
+        const size_t n = static_cast<size_t>(text.getSize());
+        MultiLangConverter::Block block;
+        if (!direct->convertToBlock(reinterpret_cast<const uint8_t*>(text.getString()), n, n + 16,
+                                    block)) {
+            logErrorWithCodePage(log, "Failed to convert from Unicode (ucs-2) to code page ", to);
+            return false;
+        }
+        if (block.size > UINT32_MAX) throw std::bad_alloc();
+        replaceText(text, block.bytes.get(), static_cast<uint32_t>(block.size));
+        return true;
+    }
     DataBuffer wide;
     if (!codePageToWide(from, text.getString(), static_cast<uint32_t>(text.getSize()), wide))
         return false;

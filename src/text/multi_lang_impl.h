@@ -70,7 +70,9 @@ class MultiLangImpl : public MultiLang {
     // another pair; null (logged when a log is given) when it cannot be made.
     MultiLangConverter* directConverter(int32_t from, int32_t to, LogBase* log);
     bool convertOneStep(MultiLangConverter& converter, StringBuffer& text, LogBase* log);
-    bool convertTwoSteps(int32_t from, int32_t to, StringBuffer& text, LogBase* log);
+    // direct: the cached converter for the pair, or null when there is none.
+    bool convertTwoSteps(int32_t from, int32_t to, MultiLangConverter* direct, StringBuffer& text,
+                         LogBase* log);
 
     std::unique_ptr<MultiLangConverter> m_direct;
 #endif

@@ -44,6 +44,21 @@ class ByteEncoder {
                               uint8_t* outEnd, bool flush) = 0;
 };
 
+// A whole conversion from one code page's bytes to another's in one step,
+// for pairs whose engine has a route that does not hand UTF-16 through the
+// caller: ICU converts from UTF-8 straight to its table-driven encodings. It
+// gives the same bytes as the decoder followed by the encoder.
+class DirectStep {
+  public:
+    virtual ~DirectStep() = default;
+    // For a new text, once the decoder and the encoder have been reset.
+    virtual void reset() = 0;
+    // Converts [in, end), the whole rest of the text, into [out, outEnd),
+    // advancing in and out; after OutputFull, call again with more room.
+    virtual StepStatus convert(const uint8_t*& in, const uint8_t* end, uint8_t*& out,
+                               uint8_t* outEnd) = 0;
+};
+
 // Null when the engine does not have the encoding.
 std::unique_ptr<ByteDecoder> makeDecoder(const CodePageImplementation& implementation);
 std::unique_ptr<ByteEncoder> makeEncoder(const CodePageImplementation& implementation);
@@ -53,3 +68,7 @@ std::unique_ptr<ByteDecoder> makeIcuDecoder(const char* converterName);
 std::unique_ptr<ByteEncoder> makeIcuEncoder(const char* converterName);
 std::unique_ptr<ByteDecoder> makeIconvDecoder(const char* encodingName);
 std::unique_ptr<ByteEncoder> makeIconvEncoder(const char* encodingName);
+
+// The direct step over decoder and encoder (which must outlive it), or null
+// when the pair has none.
+std::unique_ptr<DirectStep> makeIcuDirectStep(ByteDecoder& decoder, ByteEncoder& encoder);

@@ -1,6 +1,7 @@
 #include "text/charset_convert.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "data/data_buffer.h"
 #include "support/recording_log.h"
 #include "text/multi_lang_code_pages.h"
+#include "text/multi_lang_converter.h"
 #include "text/multi_lang_impl.h"
 #include "text/string_buffer.h"
 #include "xml/attribute_set.h"
@@ -147,6 +149,103 @@ TEST(MultiLang, BothPathsGiveTheSameText) {
         }
         EXPECT_EQ(convert(c.from, c.to, big), expected) << c.from << " -> " << c.to;
     }
+}
+
+// UTF-8 text with every character of the Basic Multilingual Plane and a
+// spread of the others, and malformed UTF-8 of every kind between letters:
+// stray and overlong bytes, cut-off sequences, encoded surrogates, values
+// above U+10FFFF, and a cut-off sequence at the very end.
+std::string everyKindOfUtf8() {
+    std::string s;
+    auto add = [&s](uint32_t cp) {
+        if (cp < 0x80) {
+            s += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            s += static_cast<char>(0xC0 | (cp >> 6));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            s += static_cast<char>(0xE0 | (cp >> 12));
+            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            s += static_cast<char>(0xF0 | (cp >> 18));
+            s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    };
+    for (uint32_t cp = 1; cp < 0x10000; ++cp) {
+        if (cp < 0xD800 || cp > 0xDFFF) add(cp);
+    }
+    for (uint32_t cp = 0x10000; cp <= 0x10FFFF; cp += 97) add(cp);
+    const char trails[] = {'\x7F', '\x80', '\x8F', '\x90', '\x9F', '\xA0', '\xBF', '\xC0', '\xFF'};
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        const std::string head(1, static_cast<char>(lead));
+        s += "a" + head;
+        for (char t1 : trails) {
+            s += "b" + head + t1;
+            if (lead < 0xE0) continue;
+            for (char t2 : trails) {
+                s += "c" + head + t1 + t2;
+                if (lead < 0xF0) continue;
+                for (char t3 : {'\x7F', '\x80', '\xBF', '\xC0'}) s += "d" + head + t1 + t2 + t3;
+            }
+        }
+    }
+    s += "\xF0\x9F\x98";
+    return s;
+}
+
+// From UTF-8 the engine converts in one step of ICU's own; the bytes must be
+// those of the platform's UTF-8 decoding followed by the encoder, on both
+// paths, in every code page ICU implements.
+TEST(MultiLang, DirectRouteFromUtf8GivesTheBytesOfTheTwoSteps) {
+    const std::string small = everyKindOfUtf8();
+    ASSERT_LT(small.size(), static_cast<size_t>(MultiLangImpl::kTwoStepThreshold));
+    std::string big = small;
+    while (big.size() < static_cast<size_t>(MultiLangImpl::kTwoStepThreshold)) big += small;
+    auto reference = [](int32_t to, std::string text, bool oneStep) {
+        if (oneStep && to == 932) {
+            // The one-step path's no-break-space pass.
+            for (size_t at; (at = text.find("\xC2\xA0")) != std::string::npos;)
+                text.replace(at, 2, " ");
+        }
+        const int units =
+            MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+        std::vector<WCHAR> wide(static_cast<size_t>(units));
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                            units);
+        std::unique_ptr<MultiLangConverter> encoder = MultiLangConverter::create(1200, to);
+        std::vector<uint8_t> area(1 << 16);
+        struct Collect : ByteSink {
+            std::string bytes;
+            void write(const uint8_t* b, size_t n) override {
+                bytes.append(reinterpret_cast<const char*>(b), n);
+            }
+        } sink;
+        EXPECT_TRUE(encoder->convert(reinterpret_cast<const uint8_t*>(wide.data()),
+                                     wide.size() * sizeof(WCHAR), area.data(), area.size(), sink))
+            << to;
+        return sink.bytes;
+    };
+    auto engine = makeEngine();
+    int checked = 0;
+    for (int32_t i = 0; i < kCodePageImplementationCount; ++i) {
+        const CodePageImplementation& page = kCodePageImplementations[i];
+        if (page.engine != CodePageEngine::Icu || page.codePage == 65001) continue;
+        for (const std::string* input : {&small, static_cast<const std::string*>(&big)}) {
+            const bool oneStep = input == &small;
+            StringBuffer text(input->data(), static_cast<int32_t>(input->size()));
+            ASSERT_TRUE(engine->convertString(65001, page.codePage, text, nullptr))
+                << page.codePage;
+            const std::string want = reference(page.codePage, *input, oneStep);
+            EXPECT_TRUE(bytesOf(text) == want)
+                << page.codePage << (oneStep ? " one step" : " two steps") << ": "
+                << bytesOf(text).size() << " bytes, want " << want.size();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 TEST(MultiLang, OutputLargerThanTheWorkAreaIsKeptWhole) {
