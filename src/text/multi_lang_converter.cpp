@@ -1,5 +1,6 @@
 #include "text/multi_lang_converter.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -116,6 +117,8 @@ bool MultiLangConverter::convertToBlock(const uint8_t* in, size_t n, size_t expe
         if (status == StepStatus::Failed) return false;
         if (status == StepStatus::Done) break;
         const size_t used = static_cast<size_t>(cursor - block.bytes.get());
+        // A step takes at most 2^31 - 1 bytes of room at a time.
+        if (capacity - used > INT32_MAX) continue;
         if (capacity > SIZE_MAX / 2) throw std::bad_alloc();
         capacity *= 2;
         auto* grown = static_cast<uint8_t*>(std::realloc(block.bytes.get(), capacity));

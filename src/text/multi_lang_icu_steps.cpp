@@ -3,6 +3,7 @@
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "text/multi_lang_steps.h"
@@ -125,6 +126,8 @@ class IcuDirectStep : public DirectStep {
 
     StepStatus convert(const uint8_t*& in, const uint8_t* end, uint8_t*& out,
                        uint8_t* outEnd) override {
+        // ICU takes at most 2^31 - 1 bytes of room at a time.
+        if (static_cast<size_t>(outEnd - out) > INT32_MAX) outEnd = out + INT32_MAX;
         UErrorCode error = U_ZERO_ERROR;
         const char* source = reinterpret_cast<const char*>(in);
         char* target = reinterpret_cast<char*>(out);

@@ -54,7 +54,8 @@ class DirectStep {
     // For a new text, once the decoder and the encoder have been reset.
     virtual void reset() = 0;
     // Converts [in, end), the whole rest of the text, into [out, outEnd),
-    // advancing in and out; after OutputFull, call again with more room.
+    // advancing in and out; after OutputFull, call again with more room. At
+    // most 2^31 - 1 bytes of the room are used in one call.
     virtual StepStatus convert(const uint8_t*& in, const uint8_t* end, uint8_t*& out,
                                uint8_t* outEnd) = 0;
 };
