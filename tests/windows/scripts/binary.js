@@ -133,6 +133,16 @@ sub.DecompressSubtree();
 checkEqual(doc.GetXml(), '<d><a k="v"><![CDATA[text]]><b>1</b>\n<c></c>\n</a>\n<z></z>\n</d>\n',
            "DecompressSubtree restores the subtree; the CDATA flag stays");
 
+// CompressSubtree on a root compresses the declaration too.
+var root = newNode();
+root.LoadXml('<?xml version="1.0"?><r><c>1</c></r>');
+root.CompressSubtree();
+checkEqual(base64Of(root.GetBinaryContent(1, 0, "")), "PD94bWwgdmVyc2lvbj0iMS4wIiA/Pgo8cj48Yz4xPC9jPgo8L3I+Cg==",
+           "the compressed text of a root: its declaration and its subtree");
+checkEqual(root.GetXml().substring(0, 35), '<?xml version="1.0" ?>\n<r><![CDATA[', "the root keeps its declaration");
+root.DecompressSubtree();
+checkEqual(childTags(root) + " " + root.GetChild(0).Content, "c 1", "DecompressSubtree of a root");
+
 // Q and B encoded words; DecodeContent returns the bytes without applying
 // the charset.
 var words = newNode();

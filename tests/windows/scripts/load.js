@@ -68,6 +68,54 @@ var log = loaded.ErrorLogText;
 check(log.length > tail.length && log.substring(log.length - tail.length) == tail,
       "the log of a missing file: the system's message, then " + shown(tail) + ": " + shown(log));
 
+// An empty file holds no element: the result is 0 and the log says why.
+var emptyPath = tempPath("orvalex-empty.xml");
+fso.CreateTextFile(emptyPath, true).Close();
+loaded.ErrorLogClear();
+checkEqual(loaded.LoadXmlFile(emptyPath), 0, "LoadXmlFile of an empty file");
+checkEqual(loaded.ErrorLogText, "Orvalex parser failed to parse file\r\nfilename: " + emptyPath + "\r\n",
+           "the log of an empty file");
+fso.DeleteFile(emptyPath);
+
+// The validating parser reads the file itself, also from a file:/// URL
+// with "|" for ":", and reports a file it cannot read.
+var validating = newNode();
+validating.ValidatingParser = 1;
+var url = "file:///" + path.replace(":", "|").replace(/\\/g, "/");
+checkEqual(validating.LoadXmlFile(url), 1, "LoadXmlFile of " + url + " through the validating parser");
+checkEqual(validating.GetXml(), '<doc a="1&amp;2"><x>hi</x>\n<y></y>\n<z>two   words</z>\n</doc>\n',
+           "the file through the validating parser: no declaration, no document type");
+validating.ErrorLogClear();
+checkEqual(validating.LoadXmlFile(missing), 0, "LoadXmlFile of a missing file through the validating parser");
+checkEqual(validating.ErrorLogText, "MSXML parser failed to parse file\r\nfilename: " + missing + "\r\n",
+           "the log of a missing file for the validating parser");
+
+// Long character data is wrapped at the first blank after 80 columns; the
+// blanks at the wrap are dropped after the first.
+function letters(n) {
+    var text = "";
+    while (text.length < n) text += "abcdefghij";
+    return text.substring(0, n);
+}
+var wrapped = newNode();
+wrapped.Tag = "t";
+wrapped.Content = letters(100);
+checkEqual(wrapped.GetXml(), "<t>" + letters(100) + "</t>\n", "100 letters without a blank stay on one line");
+wrapped.Content = letters(85) + " " + letters(10);
+checkEqual(wrapped.GetXml(), "<t>" + letters(85) + " \n" + letters(10) + "</t>\n", "85 letters, a blank, 10 letters");
+wrapped.Content = letters(90) + "   ";
+checkEqual(wrapped.GetXml(), "<t>" + letters(90) + " \n</t>\n", "90 letters and three blanks");
+wrapped.Content = letters(80) + " " + letters(5);
+checkEqual(wrapped.GetXml(), "<t>" + letters(80) + " " + letters(5) + "</t>\n", "a blank at column 80 is no wrap");
+
+// SaveXml writes the ANSI bytes of the text, unconverted.
+var accented = newNode();
+accented.LoadXml("<a>caf\u00e9</a>");
+var accentedPath = tempPath("orvalex-accented.xml");
+accented.SaveXml(accentedPath);
+checkEqual(readFile(accentedPath), "<a>caf\u00e9</a>\n", "the file holds the windows-1252 byte E9");
+fso.DeleteFile(accentedPath);
+
 // A file that cannot be written fails SaveXml with the writer's reason.
 var failure = failureOf(function () { xml.SaveXml(tempPath("orvalex-no-such-dir\\out.xml")); });
 check(failure !== null, "SaveXml into a missing folder fails");

@@ -211,6 +211,38 @@ Sub LoadAndSave()
     Check Len(logText) > Len(tail) And Right(logText, Len(tail)) = tail, _
           "the log of a missing file: the system's message, then " & Shown(tail) & ": " & Shown(logText)
 
+    ' An empty file holds no element: the result is 0 and the log says why.
+    Dim emptyPath, validating, url, wrapped
+    emptyPath = TempPath("orvalex-empty-vbs.xml")
+    fso.CreateTextFile(emptyPath, True).Close
+    loaded.ErrorLogClear
+    CheckEqual loaded.LoadXmlFile(emptyPath), 0, "LoadXmlFile of an empty file"
+    CheckEqual loaded.ErrorLogText, "Orvalex parser failed to parse file" & vbCrLf & "filename: " & emptyPath & vbCrLf, _
+               "the log of an empty file"
+    fso.DeleteFile emptyPath
+
+    ' The validating parser reads the file itself, also from a file:/// URL
+    ' with "|" for ":".
+    Set validating = NewNode()
+    validating.ValidatingParser = 1
+    url = "file:///" & Replace(Replace(path, ":", "|"), "\", "/")
+    CheckEqual validating.LoadXmlFile(url), 1, "LoadXmlFile of " & url & " through the validating parser"
+    CheckEqual validating.GetXml(), Lines(Array("<doc a=""1&lt;2""><x>hi</x>", "<y></y>", "<z>two words</z>", "</doc>")), _
+               "the file through the validating parser: no declaration, no document type"
+    validating.ErrorLogClear
+    CheckEqual validating.LoadXmlFile(missing), 0, "LoadXmlFile of a missing file through the validating parser"
+    CheckEqual validating.ErrorLogText, "MSXML parser failed to parse file" & vbCrLf & "filename: " & missing & vbCrLf, _
+               "the log of a missing file for the validating parser"
+
+    ' Long character data is wrapped at the first blank after 80 columns.
+    Set wrapped = NewNode()
+    wrapped.Tag = "t"
+    wrapped.Content = String(85, "x") & " " & String(10, "y")
+    CheckEqual wrapped.GetXml(), "<t>" & String(85, "x") & " " & vbLf & String(10, "y") & "</t>" & vbLf, _
+               "85 letters, a blank, 10 letters"
+    wrapped.Content = String(90, "x") & "   "
+    CheckEqual wrapped.GetXml(), "<t>" & String(90, "x") & " " & vbLf & "</t>" & vbLf, "90 letters and three blanks"
+
     ' A file that cannot be written fails SaveXml with the writer's reason.
     On Error Resume Next: xml.SaveXml TempPath("orvalex-no-such-dir\out.xml"): Caught: On Error GoTo 0
     CheckEqual caughtNumber, E_FAIL, "SaveXml into a missing folder"
