@@ -264,6 +264,7 @@ void TreeNode::AddChild(TreeNode* child) {
     child->m_parent = this;
     child->SetTreeRoot(m_root);
     ++m_root->m_shapeVersion;
+    if (m_resumeMark) TreeSearch::childAppended(this);
     m_root->m_treeHandleCount += child->m_treeHandleCount;
     child->m_treeHandleCount = 0;
 }

@@ -105,6 +105,9 @@ public:
     // Meaningful on roots only. A breadth-first search that stopped at a match
     // goes on from where it stopped only while this count stays the same.
     uint32_t shapeVersion() const { return m_shapeVersion; }
+    // Set on a node where a search stopped, so that appending a child to it
+    // (which leaves that search free to go on) tells the search.
+    void setResumeMark(bool on) { m_resumeMark = on ? 1 : 0; }
 
     // --- Handle counts --------------------------------------------------------
     int32_t handleCount() const { return m_handleCount; }
@@ -132,6 +135,7 @@ private:
     int32_t m_treeHandleCount = 0;
     int32_t m_handleCount = 0;
     uint8_t m_cdata = 0;
+    uint8_t m_resumeMark = 0;
     ExtPtrArray* m_children = nullptr;
     TreeNode* m_root;
     TreeNode* m_parent = nullptr;

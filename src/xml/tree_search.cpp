@@ -64,7 +64,7 @@ struct ResumePoints {
     }
     // Keeps the state of the walk from start that has just returned match;
     // takes the queues' elements over (nothing is allocated).
-    void keep(const TreeNode* start, const TreeNode* match, const TreeNode* root, Queue& visit, Queue& expand) {
+    void keep(const TreeNode* start, TreeNode* match, const TreeNode* root, Queue& visit, Queue& expand) {
         ResumePoint* slot = &point[0];
         for (ResumePoint& p : point) {
             if (!p.root || (p.root == root && p.start == start && p.match == match)) {
@@ -82,6 +82,7 @@ struct ResumePoints {
         slot->lastUse = ++clock;
         slot->visit.swap(visit);
         slot->expand.swap(expand);
+        match->setResumeMark(true);
     }
 };
 
@@ -194,6 +195,22 @@ void TreeSearch::forgetTree(const TreeNode* root) {
     for (ResumePoint& p : t_points->point) {
         if (p.root == root) p.clear();
     }
+}
+
+void TreeSearch::childAppended(TreeNode* parent) {
+    const TreeNode* root = parent->root();
+    bool held = false;
+    if (t_points) {
+        for (ResumePoint& p : t_points->point) {
+            if (p.match != parent || p.root != root || p.rootSerial != root->serial()) continue;
+            if (p.shape + 1 != root->shapeVersion()) continue;  // already out of date
+            p.shape = root->shapeVersion();
+            held = true;
+        }
+    }
+    // No resume point of this thread stops here any more (or none is still
+    // valid): later appends need not ask.
+    if (!held) parent->setResumeMark(false);
 }
 
 int TreeSearch::resumePointsHeld() {

@@ -20,7 +20,10 @@
 // of walking again from the start. The walk's order depends only on the
 // shape, and the nodes after the match are tested afresh, so the result is
 // the one the full walk gives whatever else changed in between. Finding
-// every match in turn thus costs time linear in the size of the subtree.
+// every match in turn thus costs time linear in the size of the subtree,
+// also when the loop appends children to each match (the walk has not looked
+// below the match yet); any other change of shape makes the next search walk
+// from the start.
 #pragma once
 
 class TreeNode;
@@ -45,6 +48,10 @@ public:
     // Drops the calling thread's resume points in the tree of root (called
     // when a root is deleted, so that their queues do not outlive the tree).
     static void forgetTree(const TreeNode* root);
+    // Called by TreeNode::AddChild on a node that carries the resume mark,
+    // after the shape count rose: a resume point that stopped at parent and
+    // was valid up to this append stays valid.
+    static void childAppended(TreeNode* parent);
     // Resume points the calling thread keeps (for tests).
     static int resumePointsHeld();
 };

@@ -134,9 +134,12 @@ TEST(SearchMembers, ResumingSeesChangesMadeBetweenCalls) {
             EXPECT_EQ(b2->RemoveFromTree(), S_OK);
         } else if (found == "b1") {
             EXPECT_EQ(c->put_Tag(Bstr("y")), S_OK);
+            IOrvalexXml* child = nullptr;
+            ASSERT_EQ(next->NewChild(Bstr("x"), Bstr("under-b1"), &child), S_OK);  // below the match itself
+            NodeRef added(child);
         }
     }
-    EXPECT_EQ(seen, "root a new b1 ");
+    EXPECT_EQ(seen, "root a new b1 under-b1 ");
     EXPECT_EQ(treeFaults(held(doc.get())), "");
 }
 

@@ -134,6 +134,21 @@ const Change kChanges[] = {
      [](TreeNode*, TreeNode* last, std::vector<Tree>&) {
          last->AddChild(new TreeNode("x", "m-last-new"));
      }},
+    {"children added below the last match twice",
+     [](TreeNode*, TreeNode* last, std::vector<Tree>&) {
+         last->AddChild(new TreeNode("x", "m-last-1"));
+         last->AddChild(sketchTree("x=m-last-2(x=m-last-3)"));
+     }},
+    {"child added to the root, then below the last match",
+     [](TreeNode* root, TreeNode* last, std::vector<Tree>&) {
+         root->AddChild(new TreeNode("x", "m-root-new"));
+         last->AddChild(new TreeNode("x", "m-last-new"));
+     }},
+    {"child added below the last match, then to the root",
+     [](TreeNode* root, TreeNode* last, std::vector<Tree>&) {
+         last->AddChild(new TreeNode("x", "m-last-new"));
+         root->AddChild(new TreeNode("x", "m-root-new"));
+     }},
     {"child added to a leaf ahead",
      [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
          nodeAt(root, {1, 1})->AddChild(new TreeNode("x", "m-leaf"));
@@ -311,9 +326,13 @@ TEST(SearchResume, ALoopOfResumedSearchesQueuesEachNodeOnce) {
     struct Case {
         const char* shape;
         int32_t records;
-        int32_t fields;  // children of each record
+        int32_t fields;     // children of each record
+        bool appendToEach;  // the loop gives each record it finds one more child
     };
-    const Case cases[] = {{"star", 3000, 0}, {"records", 1000, 2}};
+    const Case cases[] = {{"star", 3000, 0, false},
+                          {"records", 1000, 2, false},
+                          {"star, appending", 3000, 0, true},
+                          {"records, appending", 1000, 2, true}};
     for (const Case& c : cases) {
         Tree root(new TreeNode("list", nullptr));
         for (int32_t i = 0; i < c.records; ++i) {
@@ -321,13 +340,15 @@ TEST(SearchResume, ALoopOfResumedSearchesQueuesEachNodeOnce) {
             for (int32_t f = 0; f < c.fields; ++f) record->AddChild(new TreeNode("field", nullptr));
             root->AddChild(record);
         }
-        const int64_t nodes = 1 + int64_t{c.records} * (1 + c.fields);
+        const int32_t children = c.fields + (c.appendToEach ? 1 : 0);
+        const int64_t nodes = 1 + int64_t{c.records} * (1 + children);
         int64_t before = Queue::elementsAllocated();
         int32_t found = 0;
         int32_t fieldsFound = 0;
         for (TreeNode* hit = TreeSearch::byTag(root.get(), nullptr, "record"); hit;
              hit = TreeSearch::byTag(root.get(), hit, "record")) {
             ++found;
+            if (c.appendToEach) hit->AddChild(new TreeNode("note", nullptr));
             // a loop of its own inside each record, as a client reads fields
             for (TreeNode* f = TreeSearch::byTag(hit, nullptr, "field"); f;
                  f = TreeSearch::byTag(hit, f, "field"))
@@ -336,8 +357,8 @@ TEST(SearchResume, ALoopOfResumedSearchesQueuesEachNodeOnce) {
         EXPECT_EQ(found, c.records) << c.shape;
         EXPECT_EQ(fieldsFound, c.records * c.fields) << c.shape;
         // The outer loop queues every node once; each inner loop its record
-        // and fields once more.
-        EXPECT_LE(Queue::elementsAllocated() - before, nodes + int64_t{c.records} * (2 + c.fields))
+        // and children once more.
+        EXPECT_LE(Queue::elementsAllocated() - before, nodes + int64_t{c.records} * (2 + children))
             << c.shape;
         EXPECT_EQ(Queue::freeListSize(), 0);
     }
