@@ -19,8 +19,11 @@ function convert(node, name, declared) {
     checkEqual(node.Encoding, declared, "the declaration after ConvertToEncoding(" + shown(name) + ")");
 }
 
-// Strings reach the object in the ANSI code page (windows-1252 here), so the
-// document's bytes are windows-1252 and U+00E9 is the byte E9.
+// Strings reach the object in the ANSI code page, so the document's bytes
+// are windows-1252 and U+00E9 is the byte E9; the expectations below are for
+// that code page.
+var shell = new ActiveXObject("WScript.Shell");
+checkEqual(shell.RegRead("HKLM\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage\\ACP"), "1252", "the ANSI code page");
 var doc = newNode();
 doc.LoadXml('<?xml version="1.0" encoding="windows-1252"?><a t="caf\u00e9">caf\u00e9<b>\u00e9t\u00e9</b></a>');
 var child = doc.GetChild(0);

@@ -759,8 +759,10 @@ End Sub
 Sub CharsetConversion()
     Dim doc, child, failed
 
-    ' Strings reach the object in the ANSI code page (windows-1252 here);
-    ' Chr(233) is the byte E9.
+    ' Strings reach the object in the ANSI code page; in windows-1252, which
+    ' the expectations below are for, Chr(233) is the byte E9.
+    CheckEqual CreateObject("WScript.Shell").RegRead("HKLM\SYSTEM\CurrentControlSet\Control\Nls\CodePage\ACP"), _
+               "1252", "the ANSI code page"
     Set doc = NewNode()
     doc.LoadXml "<?xml version=""1.0"" encoding=""windows-1252""?><a t=""caf" & Chr(233) & """>caf" & Chr(233) & _
                 "<b>x</b></a>"
