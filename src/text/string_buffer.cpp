@@ -132,7 +132,38 @@ StringBuffer::StringBuffer(int32_t capacity)
     m_growthIncrement = capacity;
 }
 
-StringBuffer::~StringBuffer() { releaseBlock(m_data, m_capacity); }
+StringBuffer::StringBuffer(char* block, const void* bytes, int32_t n)
+    : m_data(block), m_capacity(n + 1), m_length(n), m_growthIncrement(200), m_blockInline(true) {
+    if (n > 0) std::memcpy(m_data, bytes, static_cast<size_t>(n));
+    m_data[n] = 0;
+}
+
+namespace {
+// A buffer allocated in one block with its first bytes (see createSized).
+class OneBlockStringBuffer final : public StringBuffer {
+public:
+    OneBlockStringBuffer(char* block, const void* bytes, int32_t n) : StringBuffer(block, bytes, n) {}
+    static void operator delete(void* p) { ::operator delete(p); }
+};
+}  // namespace
+
+StringBuffer* StringBuffer::createSized(const void* bytes, int32_t n) {
+    if (n < 0 || !bytes) n = 0;
+    if (n == INT32_MAX) throw std::bad_alloc();
+    void* memory = ::operator new(sizeof(OneBlockStringBuffer) + static_cast<size_t>(n) + 1);
+    char* block = static_cast<char*>(memory) + sizeof(OneBlockStringBuffer);
+    return ::new (memory) OneBlockStringBuffer(block, bytes, n);
+}
+
+void StringBuffer::releaseOwnBlock() {
+    if (m_blockInline) {
+        m_blockInline = false;
+        return;
+    }
+    releaseBlock(m_data, m_capacity);
+}
+
+StringBuffer::~StringBuffer() { releaseOwnBlock(); }
 
 // ---------------------------------------------------------------------------
 // Growth.
@@ -144,7 +175,7 @@ void StringBuffer::growFor(int64_t n, bool terminated, bool adjustIncrement) {
     if (static_cast<int64_t>(m_length) + n < m_capacity) return;
     int64_t newSize = static_cast<int64_t>(m_length) + n + m_growthIncrement + (terminated ? 1 : 0);
     if (newSize > INT32_MAX) throw std::bad_alloc();
-    if (m_capacity != kDefaultCapacity && newSize != kDefaultCapacity) {
+    if (m_capacity != kDefaultCapacity && newSize != kDefaultCapacity && !m_blockInline) {
         // Neither block belongs to the pool: let the allocator grow the block
         // in place where it can (large blocks are remapped, not copied), which
         // keeps long runs of appends linear.
@@ -154,7 +185,7 @@ void StringBuffer::growFor(int64_t n, bool terminated, bool adjustIncrement) {
     } else {
         char* fresh = allocBlock(newSize);
         std::memcpy(fresh, m_data, static_cast<size_t>(m_length) + 1);
-        releaseBlock(m_data, m_capacity);
+        releaseOwnBlock();
         m_data = fresh;
     }
     m_capacity = static_cast<int32_t>(newSize);
@@ -302,6 +333,18 @@ char* StringBuffer::takeBuffer(int32_t* lengthOut) {
     if (lengthOut) *lengthOut = m_length;
     char* fresh = allocBlock(m_growthIncrement);
     char* taken = m_data;
+    if (m_blockInline) {
+        // The caller frees what it takes: give it a block of its own.
+        try {
+            taken = static_cast<char*>(std::malloc(static_cast<size_t>(m_capacity)));
+            if (!taken) throw std::bad_alloc();
+        } catch (...) {
+            releaseBlock(fresh, m_growthIncrement);
+            throw;
+        }
+        std::memcpy(taken, m_data, static_cast<size_t>(m_length) + 1);
+        m_blockInline = false;
+    }
     m_data = fresh;
     m_capacity = m_growthIncrement;
     m_length = 0;
@@ -384,7 +427,7 @@ int32_t StringBuffer::replaceAll(const char* find, const char* replacement) {
     }
     result.append(p);
     // Take over the result's block instead of copying it back.
-    releaseBlock(m_data, m_capacity);
+    releaseOwnBlock();
     m_data = result.m_data;
     m_capacity = result.m_capacity;
     m_length = result.m_length;

@@ -32,6 +32,11 @@ public:
     // Empty, with capacity c (200 when c is 0) and the same growth increment.
     explicit StringBuffer(int32_t capacity);
     ~StringBuffer() override;
+    // A new buffer holding a copy of the n bytes, as the bytes constructor
+    // makes it (capacity n + 1, growth increment 200), but allocated in one
+    // block together with its bytes. Once it grows, its bytes move to a block
+    // of their own like any other buffer's.
+    static StringBuffer* createSized(const void* bytes, int32_t n);
 
     const char* getString() const { return m_data; }
     char* data() { return m_data; }
@@ -105,14 +110,22 @@ public:
     // Sets the length after writing into data() directly (n < capacity).
     void setLength(int32_t n);
 
+protected:
+    // Holds a copy of the n bytes in block, capacity n + 1 bytes that the
+    // buffer does not own (it follows the object in the same allocation).
+    StringBuffer(char* block, const void* bytes, int32_t n);
+
 private:
     void growFor(int64_t n, bool terminated, bool adjustIncrement);
     void adoptEmptyBlock(int32_t capacity);
+    // Frees the block (pool rule), unless it lives inside the object's allocation.
+    void releaseOwnBlock();
 
     char* m_data;
     int32_t m_capacity;
     int32_t m_length;
     int32_t m_growthIncrement;
+    bool m_blockInline = false;
 };
 
 // Position of the first occurrence of pattern in text, ASCII case-insensitive;

@@ -1,19 +1,74 @@
 #include "xml/attribute_set.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
-#include "sys/ext_int_array.h"
 #include "text/string_buffer.h"
 #include "xml/xml_output.h"
+
+namespace {
+// The first block of a set that grows by additions: 6 length entries
+// (3 attributes) and 50 bytes of text.
+constexpr int32_t kFirstEntries = 6;
+constexpr int32_t kFirstText = 50;
+}  // namespace
+
+void* AttributeSet::operator new(size_t size) { return ::operator new(size); }
+
+void AttributeSet::operator delete(void* p) { ::operator delete(p); }
+
+AttributeSet* AttributeSet::createFrom(const int32_t* lengths, int32_t count, const char* text,
+                                       int32_t textLength) {
+    if (count <= 0) return new AttributeSet();
+    size_t lengthBytes = sizeof(int32_t) * 2 * static_cast<size_t>(count);
+    size_t blockBytes = lengthBytes + static_cast<size_t>(textLength);
+    void* memory = ::operator new(sizeof(AttributeSet) + blockBytes);
+    AttributeSet* set = ::new (memory) AttributeSet();
+    set->m_block = static_cast<char*>(memory) + sizeof(AttributeSet);
+    set->m_blockInline = true;
+    set->m_entries = 2 * count;
+    set->m_entryCapacity = 2 * count;
+    set->m_textLength = textLength;
+    set->m_textCapacity = textLength;
+    std::memcpy(set->m_block, lengths, lengthBytes);
+    if (textLength > 0) std::memcpy(set->text(), text, static_cast<size_t>(textLength));
+    return set;
+}
 
 AttributeSet::~AttributeSet() { removeAll(); }
 
 void AttributeSet::removeAll() {
-    delete m_lengths;
-    delete m_text;
-    m_lengths = nullptr;
-    m_text = nullptr;
+    if (!m_blockInline) std::free(m_block);
+    m_block = nullptr;
+    m_blockInline = false;
+    m_entries = m_entryCapacity = m_textLength = m_textCapacity = 0;
+}
+
+// Grows the block (both parts at least by half) when the new entries or
+// bytes do not fit.
+void AttributeSet::reserve(int32_t n) {
+    if (m_entries + 2 <= m_entryCapacity && static_cast<int64_t>(m_textLength) + n <= m_textCapacity) return;
+    int64_t entries = m_entryCapacity;
+    if (m_entries + 2 > entries) entries = std::max<int64_t>({kFirstEntries, entries + entries / 2, m_entries + 2});
+    int64_t textRoom = m_textCapacity;
+    if (static_cast<int64_t>(m_textLength) + n > textRoom)
+        textRoom = std::max<int64_t>({kFirstText, textRoom + textRoom / 2, static_cast<int64_t>(m_textLength) + n});
+    if (entries > INT32_MAX / 8 || textRoom > INT32_MAX) throw std::bad_alloc();
+    size_t bytes = sizeof(int32_t) * static_cast<size_t>(entries) + static_cast<size_t>(textRoom);
+    char* fresh = static_cast<char*>(std::malloc(bytes));
+    if (!fresh) throw std::bad_alloc();
+    if (m_block) {
+        std::memcpy(fresh, m_block, sizeof(int32_t) * static_cast<size_t>(m_entries));
+        std::memcpy(fresh + sizeof(int32_t) * static_cast<size_t>(entries), text(), static_cast<size_t>(m_textLength));
+        if (!m_blockInline) std::free(m_block);
+    }
+    m_block = fresh;
+    m_blockInline = false;
+    m_entryCapacity = static_cast<int32_t>(entries);
+    m_textCapacity = static_cast<int32_t>(textRoom);
 }
 
 void AttributeSet::add(const char* name, const char* value) {
@@ -25,21 +80,30 @@ void AttributeSet::add(const char* name, const char* value) {
 void AttributeSet::addBytes(const char* name, int32_t nameLen, const char* value, int32_t valueLen) {
     if (!name || nameLen <= 0) return;
     if (!value || valueLen < 0) valueLen = 0;
-    if (!m_lengths) {
-        m_lengths = new ExtIntArray(6, 15);
-        m_text = new StringBuffer(static_cast<int32_t>(50));
+    if (static_cast<int64_t>(nameLen) + valueLen > INT32_MAX) throw std::bad_alloc();
+    // The name or value may point into our own block, which growing frees.
+    const char* own = m_block ? text() : nullptr;
+    bool fromSelf = own && ((name >= own && name < own + m_textLength) ||
+                            (valueLen > 0 && value >= own && value < own + m_textLength));
+    if (fromSelf) {
+        std::string copy(name, static_cast<size_t>(nameLen));
+        copy.append(value, static_cast<size_t>(valueLen));
+        reserve(nameLen + valueLen);
+        std::memcpy(text() + m_textLength, copy.data(), copy.size());
+    } else {
+        reserve(nameLen + valueLen);
+        std::memcpy(text() + m_textLength, name, static_cast<size_t>(nameLen));
+        if (valueLen > 0) std::memcpy(text() + m_textLength + nameLen, value, static_cast<size_t>(valueLen));
     }
-    m_lengths->append(nameLen);
-    m_lengths->append(valueLen);
-    m_text->appendBytes(name, nameLen);
-    m_text->appendBytes(value, valueLen);
+    lengths()[m_entries] = nameLen;
+    lengths()[m_entries + 1] = valueLen;
+    m_entries += 2;
+    m_textLength += nameLen + valueLen;
 }
-
-int32_t AttributeSet::count() const { return m_lengths ? m_lengths->getSize() / 2 : 0; }
 
 int32_t AttributeSet::offsetOf(int32_t index) const {
     if (index < 0 || index >= count()) return -1;
-    const int32_t* len = m_lengths->values();
+    const int32_t* len = lengths();
     int32_t offset = 0;
     for (int32_t i = 0; i < 2 * index; ++i) offset += len[i];
     return offset;
@@ -51,8 +115,8 @@ const char* AttributeSet::nameBytes(int32_t index, int32_t* len) const {
         if (len) *len = 0;
         return nullptr;
     }
-    if (len) *len = m_lengths->valueAt(2 * index);
-    return m_text->getString() + offset;
+    if (len) *len = lengths()[2 * index];
+    return text() + offset;
 }
 
 const char* AttributeSet::valueBytes(int32_t index, int32_t* len) const {
@@ -61,8 +125,8 @@ const char* AttributeSet::valueBytes(int32_t index, int32_t* len) const {
         if (len) *len = 0;
         return nullptr;
     }
-    if (len) *len = m_lengths->valueAt(2 * index + 1);
-    return m_text->getString() + offset + m_lengths->valueAt(2 * index);
+    if (len) *len = lengths()[2 * index + 1];
+    return text() + offset + lengths()[2 * index];
 }
 
 bool AttributeSet::nameAt(int32_t index, StringBuffer& out) const {
@@ -90,13 +154,13 @@ bool AttributeSet::pairAt(int32_t index, StringBuffer& nameOut, StringBuffer& va
 }
 
 int32_t AttributeSet::findFrom(const char* name, int32_t nameLen, int32_t from, int32_t* offsetOut) const {
-    if (!m_lengths || !name || nameLen <= 0) return -1;
-    const int32_t* len = m_lengths->values();
-    const char* text = m_text->getString();
+    if (!m_block || !name || nameLen <= 0) return -1;
+    const int32_t* len = lengths();
+    const char* bytes = text();
     int32_t n = count();
     int32_t offset = 0;
     for (int32_t i = 0; i < n; ++i) {
-        if (i >= from && len[2 * i] == nameLen && std::memcmp(text + offset, name, static_cast<size_t>(nameLen)) == 0) {
+        if (i >= from && len[2 * i] == nameLen && std::memcmp(bytes + offset, name, static_cast<size_t>(nameLen)) == 0) {
             if (offsetOut) *offsetOut = offset;
             return i;
         }
@@ -111,7 +175,7 @@ bool AttributeSet::valueOf(const char* name, StringBuffer& out) const {
     int32_t offset = 0;
     int32_t i = findFrom(name, static_cast<int32_t>(std::strlen(name)), 0, &offset);
     if (i < 0) return false;
-    out.appendBytes(m_text->getString() + offset + m_lengths->valueAt(2 * i), m_lengths->valueAt(2 * i + 1));
+    out.appendBytes(text() + offset + lengths()[2 * i], lengths()[2 * i + 1]);
     return true;
 }
 
@@ -121,7 +185,7 @@ bool AttributeSet::has(const char* name) const {
 }
 
 bool AttributeSet::hasWithValue(const char* name, const char* value) const {
-    if (!name || !*name || !m_lengths) return false;
+    if (!name || !*name || !m_block) return false;
     if (!value) value = "";
     int32_t nameLen = static_cast<int32_t>(std::strlen(name));
     size_t valueLen = std::strlen(value);
@@ -129,16 +193,16 @@ bool AttributeSet::hasWithValue(const char* name, const char* value) const {
         int32_t offset = 0;
         int32_t i = findFrom(name, nameLen, from, &offset);
         if (i < 0) return false;
-        int32_t storedLen = m_lengths->valueAt(2 * i + 1);
+        int32_t storedLen = lengths()[2 * i + 1];
         if (static_cast<size_t>(storedLen) == valueLen &&
-            std::memcmp(m_text->getString() + offset + nameLen, value, valueLen) == 0)
+            std::memcmp(text() + offset + nameLen, value, valueLen) == 0)
             return true;
         from = i + 1;
     }
 }
 
 bool AttributeSet::hasMatching(const char* name, const char* pattern, bool caseSensitive) const {
-    if (!name || !*name || !m_lengths) return false;
+    if (!name || !*name || !m_block) return false;
     if (!pattern) pattern = "";
     int32_t nameLen = static_cast<int32_t>(std::strlen(name));
     // The matcher needs a terminated text: short values go through a fixed
@@ -149,8 +213,8 @@ bool AttributeSet::hasMatching(const char* name, const char* pattern, bool caseS
         int32_t offset = 0;
         int32_t i = findFrom(name, nameLen, from, &offset);
         if (i < 0) return false;
-        const char* bytes = m_text->getString() + offset + nameLen;
-        int32_t len = m_lengths->valueAt(2 * i + 1);
+        const char* bytes = text() + offset + nameLen;
+        int32_t len = lengths()[2 * i + 1];
         const char* value;
         if (len < static_cast<int32_t>(sizeof shortValue)) {
             std::memcpy(shortValue, bytes, static_cast<size_t>(len));
@@ -166,20 +230,24 @@ bool AttributeSet::hasMatching(const char* name, const char* pattern, bool caseS
 }
 
 void AttributeSet::remove(const char* name) {
-    if (!name || !*name || !m_lengths) return;
+    if (!name || !*name || !m_block) return;
     int32_t nameLen = static_cast<int32_t>(std::strlen(name));
+    int32_t* len = lengths();
+    char* bytes = text();
     int32_t offset = 0;
     int32_t i = 0;
     while (i < count()) {
-        int32_t len = m_lengths->valueAt(2 * i);
-        int32_t valueLen = m_lengths->valueAt(2 * i + 1);
-        if (len == nameLen && std::memcmp(m_text->getString() + offset, name, static_cast<size_t>(len)) == 0) {
+        int32_t n = len[2 * i];
+        int32_t valueLen = len[2 * i + 1];
+        if (n == nameLen && std::memcmp(bytes + offset, name, static_cast<size_t>(n)) == 0) {
             // Cut the bytes out; the next attribute moves to position i at the same offset.
-            m_text->removeChunk(offset, len + valueLen);
-            m_lengths->removeAt(2 * i + 1);
-            m_lengths->removeAt(2 * i);
+            int32_t cut = n + valueLen;
+            std::memmove(bytes + offset, bytes + offset + cut, static_cast<size_t>(m_textLength - offset - cut));
+            m_textLength -= cut;
+            std::memmove(len + 2 * i, len + 2 * i + 2, sizeof(int32_t) * static_cast<size_t>(m_entries - 2 * i - 2));
+            m_entries -= 2;
         } else {
-            offset += len + valueLen;
+            offset += n + valueLen;
             ++i;
         }
     }
@@ -196,18 +264,18 @@ void AttributeSet::update(const char* name, const char* value) {
 void AttributeSet::write(StringBuffer& out) const {
     int32_t n = count();
     if (n == 0) return;
-    const char* text = m_text->getString();
-    const int32_t* lengths = m_lengths->values();
+    const char* bytes = text();
+    const int32_t* len = lengths();
     XmlOutput o(out);
     for (int32_t i = 0; i < n; ++i) {
-        size_t len = static_cast<size_t>(lengths[2 * i]);
-        size_t valueLen = static_cast<size_t>(lengths[2 * i + 1]);
-        o.reserve(len + valueLen + 4);
+        size_t nameLen = static_cast<size_t>(len[2 * i]);
+        size_t valueLen = static_cast<size_t>(len[2 * i + 1]);
+        o.reserve(nameLen + valueLen + 4);
         o.putReserved(' ');
-        o.putReserved(text, len);
+        o.putReserved(bytes, nameLen);
         o.putReserved("=\"", 2);
-        o.putEscaped(text + len, valueLen);
+        o.putEscaped(bytes + nameLen, valueLen);
         o.put('"');
-        text += len + valueLen;
+        bytes += nameLen + valueLen;
     }
 }

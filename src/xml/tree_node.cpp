@@ -36,6 +36,11 @@ TreeNode::TreeNode(const char* tag, const char* content)
     g_liveNodes.fetch_add(1, std::memory_order_relaxed);
 }
 
+TreeNode::TreeNode(PooledTag tag)
+    : m_tag(tag.own), m_serial(g_nextNodeSerial.fetch_add(1, std::memory_order_relaxed)), m_root(this) {
+    g_liveNodes.fetch_add(1, std::memory_order_relaxed);
+}
+
 TreeNode::~TreeNode() {
     if (!m_parent) TreeSearch::forgetTree(this);
     if (m_tag) CommonStrings::instance().release(m_tag);
@@ -55,7 +60,7 @@ TreeNode::~TreeNode() {
 // taken from the stack hands its children (and declaration node) to the
 // stack before it is deleted, so its own destructor finds none.
 void TreeNode::deleteChildren() {
-    if (!m_children) return;
+    if (!m_children && !m_onlyChild) return;
     std::vector<TreeNode*> stack;
     auto takeChildren = [&stack](TreeNode* node) {
         if (node->m_children) {
@@ -63,6 +68,9 @@ void TreeNode::deleteChildren() {
             node->m_children = nullptr;
             for (int32_t i = 0; i < kids->getSize(); ++i) stack.push_back(kids->at<TreeNode>(i));
             delete kids;
+        } else if (node->m_onlyChild) {
+            stack.push_back(node->m_onlyChild);
+            node->m_onlyChild = nullptr;
         }
         if (node->m_declaration) {
             stack.push_back(node->m_declaration);
@@ -94,6 +102,12 @@ int32_t TreeNode::contentLength() const { return m_content ? m_content->getSize(
 StringBuffer& TreeNode::ContentBuffer() {
     if (!m_content) m_content = new StringBuffer(static_cast<int32_t>(120));
     return *m_content;
+}
+
+void TreeNode::adoptContent(StringBuffer* content) {
+    if (content == m_content) return;
+    delete m_content;
+    m_content = content;
 }
 
 void TreeNode::SetContent(const char* text) {
@@ -129,21 +143,24 @@ bool TreeNode::HasContent() const { return m_content && !m_content->isEmpty(); }
 
 // --- Children and navigation -----------------------------------------------
 
-int32_t TreeNode::NumChildren() const { return m_children ? m_children->getSize() : 0; }
+int32_t TreeNode::NumChildren() const { return m_children ? m_children->getSize() : (m_onlyChild ? 1 : 0); }
 
 TreeNode* TreeNode::childAt(int32_t index) const {
-    if (!m_children || index < 0 || index >= m_children->getSize()) return nullptr;
-    return m_children->at<TreeNode>(index);
+    if (index < 0 || index >= NumChildren()) return nullptr;
+    return childSlots()[index];
 }
 
 TreeNode* TreeNode::firstChild() const { return childAt(0); }
 
-TreeNode* TreeNode::lastChild() const { return m_children ? static_cast<TreeNode*>(m_children->last()) : nullptr; }
+TreeNode* TreeNode::lastChild() const {
+    return m_children ? static_cast<TreeNode*>(m_children->last()) : m_onlyChild;
+}
 
 TreeNode* TreeNode::ChildWithTag(const char* tag) const {
     int32_t n = NumChildren();
+    TreeNode* const* kids = childSlots();
     for (int32_t i = 0; i < n; ++i) {
-        TreeNode* child = m_children->at<TreeNode>(i);
+        TreeNode* child = kids[i];
         if (tagEquals(child, tag)) return child;
     }
     return nullptr;
@@ -152,8 +169,9 @@ TreeNode* TreeNode::ChildWithTag(const char* tag) const {
 TreeNode* TreeNode::NthChildWithTag(const char* tag, int32_t n) const {
     if (n < 0) return nullptr;
     int32_t count = NumChildren();
+    TreeNode* const* kids = childSlots();
     for (int32_t i = 0; i < count; ++i) {
-        TreeNode* child = m_children->at<TreeNode>(i);
+        TreeNode* child = kids[i];
         if (tagEquals(child, tag) && n-- == 0) return child;
     }
     return nullptr;
@@ -162,8 +180,9 @@ TreeNode* TreeNode::NthChildWithTag(const char* tag, int32_t n) const {
 int32_t TreeNode::CountChildrenWithTag(const char* tag) const {
     int32_t found = 0;
     int32_t n = NumChildren();
+    TreeNode* const* kids = childSlots();
     for (int32_t i = 0; i < n; ++i) {
-        if (tagEquals(m_children->at<TreeNode>(i), tag)) ++found;
+        if (tagEquals(kids[i], tag)) ++found;
     }
     return found;
 }
@@ -176,6 +195,12 @@ bool TreeNode::isSelfOrAncestorOf(const TreeNode* other) const {
 }
 
 // --- Attributes ----------------------------------------------------------------
+
+void TreeNode::adoptAttributes(AttributeSet* attributes) {
+    if (attributes == m_attributes) return;
+    delete m_attributes;
+    m_attributes = attributes;
+}
 
 AttributeSet& TreeNode::attributeSet() {
     if (!m_attributes) m_attributes = new AttributeSet();
@@ -255,9 +280,24 @@ void TreeNode::SetDocTypeText(const char* text) {
 
 void TreeNode::AddChild(TreeNode* child) {
     if (!child) return;
-    if (!m_children) m_children = new ExtPtrArray(15, 15);
-    TreeNode* last = static_cast<TreeNode*>(m_children->last());
-    m_children->append(child);
+    TreeNode* last = lastChild();
+    if (m_children) {
+        m_children->append(child);
+    } else if (!m_onlyChild) {
+        m_onlyChild = child;
+    } else {
+        // The second child: from now on the children live in the array.
+        ExtPtrArray* kids = new ExtPtrArray(15, 15);
+        try {
+            kids->append(m_onlyChild);
+            kids->append(child);
+        } catch (...) {
+            delete kids;
+            throw;
+        }
+        m_children = kids;
+        m_onlyChild = nullptr;
+    }
     if (last) last->m_next = child;
     child->m_prev = last;
     child->m_next = nullptr;
@@ -277,13 +317,19 @@ void TreeNode::Detach() {
     int32_t position = -1;
     if (siblings && siblings->getSize() > 0) {
         position = siblings->last() == this ? siblings->getSize() - 1 : siblings->indexOf(this);
+    } else if (!siblings && m_parent->m_onlyChild == this) {
+        position = 0;
     }
     if (position < 0) return;
     if (m_prev) m_prev->m_next = m_next;
     if (m_next) m_next->m_prev = m_prev;
     m_prev = nullptr;
     m_next = nullptr;
-    siblings->removeAt(position);
+    if (siblings) {
+        siblings->removeAt(position);
+    } else {
+        m_parent->m_onlyChild = nullptr;
+    }
 
     int32_t moved = SubtreeHandleCount();
     TreeNode* oldRoot = m_root;
@@ -302,7 +348,10 @@ void TreeNode::Detach() {
 void TreeNode::RemoveAllChildren() {
     int32_t n = NumChildren();
     if (n == 0) return;
-    TreeNode* const* kids = reinterpret_cast<TreeNode* const*>(m_children->slots());
+    // The slots still hold the children after the array's count or the single
+    // child's slot is cleared, until the array grows again.
+    TreeNode* single = m_onlyChild;
+    TreeNode* const* kids = m_children ? childSlots() : &single;
     TreeNode* oldRoot = m_root;
     for (int32_t i = 0; i < n; ++i) {
         TreeNode* child = kids[i];
@@ -316,7 +365,8 @@ void TreeNode::RemoveAllChildren() {
         ++child->m_shapeVersion;
     }
     ++oldRoot->m_shapeVersion;
-    m_children->reset();  // the slots still hold the children until the array grows again
+    if (m_children) m_children->reset();
+    m_onlyChild = nullptr;
     for (int32_t i = 0; i < n; ++i) {
         if (kids[i]->m_treeHandleCount == 0) delete kids[i];
     }
@@ -341,19 +391,19 @@ void TreeNode::SwapContents(TreeNode* other) {
 void TreeNode::SwapSubtrees(TreeNode* other) {
     if (!other || other == this) return;
     SwapContents(other);
-    ExtPtrArray* mine = m_children;
-    ExtPtrArray* theirs = other->m_children;
-    m_children = theirs;
-    other->m_children = mine;
+    std::swap(m_children, other->m_children);
+    std::swap(m_onlyChild, other->m_onlyChild);
     int32_t movedToA = 0;
     int32_t movedToB = 0;
-    for (int32_t i = 0; theirs && i < theirs->getSize(); ++i) {
-        TreeNode* child = theirs->at<TreeNode>(i);
+    TreeNode* const* theirs = childSlots();
+    for (int32_t i = 0, n = NumChildren(); i < n; ++i) {
+        TreeNode* child = theirs[i];
         child->m_parent = this;
         movedToA += child->SubtreeHandleCount();
     }
-    for (int32_t i = 0; mine && i < mine->getSize(); ++i) {
-        TreeNode* child = mine->at<TreeNode>(i);
+    TreeNode* const* mine = other->childSlots();
+    for (int32_t i = 0, n = other->NumChildren(); i < n; ++i) {
+        TreeNode* child = mine[i];
         child->m_parent = other;
         movedToB += child->SubtreeHandleCount();
     }
@@ -399,8 +449,9 @@ void TreeNode::SetTreeRoot(TreeNode* root) {
 void TreeNode::RelinkChildren() {
     int32_t n = NumChildren();
     TreeNode* previous = nullptr;
+    TreeNode* const* kids = childSlots();
     for (int32_t i = 0; i < n; ++i) {
-        TreeNode* child = m_children->at<TreeNode>(i);
+        TreeNode* child = kids[i];
         child->m_prev = previous;
         child->m_next = nullptr;
         if (previous) previous->m_next = child;

@@ -12,16 +12,22 @@
 
 #include <cstdint>
 
+#include "sys/ext_ptr_array.h"
 #include "sys/orvalex_object.h"
 
 class AttributeSet;
-class ExtPtrArray;
 class StringBuffer;
 
 class TreeNode : public OrvalexObject {
 public:
     // A non-empty tag is interned; a non-empty content is copied.
     TreeNode(const char* tag, const char* content);
+    // Takes a tag that is already a registry copy with one use counted for
+    // this node (the parser interns each distinct tag once per parse).
+    struct PooledTag {
+        const char* own;
+    };
+    explicit TreeNode(PooledTag tag);
     ~TreeNode() override;
 
     // --- Node data -------------------------------------------------------
@@ -32,6 +38,8 @@ public:
     int32_t contentLength() const;
     StringBuffer& ContentBuffer();
     StringBuffer* contentIfAny() const { return m_content; }
+    // Takes ownership of a content buffer; deletes the previous one.
+    void adoptContent(StringBuffer* content);
     void SetContent(const char* text);
     void SetContentBytes(const void* bytes, int32_t length);
     void AppendContent(const char* text);
@@ -53,7 +61,8 @@ public:
     TreeNode* previousSibling() const { return m_prev; }
     TreeNode* root() const { return m_root; }
     bool isRoot() const { return m_parent == nullptr; }
-    // The children array (null when the node never had children).
+    // The children array: null until the node has a second child (a single
+    // child is kept in its own slot); every child is in it from then on.
     ExtPtrArray* childArray() const { return m_children; }
     // True when this node is other or one of other's ancestors.
     bool isSelfOrAncestorOf(const TreeNode* other) const;
@@ -61,6 +70,8 @@ public:
     // --- Attributes ---------------------------------------------------------
     AttributeSet* attributes() const { return m_attributes; }
     AttributeSet& attributeSet();
+    // Takes ownership of an attribute set; deletes the previous one.
+    void adoptAttributes(AttributeSet* attributes);
     int32_t numAttributes() const;
     bool getAttributeName(int32_t index, StringBuffer& out) const;
     bool getAttributeValue(int32_t index, StringBuffer& out) const;
@@ -123,6 +134,10 @@ public:
 private:
     // Gives up the subtree below this node into the stack-based deleter.
     void deleteChildren();
+    // The children in order (the array's slots, or the single child's slot).
+    TreeNode* const* childSlots() const {
+        return m_children ? reinterpret_cast<TreeNode* const*>(m_children->slots()) : &m_onlyChild;
+    }
 
     // First, so that it fills the base class's tail padding.
     uint32_t m_shapeVersion = 0;
@@ -137,6 +152,8 @@ private:
     uint8_t m_cdata = 0;
     uint8_t m_resumeMark = 0;
     ExtPtrArray* m_children = nullptr;
+    // The only child while there is no children array.
+    TreeNode* m_onlyChild = nullptr;
     TreeNode* m_root;
     TreeNode* m_parent = nullptr;
     TreeNode* m_next = nullptr;

@@ -1,8 +1,11 @@
 #include "xml/xml_parser.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "log/log_base.h"
+#include "sys/common_strings.h"
 #include "xml/attribute_set.h"
 #include "xml/geometric_append.h"
 #include "xml/parse_engine.h"
@@ -71,6 +74,87 @@ void removeAll(StringBuffer& text, char c) {
     if (containsByte(text.getString(), text.getSize(), c)) text.removeChar(c);
 }
 
+// The tags of one parse: each distinct tag is interned once, and the nodes
+// that carry it are counted here and handed to the registry in one step
+// (settle). The cache holds one use of each tag meanwhile, so that no other
+// thread can make the registry drop it. Until settle() runs, no node made
+// with a tag from the cache may be deleted.
+class TagCache {
+public:
+    TagCache() = default;
+    TagCache(const TagCache&) = delete;
+    TagCache& operator=(const TagCache&) = delete;
+    ~TagCache() { settle(); }
+
+    // The registry copy of the n bytes, with one use counted for the caller.
+    const char* take(const char* bytes, int32_t n) {
+        uint32_t hash = 2166136261u;  // FNV-1a
+        for (int32_t i = 0; i < n; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
+        if (m_slots.empty()) m_slots.resize(64);
+        size_t mask = m_slots.size() - 1;
+        size_t at = hash & mask;
+        for (;; at = (at + 1) & mask) {
+            Slot& slot = m_slots[at];
+            if (!slot.own) break;
+            if (slot.hash == hash && slot.length == n && std::memcmp(slot.own, bytes, static_cast<size_t>(n)) == 0) {
+                ++slot.uses;
+                return slot.own;
+            }
+        }
+        if ((m_size + 1) * 2 > m_slots.size()) {
+            grow();
+            mask = m_slots.size() - 1;
+            for (at = hash & mask; m_slots[at].own; at = (at + 1) & mask) {
+            }
+        }
+        // The cache's own use, then the caller's.
+        const char* own = CommonStrings::instance().internBytes(bytes, n);
+        m_slots[at] = Slot{own, hash, n, 1};
+        ++m_size;
+        return own;
+    }
+
+    // Gives the registry the uses counted here and drops the cache's own.
+    void settle() {
+        if (m_size == 0) return;
+        std::vector<const char*> own;
+        std::vector<int32_t> delta;
+        own.reserve(m_size);
+        delta.reserve(m_size);
+        for (const Slot& slot : m_slots) {
+            if (!slot.own) continue;
+            own.push_back(slot.own);
+            delta.push_back(slot.uses - 1);
+        }
+        CommonStrings::instance().addUsers(own.data(), delta.data(), own.size());
+        m_slots.clear();
+        m_size = 0;
+    }
+
+private:
+    struct Slot {
+        const char* own = nullptr;
+        uint32_t hash = 0;
+        int32_t length = 0;
+        int32_t uses = 0;
+    };
+
+    void grow() {
+        std::vector<Slot> fresh(m_slots.size() * 2);
+        size_t mask = fresh.size() - 1;
+        for (const Slot& slot : m_slots) {
+            if (!slot.own) continue;
+            size_t at = slot.hash & mask;
+            while (fresh[at].own) at = (at + 1) & mask;
+            fresh[at] = slot;
+        }
+        m_slots.swap(fresh);
+    }
+
+    std::vector<Slot> m_slots;  // a power of two of them, at most half in use
+    size_t m_size = 0;
+};
+
 // One run of the main loop over an engine's text. It owns everything it has
 // built until finish() hands the root over, so that an exception (out of
 // memory) part-way frees it all.
@@ -81,6 +165,7 @@ public:
     XmlParser(const XmlParser&) = delete;
     XmlParser& operator=(const XmlParser&) = delete;
     ~XmlParser() {
+        m_tags.settle();
         delete m_root;
         if (m_current) delete m_current->root();
         delete m_pendingDeclaration;
@@ -114,7 +199,11 @@ private:
     StringBuffer m_name;
     StringBuffer m_attrName;
     StringBuffer m_attrValue;
-    StringBuffer m_run;
+    // The attributes of the start tag being read: two lengths per attribute
+    // and the bytes of names and values, made into the node's set at once.
+    std::vector<int32_t> m_attrLengths;
+    std::string m_attrText;
+    TagCache m_tags;
 };
 
 TreeNode* XmlParser::run() {
@@ -162,18 +251,21 @@ void XmlParser::readText() {
 }
 
 // A run becomes the content of an element without content, or is joined to
-// its content with one space.
+// its content with one space. References are decoded in the content itself.
 void XmlParser::addTextRun(const char* bytes, int32_t n) {
-    if (containsByte(bytes, n, '&')) {
-        m_run.clear();
-        appendGrowing(m_run, bytes, n);
-        decodeReferences(m_run);
-        bytes = m_run.getString();
-        n = m_run.getSize();
+    bool references = containsByte(bytes, n, '&');
+    StringBuffer* content = m_current->contentIfAny();
+    if (!content) {
+        // The commonest case: one run, stored in a buffer of its size.
+        content = StringBuffer::createSized(bytes, n);
+        m_current->adoptContent(content);
+        if (references) content->setLength(decodeReferences(content->data(), n));
+        return;
     }
-    StringBuffer& content = m_current->ContentBuffer();
-    if (!content.isEmpty()) appendGrowing(content, " ", 1);
-    appendGrowing(content, bytes, n);
+    if (!content->isEmpty()) appendGrowing(*content, " ", 1);
+    int32_t at = content->getSize();
+    appendGrowing(*content, bytes, n);
+    if (references) content->setLength(at + decodeReferences(content->data() + at, n));
 }
 
 // The section's bytes go to the content unchanged, up to the first "]]>";
@@ -271,13 +363,19 @@ bool XmlParser::readStartTag() {
     int32_t start = m_engine.position();
     m_engine.scanUntilAny(kTagNameStop);
     if (m_engine.atEnd()) return false;
-    m_name.clear();
-    m_name.appendBytes(m_engine.bytesAt(start), m_engine.position() - start);
-    removeAll(m_name, '<');
+    const char* name = m_engine.bytesAt(start);
+    int32_t nameLen = m_engine.position() - start;
+    if (containsByte(name, nameLen, '<')) {
+        m_name.clear();
+        m_name.appendBytes(name, nameLen);
+        m_name.removeChar('<');
+        name = m_name.getString();
+        nameLen = m_name.getSize();
+    }
     m_engine.skipWhitespace();
     bool empty = m_engine.skipIf('/');
 
-    std::unique_ptr<TreeNode> fresh(new TreeNode(m_name.getString(), nullptr));
+    std::unique_ptr<TreeNode> fresh(new TreeNode(TreeNode::PooledTag{nameLen > 0 ? m_tags.take(name, nameLen) : nullptr}));
     if (m_current) m_current->AddChild(fresh.get());
     // Owned from here by the open tree, which the destructor frees through m_current.
     TreeNode* node = fresh.release();
@@ -291,6 +389,8 @@ bool XmlParser::readStartTag() {
 }
 
 void XmlParser::readAttributes(TreeNode* node, bool& empty) {
+    m_attrLengths.clear();
+    m_attrText.clear();
     while (!m_engine.atEnd() && m_engine.peek() != '>') {
         int32_t start = m_engine.position();
         m_engine.scanUntilAny(kAttrNameStop);
@@ -321,23 +421,31 @@ void XmlParser::readAttributes(TreeNode* node, bool& empty) {
             m_engine.scanUntilAny(stop);
             value = m_engine.bytesAt(start);
             valueLen = m_engine.position() - start;
-            if (containsByte(value, valueLen, '&')) {
-                m_attrValue.clear();
-                appendGrowing(m_attrValue, value, valueLen);
-                decodeReferences(m_attrValue);
-                value = m_attrValue.getString();
-                valueLen = m_attrValue.getSize();
-            }
             unsigned char after = m_engine.peek();
             if (after == '"' || after == '\'') m_engine.advance(1);
         }
-        if (nameLen > 0) node->attributeSet().addBytes(name, nameLen, value, valueLen);
+        if (nameLen > 0) {
+            size_t at = m_attrText.size();
+            m_attrText.append(name, static_cast<size_t>(nameLen));
+            m_attrText.append(value, static_cast<size_t>(valueLen));
+            if (containsByte(value, valueLen, '&')) {
+                valueLen = decodeReferences(&m_attrText[at + static_cast<size_t>(nameLen)], valueLen);
+                m_attrText.resize(at + static_cast<size_t>(nameLen) + static_cast<size_t>(valueLen));
+            }
+            m_attrLengths.push_back(nameLen);
+            m_attrLengths.push_back(valueLen);
+        }
 
         m_engine.skipWhitespace();
         if (m_engine.skipIf('/')) {
             empty = true;
             m_engine.skipWhitespace();
         }
+    }
+    if (!m_attrLengths.empty()) {
+        node->adoptAttributes(AttributeSet::createFrom(m_attrLengths.data(),
+                                                       static_cast<int32_t>(m_attrLengths.size() / 2),
+                                                       m_attrText.data(), static_cast<int32_t>(m_attrText.size())));
     }
 }
 
@@ -360,7 +468,10 @@ void XmlParser::becomeRoot(TreeNode* top) {
     m_current = nullptr;
     TreeNode* earlier = m_root;
     m_root = top;
-    delete earlier;
+    if (earlier) {
+        m_tags.settle();
+        delete earlier;
+    }
 }
 
 // An unfinished document gives the elements read so far, unless a finished
@@ -372,9 +483,12 @@ TreeNode* XmlParser::finish() {
             becomeRoot(top);
         } else {
             m_current = nullptr;
+            m_tags.settle();
             delete top;
         }
     }
+    // The tree goes to the caller, who may delete it at once.
+    m_tags.settle();
     if (m_monitor && m_engine.length() > 0) m_monitor->finish();
     TreeNode* root = m_root;
     m_root = nullptr;
