@@ -166,6 +166,42 @@ TEST(CommonStrings, InternSharesAndCountsUsers) {
     EXPECT_EQ(pool.userCount("pool-test-tag"), 0);
 }
 
+// Many names in and out of the registry: every name keeps its count and its
+// copy while others around it come and go, and added users count as interned ones.
+TEST(CommonStrings, ManyNamesComeAndGo) {
+    CommonStrings& pool = CommonStrings::instance();
+    const int kNames = 20000;
+    std::vector<std::string> names;
+    std::vector<const char*> own;
+    for (int i = 0; i < kNames; ++i) {
+        names.push_back("registry-churn-" + std::to_string(i));
+        own.push_back(pool.intern(names.back().c_str()));
+    }
+    for (int i = 0; i < kNames; i += 2) pool.release(names[static_cast<size_t>(i)].c_str());
+    std::vector<int32_t> delta(own.size(), 0);
+    for (int i = 1; i < kNames; i += 2) delta[static_cast<size_t>(i)] = 2;
+    pool.addUsers(own.data(), delta.data(), own.size());
+    for (int i = 0; i < kNames; ++i) {
+        const std::string& name = names[static_cast<size_t>(i)];
+        ASSERT_EQ(pool.userCount(name.c_str()), i % 2 ? 3 : 0) << name;
+        if (i % 2) {
+            EXPECT_EQ(pool.intern(name.c_str()), own[static_cast<size_t>(i)]);
+            EXPECT_STREQ(own[static_cast<size_t>(i)], name.c_str());
+        }
+    }
+    // A negative count releases; the last user takes the entry with it.
+    for (int i = 1; i < kNames; i += 2) delta[static_cast<size_t>(i)] = -4;
+    pool.addUsers(own.data(), delta.data(), own.size());
+    for (int i = 0; i < kNames; ++i) EXPECT_EQ(pool.userCount(names[static_cast<size_t>(i)].c_str()), 0);
+    const char* bytes = pool.internBytes("registry-bytesXYZ", 14);
+    EXPECT_STREQ(bytes, "registry-bytes");
+    EXPECT_EQ(pool.intern("registry-bytes"), bytes);
+    EXPECT_EQ(pool.userCount("registry-bytes"), 2);
+    pool.release(bytes);
+    pool.release(bytes);
+    EXPECT_EQ(pool.userCount("registry-bytes"), 0);
+}
+
 namespace {
 struct Watcher : Observer {
     int told = 0;

@@ -2,6 +2,8 @@
 #include <oleauto.h>
 #include <windows.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -209,6 +211,52 @@ TEST(StringBuffer, TakeBufferHandsOverTheBlock) {
     EXPECT_EQ(sb.capacity(), sb.growthIncrement());
     sb.append("again");
     EXPECT_EQ(str(sb), "again");
+}
+
+// A buffer allocated with its bytes reads, grows, hands over and gives up
+// its block as one made by the bytes constructor does.
+TEST(StringBuffer, SizedInOneBlockBehavesAsTheBytesConstructor) {
+    enum Step { kAppend, kTake, kReplaceAll, kSetString };
+    for (Step step : {kAppend, kTake, kReplaceAll, kSetString}) {
+        SCOPED_TRACE(step);
+        std::unique_ptr<StringBuffer> sb(StringBuffer::createSized("ab\0c", 4));
+        StringBuffer plain("ab\0c", 4);
+        EXPECT_EQ(sb->getSize(), 4);
+        EXPECT_EQ(sb->capacity(), plain.capacity());
+        EXPECT_EQ(sb->growthIncrement(), plain.growthIncrement());
+        EXPECT_EQ(std::memcmp(sb->getString(), "ab\0c", 5), 0);
+        switch (step) {
+            case kAppend:
+                sb->append(sb->getString());  // a text inside the block itself
+                sb->appendChar('d');
+                EXPECT_EQ(str(*sb), std::string("ab\0cabd", 7));
+                EXPECT_EQ(sb->capacity(), 4 + 2 + 200 + 1);
+                break;
+            case kTake: {
+                int32_t len = 0;
+                char* block = sb->takeBuffer(&len);
+                EXPECT_EQ(len, 4);
+                EXPECT_EQ(std::memcmp(block, "ab\0c", 5), 0);
+                std::free(block);
+                EXPECT_EQ(sb->getSize(), 0);
+                EXPECT_EQ(sb->capacity(), 200);
+                break;
+            }
+            case kReplaceAll:
+                EXPECT_EQ(sb->replaceAll("b", "xyz"), 1);
+                EXPECT_EQ(str(*sb), "axyz");
+                break;
+            case kSetString:
+                sb->setString("a longer text than the first block holds");
+                EXPECT_EQ(str(*sb), "a longer text than the first block holds");
+                break;
+        }
+    }
+    std::unique_ptr<StringBuffer> empty(StringBuffer::createSized(nullptr, 5));
+    EXPECT_EQ(empty->getSize(), 0);
+    EXPECT_EQ(empty->capacity(), 1);
+    empty->append("x");
+    EXPECT_EQ(str(*empty), "x");
 }
 
 TEST(StringBuffer, SplitTokens) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "text/string_buffer.h"
@@ -115,4 +116,40 @@ TEST(StringPair, MissingPartsReadEmpty) {
     StringPair q(nullptr, nullptr);
     EXPECT_STREQ(q.value(), "");
     EXPECT_EQ(q.valueBuffer().capacity(), 100);
+}
+
+// A set made whole (as the parser makes it) behaves as one built by
+// additions, also once it grows out of its first block and when an added
+// name or value is a view of its own bytes.
+TEST(AttributeSet, MadeWholeThenEditedLikeAnyOther) {
+    const int32_t lengths[] = {1, 1, 2, 0, 1, 3};
+    const char text[] = "a1bbax&y";
+    std::unique_ptr<AttributeSet> made(AttributeSet::createFrom(lengths, 3, text, 8));
+    AttributeSet built;
+    built.add("a", "1");
+    built.add("bb", "");
+    built.add("a", "x&y");
+    for (AttributeSet* s : {made.get(), &built}) {
+        ASSERT_EQ(s->count(), 3);
+        EXPECT_EQ(written(*s), " a=\"1\" bb=\"\" a=\"x&amp;y\"");
+        int32_t len = 0;
+        const char* own = s->valueBytes(2, &len);
+        s->addBytes(s->nameBytes(1, nullptr), 2, own, len);  // grows out of the first block
+        for (int i = 0; i < 20; ++i) s->add(("n" + std::to_string(i)).c_str(), "v");
+        s->remove("a");
+        s->update("bb", "new");
+        ASSERT_EQ(s->count(), 21);
+        EXPECT_EQ(nameAt(*s, 0), "n0");
+        StringBuffer v;
+        EXPECT_TRUE(s->valueAt(20, v));
+        EXPECT_STREQ(v.getString(), "new");
+        EXPECT_FALSE(s->has("a"));
+        EXPECT_TRUE(s->hasWithValue("n19", "v"));
+        s->removeAll();
+        EXPECT_EQ(s->count(), 0);
+        s->add("z", "1");
+        EXPECT_EQ(written(*s), " z=\"1\"");
+    }
+    std::unique_ptr<AttributeSet> none(AttributeSet::createFrom(nullptr, 0, nullptr, 0));
+    EXPECT_EQ(none->count(), 0);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/recording_log.h"
+#include "sys/common_strings.h"
 #include "xml/parse_engine.h"
 #include "xml/parse_tree_dump.h"
 #include "xml/xml_parser.h"
@@ -179,6 +180,34 @@ TEST(ParseTree, NodesAreOrdinaryTreeNodes) {
     EXPECT_EQ(c->previousSibling(), root->firstChild());
     EXPECT_EQ(root->treeHandleCount(), 0);
     EXPECT_EQ(root->parent(), nullptr);
+}
+
+// The registry counts one user per parsed node of a tag, however the parse
+// ends, and none once the tree is gone.
+TEST(ParseTree, TagUsersAreCountedPerNode) {
+    struct Case {
+        const char* text;
+        int users;  // of "pt-x" while the tree lives
+    };
+    const Case cases[] = {
+        {"<pt-x><pt-x/><pt-y><pt-x a='1'/></pt-y></pt-x>", 3},
+        {"<pt-x/><pt-y><pt-x/><pt-x/></pt-y>", 2},         // the first root is replaced
+        {"<pt-y><pt-x><pt-x>unfinished", 2},                // the open elements are kept
+        {"<pt-x/><pt-y><pt-x><pt-x>unfinished", 1},        // the open elements are dropped
+        {"<pt-x><pt-x/><!-- never closed", 2},
+        {"<pt-x/>", 1},
+    };
+    CommonStrings& pool = CommonStrings::instance();
+    ASSERT_EQ(pool.userCount("pt-x"), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto root = parse(c.text);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(pool.userCount("pt-x"), c.users);
+        root.reset();
+        EXPECT_EQ(pool.userCount("pt-x"), 0);
+        EXPECT_EQ(pool.userCount("pt-y"), 0);
+    }
 }
 
 TEST(ParseTree, DeclarationAttributes) {

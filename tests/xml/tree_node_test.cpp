@@ -203,6 +203,60 @@ TEST(TreeNode, RemoveAllChildrenKeepsHeldSubtrees) {
     delete root;
 }
 
+// A node's children go from none to one to many and back by every
+// structural operation; counts, order and links stay right at each step.
+TEST(TreeNode, ChildrenFromNoneToOneToManyAndBack) {
+    int64_t live = TreeNode::liveNodeCount();
+    TreeNode* root = makeTree("");
+    root->addHold();
+    TreeNode* p = new TreeNode("p", nullptr);
+    root->AddChild(p);
+    EXPECT_EQ(root->NumChildren(), 1);
+    EXPECT_EQ(root->firstChild(), p);
+    EXPECT_EQ(root->lastChild(), p);
+    EXPECT_EQ(root->childAt(1), nullptr);
+    EXPECT_EQ(root->ChildWithTag("p"), p);
+    EXPECT_EQ(root->NthChildWithTag("p", 0), p);
+    EXPECT_EQ(root->CountChildrenWithTag("p"), 1);
+    p->addHold();
+    p->Detach();  // the only child
+    EXPECT_EQ(root->NumChildren(), 0);
+    EXPECT_EQ(root->firstChild(), nullptr);
+    EXPECT_TRUE(p->isRoot());
+    p->dropHold();
+    root->AddChild(p);
+    root->AddChild(new TreeNode("q", nullptr));
+    root->AddChild(new TreeNode("r", nullptr));
+    ASSERT_EQ(root->NumChildren(), 3);
+    expectLinksFollowArray(root);
+    root->RemoveAllChildren();  // from many to none, then one again
+    EXPECT_EQ(root->NumChildren(), 0);
+    TreeNode* s = new TreeNode("s", nullptr);
+    root->AddChild(s);
+    EXPECT_EQ(root->NumChildren(), 1);
+    EXPECT_EQ(s->previousSibling(), nullptr);
+    TreeNode* u = new TreeNode("u", nullptr);
+    root->AddChild(u);
+    ASSERT_EQ(root->NumChildren(), 2);
+    EXPECT_EQ(s->nextSibling(), u);
+    u->AddChild(new TreeNode("u1", nullptr));
+    u->AddChild(new TreeNode("u2", nullptr));
+    s->AddChild(new TreeNode("s1", nullptr));
+    s->SwapSubtrees(u);  // one child against two
+    ASSERT_EQ(s->NumChildren(), 2);
+    ASSERT_EQ(u->NumChildren(), 1);
+    EXPECT_STREQ(s->childAt(1)->getTag(), "u2");
+    EXPECT_EQ(s->childAt(1)->parent(), s);
+    EXPECT_STREQ(u->firstChild()->getTag(), "s1");
+    EXPECT_EQ(u->firstChild()->parent(), u);
+    expectLinksFollowArray(s);
+    expectLinksFollowArray(u);
+    EXPECT_EQ(root->SubtreeHandleCount(), 1);
+    EXPECT_TRUE(root->dropHold());
+    delete root;
+    EXPECT_EQ(TreeNode::liveNodeCount(), live);
+}
+
 TEST(TreeNode, DocTypeAndDeclarationBelongToTheRoot) {
     TreeNode* root = makeTree("a");
     root->childAt(0)->SetDocTypeText("<!DOCTYPE a>");
