@@ -264,7 +264,8 @@ bool isLowSurrogate(uint32_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// UTF-16 to UTF-8; a multi-byte sequence is written whole or not at all.
+// UTF-16 to UTF-8. When the buffer is too small the call fails, with the
+// buffer filled as far as it goes (the last sequence possibly cut short).
 // A lone surrogate becomes U+FFFD, or fails when strict.
 bool encodeUtf8(const WCHAR* s, size_t n, bool strict, Output<CHAR>& out) {
     size_t i = 0;
