@@ -385,9 +385,35 @@ HRESULT TypeInfoDispatch::dispatch(int typeIndex, void* instance, REFIID riid, D
             info = vtableView;
         }
     }
+    // Script hosts pass "no object" as VT_NULL (JScript null) or VT_EMPTY;
+    // ITypeInfo::Invoke refuses both for an interface parameter, so such
+    // arguments go over as a null VT_DISPATCH.
+    const MemberInfo* member = member_table::memberToInvoke(member_table::kTypes[typeIndex], dispid, flags);
+    VARIANT args[member_table::kMaxParams];
+    DISPPARAMS adjusted{};
+    DISPPARAMS* toInvoke = params;
+    if (member && params && params->rgvarg && params->cArgs <= member_table::kMaxParams &&
+        params->cNamedArgs == 0) {
+        bool changed = false;
+        for (UINT i = 0; i < params->cArgs; ++i) {
+            args[i] = params->rgvarg[i];
+            const UINT position = params->cArgs - 1 - i;  // rgvarg holds the arguments last first
+            if (position < member->paramCount && member->params[position].type == ParamType::Node &&
+                (V_VT(&args[i]) == VT_NULL || V_VT(&args[i]) == VT_EMPTY)) {
+                V_VT(&args[i]) = VT_DISPATCH;
+                V_DISPATCH(&args[i]) = nullptr;
+                changed = true;
+            }
+        }
+        if (changed) {
+            adjusted = *params;
+            adjusted.rgvarg = args;
+            toInvoke = &adjusted;
+        }
+    }
     // What the member publishes is what a failure reports.
     SetErrorInfo(0, nullptr);
-    hr = info->Invoke(instance, dispid, flags, params, result, excepInfo, argErr);
+    hr = info->Invoke(instance, dispid, flags, toInvoke, result, excepInfo, argErr);
     info->Release();
     return hr;
 }

@@ -243,6 +243,26 @@ TEST_F(RegisteredServer, ArgumentsAreCoercedAsScriptHostsExpect) {
     EXPECT_EQ(textResult(root.get(), u"Tag"), "42");
 }
 
+// Script hosts have no null object of interface type: JScript passes null as
+// VT_NULL, VBScript an unset variable as VT_EMPTY. Both mean "no node".
+TEST_F(RegisteredServer, ScriptNullsReachNodeParametersAsNoNode) {
+    Ref<IDispatch> root(loaded("<r><a/><b/><a i=\"2\"/></r>"));
+    const DISPID search = idOf(root.get(), u"SearchForTag");
+    for (VARTYPE vt : {VT_NULL, VT_EMPTY}) {
+        VARIANT none;
+        VariantInit(&none);
+        none.vt = vt;
+        Var first;
+        ASSERT_EQ(invoke(root.get(), search, kGet, {none, str("a")}, &first.v).hr, S_OK) << vt;
+        ASSERT_EQ(first.v.vt, VT_DISPATCH);
+        Var second;
+        ASSERT_EQ(invoke(root.get(), search, kGet, {obj(first.v.pdispVal), str("a")}, &second.v).hr,
+                  S_OK);
+        ASSERT_EQ(second.v.vt, VT_DISPATCH);
+        EXPECT_EQ(textResult(second.v.pdispVal, u"GetAttrValue", {str("i")}), "2");
+    }
+}
+
 TEST_F(RegisteredServer, BadCallsGiveTheDispatchCodes) {
     Ref<IDispatch> node(loaded("<r><c/></r>"));
     Ref<IDispatch> factory;
