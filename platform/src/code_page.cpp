@@ -95,6 +95,13 @@ class Output {
 // The length of the ASCII prefix of s[0, n).
 size_t asciiPrefix(const unsigned char* s, size_t n) {
     size_t i = 0;
+#if defined(__SSE2__)
+    for (; n - i >= 32; i += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0) break;
+    }
+#endif
     while (n - i >= 16) {
         uint64_t a, b;
         std::memcpy(&a, s + i, 8);
@@ -109,6 +116,16 @@ size_t asciiPrefix(const unsigned char* s, size_t n) {
 // The length of the prefix of s[0, n) below U+0080.
 size_t asciiUnitPrefix(const WCHAR* s, size_t n) {
     size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; n - i >= 16; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+        const __m128i above = _mm_and_si128(_mm_or_si128(a, b), high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, zero)) != 0xFFFF) break;
+    }
+#endif
     while (n - i >= 8) {
         uint64_t a, b;
         std::memcpy(&a, s + i, 8);
@@ -137,10 +154,27 @@ unitLength(const WCHAR* s) {
             ++i;
         }
         const __m128i zero = _mm_setzero_si128();
-        for (;; i += 8) {
+        // Whole 64-byte lines (which never cross a page either) while they
+        // hold no terminator.
+        while ((reinterpret_cast<uintptr_t>(s + i) & 63) != 0) {
             const __m128i units = _mm_load_si128(reinterpret_cast<const __m128i*>(s + i));
             const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, zero));
             if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+            i += 8;
+        }
+        for (;; i += 32) {
+            const __m128i* line = reinterpret_cast<const __m128i*>(s + i);
+            const __m128i a = _mm_cmpeq_epi16(_mm_load_si128(line), zero);
+            const __m128i b = _mm_cmpeq_epi16(_mm_load_si128(line + 1), zero);
+            const __m128i c = _mm_cmpeq_epi16(_mm_load_si128(line + 2), zero);
+            const __m128i d = _mm_cmpeq_epi16(_mm_load_si128(line + 3), zero);
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0)
+                continue;
+            for (const __m128i block : {a, b, c, d}) {
+                const int mask = _mm_movemask_epi8(block);
+                if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+                i += 8;
+            }
         }
     }
 #endif

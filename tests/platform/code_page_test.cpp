@@ -248,8 +248,8 @@ TEST(CodePage, AsciiRunsAroundOtherCharactersAndEveryShortBuffer) {
 // The terminator is found wherever the string starts and ends relative to
 // the blocks the search reads.
 TEST(CodePage, TerminatorFoundAtEveryLengthAndAlignment) {
-    std::vector<WCHAR> units(64, u'a');
-    for (size_t start = 0; start < 8; ++start) {
+    std::vector<WCHAR> units(200, u'a');
+    for (size_t start = 0; start < 32; ++start) {
         for (size_t length = 0; start + length < units.size(); ++length) {
             std::fill(units.begin(), units.end(), u'a');
             units[start + length] = 0;
