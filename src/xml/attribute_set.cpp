@@ -262,11 +262,16 @@ void AttributeSet::update(const char* name, const char* value) {
 }
 
 void AttributeSet::write(StringBuffer& out) const {
+    if (count() == 0) return;
+    XmlOutput o(out);
+    write(o);
+}
+
+void AttributeSet::write(XmlOutput& o) const {
     int32_t n = count();
     if (n == 0) return;
     const char* bytes = text();
     const int32_t* len = lengths();
-    XmlOutput o(out);
     for (int32_t i = 0; i < n; ++i) {
         size_t nameLen = static_cast<size_t>(len[2 * i]);
         size_t valueLen = static_cast<size_t>(len[2 * i + 1]);

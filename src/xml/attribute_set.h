@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class StringBuffer;
+class XmlOutput;
 
 class AttributeSet {
 public:
@@ -44,6 +45,8 @@ public:
     void removeAll();
     // Appends ' name="value"' for each attribute, the value escaped.
     void write(StringBuffer& out) const;
+    // The same through the XML writer's cursor on its output.
+    void write(XmlOutput& out) const;
 
     // Direct views of attribute i (index in range), for searches and sorting.
     // The bytes of all attributes are contiguous, in order.

@@ -70,16 +70,69 @@ inline unsigned escapedOrBreakMask(const char* p) {
 inline size_t lowestBit(unsigned mask) { return static_cast<size_t>(__builtin_ctz(mask)); }
 #endif
 
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define ORVALEX_XML_OUTPUT_SWAR 1
+// Eight bytes at a time in a 64-bit word: the high bit of byte i of the
+// result is set when byte i of x is c. Above a byte that is c a byte may be
+// flagged wrongly (the borrow runs on), never below, so the lowest flag is
+// exact, and it stays exact when the results for several bytes are or-ed.
+inline uint64_t bytesEqual(uint64_t x, unsigned char c) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    uint64_t v = x ^ (kOnes * c);
+    return (v - kOnes) & ~v & (kOnes * 0x80);
+}
+
+template <unsigned char stop>
+inline uint64_t wordMask(const char* p) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    uint64_t hit = bytesEqual(x, '&') | bytesEqual(x, '<') | bytesEqual(x, '>') | bytesEqual(x, '"');
+    if (stop & kBreak) hit |= bytesEqual(x, ' ') | bytesEqual(x, '\n');
+    return hit;
+}
+
+inline size_t lowestByte(uint64_t mask) { return static_cast<size_t>(__builtin_ctzll(mask)) / 8; }
+
+// plainRun (below) for n >= 8, a word at a time.
+template <unsigned char stop>
+inline size_t plainRunInWords(const char* p, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t mask = wordMask<stop>(p + i);
+        if (mask) return i + lowestByte(mask);
+    }
+    if (i < n) {
+        uint64_t mask = wordMask<stop>(p + n - 8) >> (8 * (8 - (n - i)));
+        if (mask) return i + lowestByte(mask);
+    }
+    return n;
+}
+#endif
+
 // The number of bytes at the start of [p, p + n) that are none of the classes
-// in `stop` (a set of the class bits above).
+// in `stop` (a set of the class bits above). Blocks of 16 bytes (8 without
+// SSE2) are tested whole; the last, short one is tested as the block that
+// ends at p + n, overlapping bytes already known to be plain, so that no byte
+// outside [p, p + n) is read.
 template <unsigned char stop>
 inline size_t plainRun(const char* p, size_t n) {
     size_t i = 0;
 #if ORVALEX_XML_OUTPUT_SSE2
-    for (; i + 16 <= n; i += 16) {
-        unsigned mask = stop == kEscaped ? escapedMask(p + i) : escapedOrBreakMask(p + i);
-        if (mask) return i + lowestBit(mask);
+    if (n >= 16) {
+        for (; i + 16 <= n; i += 16) {
+            unsigned mask = stop == kEscaped ? escapedMask(p + i) : escapedOrBreakMask(p + i);
+            if (mask) return i + lowestBit(mask);
+        }
+        if (i < n) {
+            unsigned mask = stop == kEscaped ? escapedMask(p + n - 16) : escapedOrBreakMask(p + n - 16);
+            mask >>= 16 - (n - i);
+            if (mask) return i + lowestBit(mask);
+        }
+        return n;
     }
+#endif
+#if ORVALEX_XML_OUTPUT_SWAR
+    if (n >= 8) return plainRunInWords<stop>(p, n);
 #endif
     for (; i < n; ++i) {
         if (kClasses.of[static_cast<unsigned char>(p[i])] & stop) return i;
@@ -104,7 +157,6 @@ public:
         // One byte stays free for the NUL that commit() writes.
         m_limit = m_base + m_out.capacity() - 1;
     }
-    StringBuffer& buffer() { return m_out; }
 
     // Makes room for n more bytes.
     void reserve(size_t n) {

@@ -15,6 +15,14 @@ using xml_output::plainRun;
 // Lines wrap at the first space or LF met while the column is above this.
 constexpr int32_t kWrapColumn = 80;
 
+inline void prefetch(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 // A node's tag as written: "nothing" stands for an absent or empty tag.
 struct Tag {
     const char* bytes;
@@ -27,12 +35,9 @@ inline Tag tagOf(const TreeNode* node) {
     return n ? Tag{tag, n} : Tag{"nothing", 7};
 }
 
-// The attribute list writes its own pairs, through the buffer itself.
+// The attribute list writes its own pairs.
 inline void putAttributes(const AttributeSet* attributes, XmlOutput& out) {
-    if (!attributes) return;
-    out.commit();
-    attributes->write(out.buffer());
-    out.load();
+    if (attributes) attributes->write(out);
 }
 
 // The prologue a root carries: its declaration and its document-type text.
@@ -148,13 +153,26 @@ void putContent(const TreeNode* node, XmlOutput& out) {
 }
 
 // Prologue (of a root, or a former root inside the tree), start tag and
-// content: everything of a node before its children.
-inline Tag open(const TreeNode* node, XmlOutput& out) {
+// content: everything of a node before its children. Returns the first child.
+// The node's parts live in blocks of their own: they are all asked for at
+// once, and the first child while the attributes and content are written,
+// rather than each when it is needed.
+inline const TreeNode* open(const TreeNode* node, Tag& tag, XmlOutput& out) {
+    prefetch(node->attributes());
+    prefetch(node->contentIfAny());
+    prefetch(node->childArray());
+    prefetch(node->nextSibling());
     if (node->declarationNode() || node->docTypeText()) putPrologue(node, out);
-    Tag tag = tagOf(node);
-    putStartTag(node, tag, out);
+    tag = tagOf(node);
+    out.reserve(tag.length + 1);
+    out.putReserved('<');
+    out.putReserved(tag.bytes, tag.length);
+    const TreeNode* child = node->firstChild();
+    prefetch(child);
+    putAttributes(node->attributes(), out);
+    out.put('>');
     putContent(node, out);
-    return tag;
+    return child;
 }
 }  // namespace
 
@@ -185,8 +203,8 @@ void writeXml(const TreeNode* node, StringBuffer& buffer) {
     XmlOutput out(buffer);
     const TreeNode* current = node;
     for (;;) {
-        Tag tag = open(current, out);
-        if (const TreeNode* child = current->firstChild()) {
+        Tag tag;
+        if (const TreeNode* child = open(current, tag, out)) {
             stack.push_back(Open{current, tag});
             current = child;
             continue;
