@@ -175,7 +175,11 @@ public:
     }
     // Only after reserve(n) (or more).
     void putReserved(const char* bytes, size_t n) {
-        std::memcpy(m_p, bytes, n);
+        if (n <= 16) {
+            copyShort(m_p, bytes, n);
+        } else {
+            std::memcpy(m_p, bytes, n);
+        }
         m_p += n;
     }
     void putReserved(char c) { *m_p++ = c; }
@@ -206,6 +210,27 @@ public:
     }
 
 private:
+    // Up to 16 bytes without a call: two moves that overlap in the middle.
+    static void copyShort(char* to, const char* from, size_t n) {
+        if (n >= 8) {
+            uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + n - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + n - 8, &tail, 8);
+        } else if (n >= 4) {
+            uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + n - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + n - 4, &tail, 4);
+        } else if (n > 0) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        }
+    }
+
     ORVALEX_XML_OUTPUT_COLD void grow(size_t n) {
         if (n > static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
         commit();
