@@ -143,19 +143,6 @@ bool TreeNode::HasContent() const { return m_content && !m_content->isEmpty(); }
 
 // --- Children and navigation -----------------------------------------------
 
-int32_t TreeNode::NumChildren() const { return m_children ? m_children->getSize() : (m_onlyChild ? 1 : 0); }
-
-TreeNode* TreeNode::childAt(int32_t index) const {
-    if (index < 0 || index >= NumChildren()) return nullptr;
-    return childSlots()[index];
-}
-
-TreeNode* TreeNode::firstChild() const { return childAt(0); }
-
-TreeNode* TreeNode::lastChild() const {
-    return m_children ? static_cast<TreeNode*>(m_children->last()) : m_onlyChild;
-}
-
 TreeNode* TreeNode::ChildWithTag(const char* tag) const {
     int32_t n = NumChildren();
     TreeNode* const* kids = childSlots();
@@ -302,7 +289,12 @@ void TreeNode::AddChild(TreeNode* child) {
     child->m_prev = last;
     child->m_next = nullptr;
     child->m_parent = this;
-    child->SetTreeRoot(m_root);
+    // A parsed element comes without children: no subtree to walk.
+    if (child->m_children || child->m_onlyChild) {
+        child->SetTreeRoot(m_root);
+    } else {
+        child->m_root = m_root;
+    }
     ++m_root->m_shapeVersion;
     if (m_resumeMark) TreeSearch::childAppended(this);
     m_root->m_treeHandleCount += child->m_treeHandleCount;

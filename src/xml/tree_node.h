@@ -49,10 +49,12 @@ public:
     uint32_t serial() const { return m_serial; }
 
     // --- Children and navigation ------------------------------------------
-    int32_t NumChildren() const;
-    TreeNode* childAt(int32_t index) const;
-    TreeNode* firstChild() const;
-    TreeNode* lastChild() const;
+    int32_t NumChildren() const { return m_children ? m_children->getSize() : (m_onlyChild ? 1 : 0); }
+    TreeNode* childAt(int32_t index) const {
+        return index >= 0 && index < NumChildren() ? childSlots()[index] : nullptr;
+    }
+    TreeNode* firstChild() const { return childAt(0); }
+    TreeNode* lastChild() const { return m_children ? static_cast<TreeNode*>(m_children->last()) : m_onlyChild; }
     TreeNode* ChildWithTag(const char* tag) const;
     TreeNode* NthChildWithTag(const char* tag, int32_t n) const;
     int32_t CountChildrenWithTag(const char* tag) const;

@@ -31,6 +31,25 @@ inline bool containsByte(const char* bytes, int32_t n, char c) {
     return n > 0 && std::memchr(bytes, c, static_cast<size_t>(n)) != nullptr;
 }
 
+// The same for names and values, which are mostly a few bytes long: a
+// plain loop costs less than a library call there.
+inline bool containsInShort(const char* bytes, int32_t n, char c) {
+    if (n > 32) return containsByte(bytes, n, c);
+    for (int32_t i = 0; i < n; ++i) {
+        if (bytes[i] == c) return true;
+    }
+    return false;
+}
+
+constexpr ByteSet kNameDropped{"\"'<", false};
+
+inline bool containsAnyOf(const ByteSet& set, const char* bytes, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (set.has(static_cast<unsigned char>(bytes[i]))) return true;
+    }
+    return false;
+}
+
 // Decodes &lt; &gt; &quot; and &amp; in place, one level only (&amp;lt;
 // gives &lt;); returns the new length. No reference overlaps another and
 // none is made of the bytes the others decode to, so one left-to-right pass
@@ -365,7 +384,7 @@ bool XmlParser::readStartTag() {
     if (m_engine.atEnd()) return false;
     const char* name = m_engine.bytesAt(start);
     int32_t nameLen = m_engine.position() - start;
-    if (containsByte(name, nameLen, '<')) {
+    if (containsInShort(name, nameLen, '<')) {
         m_name.clear();
         m_name.appendBytes(name, nameLen);
         m_name.removeChar('<');
@@ -396,8 +415,7 @@ void XmlParser::readAttributes(TreeNode* node, bool& empty) {
         m_engine.scanUntilAny(kAttrNameStop);
         const char* name = m_engine.bytesAt(start);
         int32_t nameLen = m_engine.position() - start;
-        if (containsByte(name, nameLen, '"') || containsByte(name, nameLen, '\'') ||
-            containsByte(name, nameLen, '<')) {
+        if (containsAnyOf(kNameDropped, name, nameLen)) {
             m_attrName.clear();
             m_attrName.appendBytes(name, nameLen);
             m_attrName.removeChar('"');
@@ -428,7 +446,7 @@ void XmlParser::readAttributes(TreeNode* node, bool& empty) {
             size_t at = m_attrText.size();
             m_attrText.append(name, static_cast<size_t>(nameLen));
             m_attrText.append(value, static_cast<size_t>(valueLen));
-            if (containsByte(value, valueLen, '&')) {
+            if (containsInShort(value, valueLen, '&')) {
                 valueLen = decodeReferences(&m_attrText[at + static_cast<size_t>(nameLen)], valueLen);
                 m_attrText.resize(at + static_cast<size_t>(nameLen) + static_cast<size_t>(valueLen));
             }
