@@ -12,21 +12,14 @@ OsMutex& registryMutex() {
     return *m;
 }
 
-uint32_t hashBytes(const char* text, size_t length) {
-    uint32_t h = 2166136261u;  // FNV-1a
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    for (size_t i = 0; i < length; ++i) h = (h ^ p[i]) * 16777619u;
-    return h;
-}
 
 constexpr size_t kInitialSlots = 128;
 }  // namespace
 
-// One block per text: the count and hash, then the text and its NUL.
+// One block per text: the count and length, then the text and its NUL.
 struct CommonStrings::Entry {
     int32_t users;
-    uint32_t hash;
-    size_t length;
+    uint32_t length;
     char text[1];
 
     static Entry* of(const char* own) {
@@ -35,12 +28,12 @@ struct CommonStrings::Entry {
 };
 
 CommonStrings::CommonStrings()
-    : m_slots(static_cast<Entry**>(std::calloc(kInitialSlots, sizeof(Entry*)))), m_mask(kInitialSlots - 1) {
+    : m_slots(static_cast<Slot*>(std::calloc(kInitialSlots, sizeof(Slot)))), m_mask(kInitialSlots - 1) {
     if (!m_slots) throw std::bad_alloc();
 }
 
 CommonStrings::~CommonStrings() {
-    for (size_t i = 0; i <= m_mask; ++i) std::free(m_slots[i]);
+    for (size_t i = 0; i <= m_mask; ++i) std::free(m_slots[i].entry);
     std::free(m_slots);
 }
 
@@ -56,25 +49,24 @@ CommonStrings::Entry* CommonStrings::findLocked(const char* text, size_t length,
                                                 size_t* slotOut) const {
     size_t slot = hash & m_mask;
     for (;;) {
-        Entry* e = m_slots[slot];
-        if (!e) break;
-        if (e->hash == hash && e->length == length && std::memcmp(e->text, text, length) == 0) break;
+        const Slot& s = m_slots[slot];
+        if (!s.entry) break;
+        if (s.hash == hash && s.entry->length == length && std::memcmp(s.entry->text, text, length) == 0) break;
         slot = (slot + 1) & m_mask;
     }
     if (slotOut) *slotOut = slot;
-    return m_slots[slot];
+    return m_slots[slot].entry;
 }
 
 void CommonStrings::grow() {
     size_t count = (m_mask + 1) * 2;
-    Entry** fresh = static_cast<Entry**>(std::calloc(count, sizeof(Entry*)));
+    Slot* fresh = static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
     if (!fresh) throw std::bad_alloc();
     for (size_t i = 0; i <= m_mask; ++i) {
-        Entry* e = m_slots[i];
-        if (!e) continue;
-        size_t slot = e->hash & (count - 1);
-        while (fresh[slot]) slot = (slot + 1) & (count - 1);
-        fresh[slot] = e;
+        if (!m_slots[i].entry) continue;
+        size_t slot = m_slots[i].hash & (count - 1);
+        while (fresh[slot].entry) slot = (slot + 1) & (count - 1);
+        fresh[slot] = m_slots[i];
     }
     std::free(m_slots);
     m_slots = fresh;
@@ -83,17 +75,17 @@ void CommonStrings::grow() {
 
 // Backward-shift deletion keeps every probe chain unbroken without tombstones.
 void CommonStrings::removeAt(size_t slot) {
-    std::free(m_slots[slot]);
-    m_slots[slot] = nullptr;
+    std::free(m_slots[slot].entry);
+    m_slots[slot] = Slot{nullptr, 0};
     --m_size;
     size_t hole = slot;
-    for (size_t next = (slot + 1) & m_mask; m_slots[next]; next = (next + 1) & m_mask) {
-        size_t home = m_slots[next]->hash & m_mask;
+    for (size_t next = (slot + 1) & m_mask; m_slots[next].entry; next = (next + 1) & m_mask) {
+        size_t home = m_slots[next].hash & m_mask;
         // The entry may fill the hole when its home is not in (hole, next].
         bool movable = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
         if (movable) {
             m_slots[hole] = m_slots[next];
-            m_slots[next] = nullptr;
+            m_slots[next] = Slot{nullptr, 0};
             hole = next;
         }
     }
@@ -107,7 +99,7 @@ const char* CommonStrings::intern(const char* text) {
 const char* CommonStrings::internBytes(const char* text, int32_t length) {
     if (!text || length < 0) length = 0;
     size_t n = static_cast<size_t>(length);
-    uint32_t hash = hashBytes(text, n);
+    uint32_t hash = CommonStrings::hashBytes(text, n);
     std::lock_guard<OsMutex> lock(registryMutex());
     size_t slot = 0;
     Entry* e = findLocked(text, n, hash, &slot);
@@ -120,11 +112,10 @@ const char* CommonStrings::internBytes(const char* text, int32_t length) {
         e = static_cast<Entry*>(std::malloc(offsetof(Entry, text) + n + 1));
         if (!e) throw std::bad_alloc();
         e->users = 0;
-        e->hash = hash;
-        e->length = n;
+        e->length = static_cast<uint32_t>(n);
         if (n) std::memcpy(e->text, text, n);
         e->text[n] = 0;
-        m_slots[slot] = e;
+        m_slots[slot] = Slot{e, hash};
         ++m_size;
     }
     ++e->users;
@@ -135,7 +126,7 @@ const char* CommonStrings::internBytes(const char* text, int32_t length) {
 void CommonStrings::releaseLocked(const char* text, int32_t count) {
     size_t n = std::strlen(text);
     size_t slot = 0;
-    Entry* e = findLocked(text, n, hashBytes(text, n), &slot);
+    Entry* e = findLocked(text, n, CommonStrings::hashBytes(text, n), &slot);
     if (!e) return;
     if (e->users <= count) {
         removeAt(slot);
@@ -165,7 +156,7 @@ void CommonStrings::addUsers(const char* const* own, const int32_t* delta, size_
 int32_t CommonStrings::userCount(const char* text) const {
     if (!text) text = "";
     size_t n = std::strlen(text);
-    uint32_t hash = hashBytes(text, n);
+    uint32_t hash = CommonStrings::hashBytes(text, n);
     std::lock_guard<OsMutex> lock(registryMutex());
     Entry* e = findLocked(text, n, hash, nullptr);
     return e ? e->users : 0;

@@ -6,8 +6,9 @@
 // share it.
 //
 // The entries live in an open-addressing table that doubles as it fills:
-// each entry is one block holding its count, its hash and its text, so that
-// millions of distinct names cost one allocation and about one probe each.
+// each entry is one block holding its count and its text, and the table
+// keeps each entry's hash, so that millions of distinct names cost one
+// allocation and about one probe each.
 //
 // A caller that creates many users at once (the parser) may keep a text it
 // holds one use of and count further users itself; addUsers() then hands the
@@ -37,14 +38,35 @@ public:
     // releases that many; the entry goes with its last user). One lock for all.
     void addUsers(const char* const* own, const int32_t* delta, size_t n);
 
+    // The hash the registry files a text under (FNV-1a with a final mix, so
+    // that its low bits serve as a slot number), for callers that keep their
+    // own table of registry copies.
+    static uint32_t hashBytes(const char* text, size_t length) {
+        uint32_t h = 2166136261u;
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+        for (size_t i = 0; i < length; ++i) h = (h ^ p[i]) * 16777619u;
+        h ^= h >> 16;
+        h *= 0x85ebca6bu;
+        h ^= h >> 13;
+        h *= 0xc2b2ae35u;
+        h ^= h >> 16;
+        return h;
+    }
+
 private:
     struct Entry;
+    // A slot keeps the hash beside the entry, so that probing and growing
+    // never read an entry that is not the one looked for.
+    struct Slot {
+        Entry* entry;
+        uint32_t hash;
+    };
     Entry* findLocked(const char* text, size_t length, uint32_t hash, size_t* slotOut) const;
     void removeAt(size_t slot);
     void grow();
     void releaseLocked(const char* own, int32_t count);
 
-    Entry** m_slots;
+    Slot* m_slots;
     size_t m_mask;  // slot count - 1 (a power of two)
     size_t m_size = 0;
 };

@@ -97,7 +97,9 @@ void removeAll(StringBuffer& text, char c) {
 // that carry it are counted here and handed to the registry in one step
 // (settle). The cache holds one use of each tag meanwhile, so that no other
 // thread can make the registry drop it. Until settle() runs, no node made
-// with a tag from the cache may be deleted.
+// with a tag from the cache may be deleted. Documents use few distinct
+// tags; past kMaxTags of them the others go to the registry one by one, so
+// that a document of millions of distinct names is not kept twice.
 class TagCache {
 public:
     TagCache() = default;
@@ -107,8 +109,7 @@ public:
 
     // The registry copy of the n bytes, with one use counted for the caller.
     const char* take(const char* bytes, int32_t n) {
-        uint32_t hash = 2166136261u;  // FNV-1a
-        for (int32_t i = 0; i < n; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
+        uint32_t hash = CommonStrings::hashBytes(bytes, static_cast<size_t>(n));
         if (m_slots.empty()) m_slots.resize(64);
         size_t mask = m_slots.size() - 1;
         size_t at = hash & mask;
@@ -120,6 +121,7 @@ public:
                 return slot.own;
             }
         }
+        if (m_size >= kMaxTags) return CommonStrings::instance().internBytes(bytes, n);
         if ((m_size + 1) * 2 > m_slots.size()) {
             grow();
             mask = m_slots.size() - 1;
@@ -170,6 +172,7 @@ private:
         m_slots.swap(fresh);
     }
 
+    static constexpr size_t kMaxTags = 4096;
     std::vector<Slot> m_slots;  // a power of two of them, at most half in use
     size_t m_size = 0;
 };
