@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -30,22 +29,6 @@
 using bench::Case;
 
 namespace {
-
-// Whether the cipher can be told to leave the processor's AES instructions alone.
-template <class T, class = void>
-struct CanChooseEngine : std::false_type {};
-template <class T>
-struct CanChooseEngine<T, std::void_t<decltype(std::declval<T&>().useHardware(false))>> : std::true_type {};
-
-template <class T>
-bool chooseEngine(T& aes, bool hardware) {
-    if constexpr (CanChooseEngine<T>::value) {
-        aes.useHardware(hardware);
-        return true;
-    } else {
-        return !hardware;
-    }
-}
 
 // The EVP entry points we call, from either copy of libcrypto.
 struct Evp {
@@ -127,31 +110,48 @@ std::vector<unsigned char> randomBytes(size_t n) {
     return v;
 }
 
+// Our engines measured: the one the component picks, and the two it falls
+// back to without AES instructions.
+struct AesVariant {
+    const char* infix;
+    bool chosen;  // whether the engine below is forced
+    Rijndael::Engine engine;
+};
+const AesVariant kAesVariants[] = {
+    {"", false, Rijndael::Engine::kTables},
+    {"vperm-", true, Rijndael::Engine::kVectorPermute},
+    {"tables-", true, Rijndael::Engine::kTables},
+};
+
 void aesWorkloads(const bench::Options& o, size_t bytes, const std::string& label, const Evp* noAesni) {
-    if (!bench::selected(o, "aes-") && !bench::selected(o, "aes-encrypt-" + label) &&
-        !bench::selected(o, "aes-decrypt-" + label) && !bench::selected(o, "aes-encrypt-tables-" + label) &&
-        !bench::selected(o, "aes-decrypt-tables-" + label))
-        return;
+    bool any = false;
+    for (const AesVariant& v : kAesVariants)
+        for (const char* dir : {"aes-encrypt-", "aes-decrypt-"})
+            any = any || bench::selected(o, std::string(dir) + v.infix + label);
+    if (!any) return;
     auto plain = std::make_shared<std::vector<unsigned char>>(randomBytes(bytes));
     auto cipher = std::make_shared<std::vector<unsigned char>>(bytes);
     auto out = std::make_shared<std::vector<unsigned char>>(bytes);
     Evp evp = linkedEvp();
     evpCbc(evp, true, plain->data(), bytes, cipher->data());
 
-    const bool canChoose = CanChooseEngine<Rijndael>::value;
-    for (bool tables : {false, true}) {
-        if (tables && !canChoose) break;
+    for (const AesVariant& v : kAesVariants) {
         for (bool encrypt : {true, false}) {
-            const std::string name = std::string(encrypt ? "aes-encrypt-" : "aes-decrypt-") +
-                                     (tables ? "tables-" : "") + label;
+            const std::string name = std::string(encrypt ? "aes-encrypt-" : "aes-decrypt-") + v.infix + label;
             if (!bench::selected(o, name)) continue;
+            if (v.chosen && !Rijndael::engineAvailable(v.engine)) {
+                bench::skip(name, "the processor cannot run this engine");
+                continue;
+            }
             const std::vector<unsigned char>& in = encrypt ? *plain : *cipher;
             const unsigned char* src = in.data();
+            const bool chosen = v.chosen;
+            const Rijndael::Engine engine = v.engine;
             std::vector<Case> cases;
             cases.push_back({"ours", [] {},
                              [=] {
                                  Rijndael aes;
-                                 if (tables) chooseEngine(aes, false);
+                                 if (chosen) aes.useEngine(engine);
                                  aes.setKeyLength(128);
                                  aes.selectCbcMode();
                                  aes.setKeyMaterial(kKey, sizeof kKey);
@@ -161,7 +161,7 @@ void aesWorkloads(const bench::Options& o, size_t bytes, const std::string& labe
                                  else aes.decryptBlocks(src, len, out->data());
                              },
                              [=] { return firstWord(out->data()); }});
-            if (!tables) {
+            if (!chosen) {
                 cases.push_back({"openssl", [] {}, [=] { evpCbc(evp, encrypt, src, bytes, out->data()); },
                                  [=] { return firstWord(out->data()); }});
             }
@@ -282,10 +282,10 @@ int main(int argc, char** argv) {
     bool haveSoft = loadNoAesni(soft, why);
     if (!haveSoft) bench::skip("aes-*-openssl-noaesni", "cannot load a second libcrypto: " + why);
     {
-        Rijndael probe;
-        bool hardware = false;
-        if constexpr (CanChooseEngine<Rijndael>::value) hardware = probe.usesHardware();
-        std::printf("NOTE our AES runs %s\n", hardware ? "on the processor's AES instructions" : "on its tables");
+        const Rijndael::Engine engine = Rijndael().engine();
+        std::printf("NOTE our AES runs %s\n", engine == Rijndael::Engine::kHardware        ? "on the processor's AES instructions"
+                                              : engine == Rijndael::Engine::kVectorPermute ? "on byte shuffles (SSSE3)"
+                                                                                           : "on its tables");
     }
     for (int mb : o.sizesMb) {
         const size_t bytes = static_cast<size_t>(mb) << 20;

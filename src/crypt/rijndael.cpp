@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "crypt/aes_hardware.h"
+#include "crypt/aes_vector_permute.h"
 #include "crypt/crypt_header.h"
 #include "crypt/secure_wipe.h"
 
@@ -210,22 +211,45 @@ bool hardwarePresent() {
     return present;
 }
 
-}  // namespace
-
-Rijndael::Rijndael() : m_hardware(hardwarePresent()) {}
-
-void Rijndael::useHardware(bool on) {
-    m_hardware = on && hardwarePresent();
+bool vectorPermutePresent() {
+    static const bool present = aesVectorPermuteAvailable();
+    return present;
 }
 
-void Rijndael::hardwareBlocks(const unsigned char* in, uint32_t blocks, unsigned char* out) const {
+}  // namespace
+
+bool Rijndael::engineAvailable(Engine engine) {
+    switch (engine) {
+        case Engine::kHardware:
+            return hardwarePresent();
+        case Engine::kVectorPermute:
+            return vectorPermutePresent();
+        default:
+            return true;
+    }
+}
+
+Rijndael::Engine Rijndael::bestEngine() {
+    if (hardwarePresent()) return Engine::kHardware;
+    if (vectorPermutePresent()) return Engine::kVectorPermute;
+    return Engine::kTables;
+}
+
+Rijndael::Rijndael() : m_engine(bestEngine()) {}
+
+void Rijndael::useEngine(Engine engine) {
+    m_engine = engineAvailable(engine) ? engine : Engine::kTables;
+}
+
+void Rijndael::engineBlocks(const unsigned char* in, uint32_t blocks, unsigned char* out) const {
     unsigned char keys[16 * 15];
     for (int i = 0; i < 4 * (m_rounds + 1); ++i) storeBe32(keys + 4 * i, m_schedule[i]);
     const unsigned char* iv = m_mode == kCbc ? m_iv : nullptr;
+    const bool hardware = m_engine == Engine::kHardware;
     if (m_direction == kEncrypt)
-        aesHardwareEncrypt(keys, m_rounds, iv, in, blocks, out);
+        (hardware ? aesHardwareEncrypt : aesVectorPermuteEncrypt)(keys, m_rounds, iv, in, blocks, out);
     else
-        aesHardwareDecrypt(keys, m_rounds, iv, in, blocks, out);
+        (hardware ? aesHardwareDecrypt : aesVectorPermuteDecrypt)(keys, m_rounds, iv, in, blocks, out);
     secureWipe(keys, sizeof keys);
 }
 
@@ -295,8 +319,8 @@ void Rijndael::prepare(Direction direction) {
 bool Rijndael::encryptBlocks(const unsigned char* in, uint32_t count, unsigned char* out) {
     prepare(kEncrypt);
     const uint32_t whole = count - count % kBlockSize;
-    if (m_hardware) {
-        hardwareBlocks(in, whole / kBlockSize, out);
+    if (m_engine != Engine::kTables) {
+        engineBlocks(in, whole / kBlockSize, out);
         return true;
     }
     uint32_t at = 0;
@@ -333,8 +357,8 @@ bool Rijndael::encryptBlocks(const unsigned char* in, uint32_t count, unsigned c
 bool Rijndael::decryptBlocks(const unsigned char* in, uint32_t count, unsigned char* out) {
     prepare(kDecrypt);
     const uint32_t whole = count - count % kBlockSize;
-    if (m_hardware) {
-        hardwareBlocks(in, whole / kBlockSize, out);
+    if (m_engine != Engine::kTables) {
+        engineBlocks(in, whole / kBlockSize, out);
         return true;
     }
     // Decryption has no chain dependency: several blocks go through the

@@ -6,9 +6,10 @@
 // The key is the first keyLength/8 bytes of a zero-filled 32-byte area into
 // which the key material (SymmetricAlgorithm) is copied. Every call builds
 // its key schedule afresh and starts CBC from the configured IV: nothing
-// carries over from one call to the next. Where the processor has AES
-// instructions they do the rounds; the table-driven rounds serve elsewhere,
-// with the same results.
+// carries over from one call to the next. The rounds run on the best engine
+// the processor has: its AES instructions; else byte shuffles (SSSE3, which
+// also run in constant time); else the portable table-driven rounds. All give
+// the same results.
 #pragma once
 
 #include "crypt/symmetric_algorithm.h"
@@ -36,10 +37,18 @@ public:
     bool fillHeader(CryptHeader& header) override;
     bool applyHeader(const CryptHeader& header) override;
 
+    // What runs the rounds.
+    enum class Engine : int32_t { kTables, kVectorPermute, kHardware };
+    // Whether this processor can run the engine (the tables always).
+    static bool engineAvailable(Engine engine);
+    // The best engine this processor can run; the one a new cipher uses.
+    static Engine bestEngine();
+
     void setIv(const unsigned char iv[kBlockSize]);
-    // Whether the processor's AES instructions are used (on where available).
-    void useHardware(bool on);
-    bool usesHardware() const { return m_hardware; }
+    // Runs the rounds on the engine given; on the tables where the processor
+    // cannot run it.
+    void useEngine(Engine engine);
+    Engine engine() const { return m_engine; }
     int32_t keyLengthBits() const { return 128 + 64 * m_keyLengthCode; }
     Mode mode() const { return static_cast<Mode>(m_mode); }
 
@@ -55,8 +64,9 @@ public:
 private:
     // Builds the key schedule of the current key length for one direction.
     void prepare(Direction direction);
-    // Runs whole blocks through the AES instructions with the current schedule.
-    void hardwareBlocks(const unsigned char* in, uint32_t blocks, unsigned char* out) const;
+    // Runs whole blocks through the AES instructions or the byte shuffles with
+    // the current schedule.
+    void engineBlocks(const unsigned char* in, uint32_t blocks, unsigned char* out) const;
 
     [[maybe_unused]] int32_t m_padding = 0;
     int32_t m_keyLengthCode = 2;
@@ -66,5 +76,5 @@ private:
     unsigned char m_iv[kBlockSize] = {};
     int32_t m_rounds = 14;
     uint32_t m_schedule[4 * 15] = {};
-    bool m_hardware;
+    Engine m_engine;
 };

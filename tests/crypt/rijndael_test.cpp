@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "crypt/crypt_header.h"
@@ -55,12 +56,19 @@ Bytes run(Rijndael& aes, bool encrypt, const Bytes& in) {
     return out;
 }
 
-// The table-driven rounds always; the processor's AES instructions too where
-// it has them.
-std::vector<bool> engines() {
-    Rijndael probe;
-    if (probe.usesHardware()) return {false, true};
-    return {false};
+using Engine = Rijndael::Engine;
+
+// Every engine this processor can run: the table-driven rounds always, the
+// byte shuffles (SSSE3) and the AES instructions where it has them.
+std::vector<Engine> engines() {
+    std::vector<Engine> all;
+    for (Engine e : {Engine::kTables, Engine::kVectorPermute, Engine::kHardware})
+        if (Rijndael::engineAvailable(e)) all.push_back(e);
+    return all;
+}
+
+int engineNumber(Engine e) {
+    return static_cast<int>(e);
 }
 
 }  // namespace
@@ -76,21 +84,23 @@ TEST(Rijndael, Fips197AppendixCVectors) {
          "8EA2B7CA516745BFEAFC49904B496089"},
     };
     const Bytes plain = fromHex("00112233445566778899aabbccddeeff");
-    for (bool hardware : engines()) {
+    for (Engine engine : engines()) {
         for (const auto& c : cases) {
             Rijndael aes;
-            aes.useHardware(hardware);
+            aes.useEngine(engine);
+            ASSERT_EQ(engine, aes.engine());
             keyed(aes, fromHex(c.key));
             aes.selectEcbMode();
-            EXPECT_EQ(c.cipher, toHex(run(aes, true, plain))) << c.key << " hardware " << hardware;
-            EXPECT_EQ(toHex(plain), toHex(run(aes, false, fromHex(c.cipher)))) << c.key;
+            EXPECT_EQ(c.cipher, toHex(run(aes, true, plain))) << c.key << " engine " << engineNumber(engine);
+            EXPECT_EQ(toHex(plain), toHex(run(aes, false, fromHex(c.cipher))))
+                << c.key << " engine " << engineNumber(engine);
         }
     }
 }
 
 TEST(Rijndael, MatchesOpenSslInEcbAndCbcAtEveryKeyLength) {
     uint32_t seed = 1;
-    for (bool hardware : engines()) {
+    for (Engine engine : engines()) {
         for (size_t keyBytes : {16u, 24u, 32u}) {
             for (bool cbc : {false, true}) {
                 for (size_t blocks : {1u, 2u, 5u, 8u, 67u}) {
@@ -98,14 +108,14 @@ TEST(Rijndael, MatchesOpenSslInEcbAndCbcAtEveryKeyLength) {
                     Bytes iv = randomBytes(16, seed++);
                     Bytes plain = randomBytes(16 * blocks, seed++);
                     Rijndael aes;
-                    aes.useHardware(hardware);
+                    aes.useEngine(engine);
                     keyed(aes, key);
                     aes.setIv(iv.data());
                     cbc ? aes.selectCbcMode() : aes.selectEcbMode();
                     Bytes cipher = run(aes, true, plain);
                     EXPECT_EQ(toHex(opensslAes(true, cbc, key, iv, plain)), toHex(cipher))
-                        << keyBytes * 8 << (cbc ? " CBC " : " ECB ") << blocks << " hardware "
-                        << hardware;
+                        << keyBytes * 8 << (cbc ? " CBC " : " ECB ") << blocks << " engine "
+                        << engineNumber(engine);
                     EXPECT_EQ(toHex(plain), toHex(run(aes, false, cipher)));
                     // In place, as the whole-buffer operations use it.
                     Bytes inPlace = cipher;
@@ -115,6 +125,57 @@ TEST(Rijndael, MatchesOpenSslInEcbAndCbcAtEveryKeyLength) {
                 }
             }
         }
+    }
+}
+
+// Every length from 0 to 41 blocks, so that each engine's groups of blocks
+// and the blocks left over after them are all met, in both directions and at
+// every key length, out of place and in place.
+TEST(Rijndael, EveryEngineMatchesOpenSslOverManyLengths) {
+    uint32_t seed = 500;
+    for (Engine engine : engines()) {
+        for (size_t keyBytes : {16u, 24u, 32u}) {
+            const Bytes key = randomBytes(keyBytes, seed++);
+            const Bytes iv = randomBytes(16, seed++);
+            const Bytes longest = randomBytes(16 * 41, seed++);
+            for (bool cbc : {true, false}) {
+                for (size_t blocks = 0; blocks <= 41; ++blocks) {
+                    const Bytes plain(longest.begin(), longest.begin() + 16 * blocks);
+                    Rijndael aes;
+                    aes.useEngine(engine);
+                    keyed(aes, key);
+                    aes.setIv(iv.data());
+                    cbc ? aes.selectCbcMode() : aes.selectEcbMode();
+                    const Bytes expected = opensslAes(true, cbc, key, iv, plain);
+                    const std::string where = std::to_string(keyBytes * 8) + (cbc ? " CBC " : " ECB ") +
+                                              std::to_string(blocks) + " engine " +
+                                              std::to_string(engineNumber(engine));
+                    EXPECT_EQ(toHex(expected), toHex(run(aes, true, plain))) << where;
+                    EXPECT_EQ(toHex(plain), toHex(run(aes, false, expected))) << where;
+                    Bytes inPlace = plain;
+                    aes.encryptBlocks(inPlace.data(), static_cast<uint32_t>(inPlace.size()), inPlace.data());
+                    EXPECT_EQ(toHex(expected), toHex(inPlace)) << where;
+                    aes.decryptBlocks(inPlace.data(), static_cast<uint32_t>(inPlace.size()), inPlace.data());
+                    EXPECT_EQ(toHex(plain), toHex(inPlace)) << where;
+                }
+            }
+        }
+    }
+}
+
+// A new cipher takes the AES instructions first, the byte shuffles next and
+// the tables last; an engine the processor lacks falls back to the tables.
+TEST(Rijndael, EngineSelection) {
+    const Engine best = Rijndael::engineAvailable(Engine::kHardware)        ? Engine::kHardware
+                        : Rijndael::engineAvailable(Engine::kVectorPermute) ? Engine::kVectorPermute
+                                                                            : Engine::kTables;
+    EXPECT_EQ(best, Rijndael::bestEngine());
+    EXPECT_EQ(best, Rijndael().engine());
+    EXPECT_TRUE(Rijndael::engineAvailable(Engine::kTables));
+    for (Engine e : {Engine::kTables, Engine::kVectorPermute, Engine::kHardware}) {
+        Rijndael aes;
+        aes.useEngine(e);
+        EXPECT_EQ(Rijndael::engineAvailable(e) ? e : Engine::kTables, aes.engine()) << engineNumber(e);
     }
 }
 
