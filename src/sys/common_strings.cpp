@@ -141,6 +141,17 @@ void CommonStrings::release(const char* text) {
     releaseLocked(text, 1);
 }
 
+void CommonStrings::releaseOwn(const char* own) {
+    if (!own) return;
+    std::lock_guard<OsMutex> lock(registryMutex());
+    Entry* e = Entry::of(own);
+    if (e->users > 1) {
+        --e->users;
+        return;
+    }
+    releaseLocked(own, 1);
+}
+
 void CommonStrings::addUsers(const char* const* own, const int32_t* delta, size_t n) {
     std::lock_guard<OsMutex> lock(registryMutex());
     for (size_t i = 0; i < n; ++i) {

@@ -32,6 +32,9 @@ public:
     // The same for the length bytes at text (which need no terminator).
     const char* internBytes(const char* text, int32_t length);
     void release(const char* text);
+    // release() of a registry copy itself (what intern() returned): only the
+    // last user's release needs to look the text up.
+    void releaseOwn(const char* own);
     // Users of a text (0 when absent).
     int32_t userCount(const char* text) const;
     // For n registry copies own[i]: adds delta[i] users (a negative delta

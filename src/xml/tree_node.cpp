@@ -29,7 +29,7 @@ TreeNode::TreeNode(const char* tag, const char* content)
         try {
             m_content = new StringBuffer(content);
         } catch (...) {
-            if (m_tag) CommonStrings::instance().release(m_tag);
+            if (m_tag) CommonStrings::instance().releaseOwn(m_tag);
             throw;
         }
     }
@@ -43,7 +43,7 @@ TreeNode::TreeNode(PooledTag tag)
 
 TreeNode::~TreeNode() {
     if (!m_parent) TreeSearch::forgetTree(this);
-    if (m_tag) CommonStrings::instance().release(m_tag);
+    if (m_tag) CommonStrings::instance().releaseOwn(m_tag);
     delete m_content;
     delete m_attributes;
     deleteChildren();
@@ -91,7 +91,7 @@ void TreeNode::deleteChildren() {
 void TreeNode::SetTag(const char* text) {
     if (m_tag && text && std::strcmp(m_tag, text) == 0) return;
     const char* fresh = text ? CommonStrings::instance().intern(text) : nullptr;
-    if (m_tag) CommonStrings::instance().release(m_tag);
+    if (m_tag) CommonStrings::instance().releaseOwn(m_tag);
     m_tag = fresh;
 }
 

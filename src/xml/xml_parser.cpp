@@ -447,8 +447,9 @@ void XmlParser::readAttributes(TreeNode* node, bool& empty) {
         }
         if (nameLen > 0) {
             size_t at = m_attrText.size();
-            m_attrText.append(name, static_cast<size_t>(nameLen));
-            m_attrText.append(value, static_cast<size_t>(valueLen));
+            m_attrText.resize(at + static_cast<size_t>(nameLen) + static_cast<size_t>(valueLen));
+            std::memcpy(&m_attrText[at], name, static_cast<size_t>(nameLen));
+            if (valueLen > 0) std::memcpy(&m_attrText[at + static_cast<size_t>(nameLen)], value, static_cast<size_t>(valueLen));
             if (containsInShort(value, valueLen, '&')) {
                 valueLen = decodeReferences(&m_attrText[at + static_cast<size_t>(nameLen)], valueLen);
                 m_attrText.resize(at + static_cast<size_t>(nameLen) + static_cast<size_t>(valueLen));

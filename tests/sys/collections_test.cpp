@@ -197,8 +197,13 @@ TEST(CommonStrings, ManyNamesComeAndGo) {
     EXPECT_STREQ(bytes, "registry-bytes");
     EXPECT_EQ(pool.intern("registry-bytes"), bytes);
     EXPECT_EQ(pool.userCount("registry-bytes"), 2);
-    pool.release(bytes);
-    pool.release(bytes);
+    pool.releaseOwn(bytes);
+    EXPECT_EQ(pool.userCount("registry-bytes"), 1);
+    pool.releaseOwn(bytes);
+    EXPECT_EQ(pool.userCount("registry-bytes"), 0);
+    const char* again = pool.intern("registry-bytes");
+    EXPECT_EQ(pool.userCount("registry-bytes"), 1);
+    pool.release(again);
     EXPECT_EQ(pool.userCount("registry-bytes"), 0);
 }
 
