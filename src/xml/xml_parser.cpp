@@ -60,26 +60,27 @@ int32_t decodeReferences(char* bytes, int32_t n) {
     const char* end = bytes + n;
     const char* r = amp;
     char* w = amp;
+    // r is at an '&': decode it or keep it, then move the plain run up to
+    // the next '&' in one piece.
     while (r < end) {
-        if (*r == '&') {
-            ptrdiff_t left = end - r;
-            if (left >= 4 && r[2] == 't' && r[3] == ';' && (r[1] == 'l' || r[1] == 'g')) {
-                *w++ = r[1] == 'l' ? '<' : '>';
-                r += 4;
-                continue;
-            }
-            if (left >= 6 && std::memcmp(r, "&quot;", 6) == 0) {
-                *w++ = '"';
-                r += 6;
-                continue;
-            }
-            if (left >= 5 && std::memcmp(r, "&amp;", 5) == 0) {
-                *w++ = '&';
-                r += 5;
-                continue;
-            }
+        ptrdiff_t left = end - r;
+        if (left >= 4 && r[2] == 't' && r[3] == ';' && (r[1] == 'l' || r[1] == 'g')) {
+            *w++ = r[1] == 'l' ? '<' : '>';
+            r += 4;
+        } else if (left >= 6 && std::memcmp(r, "&quot;", 6) == 0) {
+            *w++ = '"';
+            r += 6;
+        } else if (left >= 5 && std::memcmp(r, "&amp;", 5) == 0) {
+            *w++ = '&';
+            r += 5;
+        } else {
+            *w++ = *r++;
         }
-        *w++ = *r++;
+        const char* next = static_cast<const char*>(std::memchr(r, '&', static_cast<size_t>(end - r)));
+        if (!next) next = end;
+        std::memmove(w, r, static_cast<size_t>(next - r));
+        w += next - r;
+        r = next;
     }
     return static_cast<int32_t>(w - bytes);
 }
@@ -275,19 +276,20 @@ void XmlParser::readText() {
 // A run becomes the content of an element without content, or is joined to
 // its content with one space. References are decoded in the content itself.
 void XmlParser::addTextRun(const char* bytes, int32_t n) {
-    bool references = containsByte(bytes, n, '&');
     StringBuffer* content = m_current->contentIfAny();
     if (!content) {
         // The commonest case: one run, stored in a buffer of its size.
         content = StringBuffer::createSized(bytes, n);
         m_current->adoptContent(content);
-        if (references) content->setLength(decodeReferences(content->data(), n));
+        int32_t decoded = decodeReferences(content->data(), n);
+        if (decoded != n) content->setLength(decoded);
         return;
     }
     if (!content->isEmpty()) appendGrowing(*content, " ", 1);
     int32_t at = content->getSize();
     appendGrowing(*content, bytes, n);
-    if (references) content->setLength(at + decodeReferences(content->data() + at, n));
+    int32_t decoded = decodeReferences(content->data() + at, n);
+    if (decoded != n) content->setLength(at + decoded);
 }
 
 // The section's bytes go to the content unchanged, up to the first "]]>";

@@ -40,6 +40,9 @@ TEST(ParseTree, TextRuns) {
         {"<a>&amp;lt;&lt;&gt;&quot;&amp;</a>", "a\"&lt;<>\"&\""},
         {"<a>&#65;&apos;&unknown;&amp</a>", "a\"&#65;&apos;&unknown;&amp\""},
         {"<a>AT&T;&&lt;</a>", "a\"AT&T;&<\""},
+        {"<a>plain run &lt;b&gt; more plain &amp; then &quot;q&quot; end&gt;</a>",
+         "a\"plain run <b> more plain & then \"q\" end>\""},
+        {"<a>x<b/>&lt;y &amp</a>", "a\"x <y &amp\"(b)"},  // decoded in a joined run too
         {"before <a>in</a> after", "a\"in\""},
         {"<a>1 < 2</a>", "a\"1\"(2[a=\"\"])"},  // a stray '<' starts a tag
     });
