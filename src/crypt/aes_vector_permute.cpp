@@ -41,7 +41,8 @@ namespace {
 // after AddRoundKey, P the GF(2)-linear map x -> (lambda*h, l); for
 // decryption P(A^-1(y + 0x63)), A the linear part of the S-box's affine map.
 // The round keys are brought into the same form once per call, and the
-// S-box constant 0x63 is folded into them.
+// S-box constant 0x63 is folded into them. Between the rounds the bytes are
+// also kept in an order that spares the ShiftRows shuffle (see Shuffles).
 
 constexpr uint8_t gmul(uint8_t a, uint8_t b) {
     uint8_t p = 0;
@@ -160,22 +161,70 @@ constexpr Tables buildTables() {
 
 constexpr Tables kT = buildTables();
 
-// Byte orders within a block (byte 4c + r is row r of column c).
+// Byte orders within a block (byte 4c + r is row r of column c), as shuffle
+// indexes: a shuffle by p gives byte n the byte p[n].
+//
+// ShiftRows needs no shuffle of its own in the inner rounds. The state after
+// round r is kept with its bytes moved by ShiftRows^-r (decryption:
+// InvShiftRows^-r); the row rotations of (Inv)MixColumns are taken through
+// the same move, which depends on r mod 4 only, and so are the round keys.
+// The last round puts the bytes where they belong with one shuffle.
+struct Perm {
+    uint8_t p[16];
+};
+
+// The shuffle that does first a, then b.
+constexpr Perm then(Perm a, Perm b) {
+    Perm c{};
+    for (int n = 0; n < 16; ++n) c.p[n] = a.p[b.p[n]];
+    return c;
+}
+
+constexpr Perm power(Perm a, int n) {
+    Perm c{};
+    for (int i = 0; i < 16; ++i) c.p[i] = uint8_t(i);
+    for (; n > 0; --n) c = then(c, a);
+    return c;
+}
+
+// move^-1, then rotation, then move.
+constexpr Perm through(Perm rotation, Perm move, Perm moveBack) {
+    return then(then(moveBack, rotation), move);
+}
+
 struct Shuffles {
-    uint8_t shiftRows[16];
-    uint8_t invShiftRows[16];
-    uint8_t rotate1[16];  // row r takes row r + 1 of the same column
-    uint8_t rotate3[16];  // row r takes row r + 3
+    uint8_t encRotate[4][3][16];  // rows r + 1, r + 2, r + 3, through ShiftRows^-round
+    uint8_t decRotate[4][3][16];  // the same through InvShiftRows^-round
+    uint8_t encLast[4][16];       // ShiftRows^rounds
+    uint8_t decLast[4][16];       // InvShiftRows^rounds
+    uint8_t encKey[4][16];        // ShiftRows^-round
+    uint8_t decKey[4][16];        // InvShiftRows^-round
 };
 
 constexpr Shuffles buildShuffles() {
-    Shuffles s{};
+    Perm shiftRows{}, invShiftRows{}, rotate[3] = {};
     for (int c = 0; c < 4; ++c) {
         for (int r = 0; r < 4; ++r) {
-            s.shiftRows[4 * c + r] = uint8_t(4 * ((c + r) % 4) + r);
-            s.invShiftRows[4 * c + r] = uint8_t(4 * ((c + 4 - r) % 4) + r);
-            s.rotate1[4 * c + r] = uint8_t(4 * c + (r + 1) % 4);
-            s.rotate3[4 * c + r] = uint8_t(4 * c + (r + 3) % 4);
+            shiftRows.p[4 * c + r] = uint8_t(4 * ((c + r) % 4) + r);
+            invShiftRows.p[4 * c + r] = uint8_t(4 * ((c + 4 - r) % 4) + r);
+            for (int d = 1; d <= 3; ++d) rotate[d - 1].p[4 * c + r] = uint8_t(4 * c + (r + d) % 4);
+        }
+    }
+    Shuffles s{};
+    for (int n = 0; n < 4; ++n) {
+        const Perm sr = power(shiftRows, n), isr = power(invShiftRows, n);
+        for (int d = 0; d < 3; ++d) {
+            const Perm e = through(rotate[d], isr, sr), f = through(rotate[d], sr, isr);
+            for (int i = 0; i < 16; ++i) {
+                s.encRotate[n][d][i] = e.p[i];
+                s.decRotate[n][d][i] = f.p[i];
+            }
+        }
+        for (int i = 0; i < 16; ++i) {
+            s.encLast[n][i] = sr.p[i];
+            s.decLast[n][i] = isr.p[i];
+            s.encKey[n][i] = isr.p[i];
+            s.decKey[n][i] = sr.p[i];
         }
     }
     return s;
@@ -226,13 +275,15 @@ VP_TARGET inline __m128i output(const uint8_t (&table)[2][16], __m128i io, __m12
 VP_TARGET void encryptionKeys(const unsigned char* keys, int rounds, __m128i* k) {
     const __m128i c = _mm_set1_epi8(static_cast<char>(kT.encConst));
     k[0] = mapBytes(kT.encIn, load(keys));
-    for (int r = 1; r < rounds; ++r) k[r] = _mm_xor_si128(mapBytes(kT.encIn, load(keys + 16 * r)), c);
+    for (int r = 1; r < rounds; ++r)
+        k[r] = _mm_shuffle_epi8(_mm_xor_si128(mapBytes(kT.encIn, load(keys + 16 * r)), c), load(kS.encKey[r % 4]));
     k[rounds] = _mm_xor_si128(load(keys + 16 * rounds), _mm_set1_epi8(0x63));
 }
 
 VP_TARGET void decryptionKeys(const unsigned char* keys, int rounds, __m128i* k) {
     const __m128i c = _mm_set1_epi8(static_cast<char>(kT.decConst));
-    for (int r = 0; r < rounds; ++r) k[r] = _mm_xor_si128(mapBytes(kT.decIn, load(keys + 16 * r)), c);
+    for (int r = 0; r < rounds; ++r)
+        k[r] = _mm_shuffle_epi8(_mm_xor_si128(mapBytes(kT.decIn, load(keys + 16 * r)), c), load(kS.decKey[r % 4]));
     k[rounds] = load(keys + 16 * rounds);
 }
 
@@ -240,47 +291,54 @@ VP_TARGET void decryptionKeys(const unsigned char* keys, int rounds, __m128i* k)
 // next, so that independent blocks keep the shuffle units busy.
 template <int W>
 VP_TARGET inline void encryptRounds(const __m128i* k, int rounds, __m128i (&s)[W]) {
-    const __m128i shiftRows = load(kS.shiftRows), rotate1 = load(kS.rotate1), rotate3 = load(kS.rotate3);
     for (int b = 0; b < W; ++b) s[b] = _mm_xor_si128(mapBytes(kT.encIn, s[b]), k[0]);
     for (int r = 1; r < rounds; ++r) {
+        const __m128i rotate1 = load(kS.encRotate[r % 4][0]), rotate2 = load(kS.encRotate[r % 4][1]),
+                      rotate3 = load(kS.encRotate[r % 4][2]);
         for (int b = 0; b < W; ++b) {
             __m128i io, jo;
-            invert(_mm_shuffle_epi8(s[b], shiftRows), io, jo);
-            // MixColumns: row r gets 2s[r] + 3s[r+1] + s[r+2] + s[r+3].
+            invert(s[b], io, jo);
+            // MixColumns: row r gets 2s[r] + 3s[r+1] + s[r+2] + s[r+3], from
+            // sub = s and twice = 2s, summed as a shallow tree (CBC
+            // encryption waits for every round of every block).
             __m128i sub = output(kT.encSub, io, jo);
-            __m128i e = _mm_xor_si128(output(kT.encSub2, io, jo), _mm_shuffle_epi8(sub, rotate1));
-            e = _mm_xor_si128(e, _mm_shuffle_epi8(e, rotate1));
-            s[b] = _mm_xor_si128(_mm_xor_si128(e, _mm_shuffle_epi8(sub, rotate3)), k[r]);
+            __m128i twice = output(kT.encSub2, io, jo);
+            __m128i x = _mm_xor_si128(_mm_xor_si128(twice, k[r]),
+                                      _mm_shuffle_epi8(_mm_xor_si128(sub, twice), rotate1));
+            __m128i y = _mm_xor_si128(_mm_shuffle_epi8(sub, rotate2), _mm_shuffle_epi8(sub, rotate3));
+            s[b] = _mm_xor_si128(x, y);
         }
     }
+    const __m128i last = load(kS.encLast[rounds % 4]);
     for (int b = 0; b < W; ++b) {
         __m128i io, jo;
-        invert(_mm_shuffle_epi8(s[b], shiftRows), io, jo);
-        s[b] = _mm_xor_si128(output(kT.encLast, io, jo), k[rounds]);
+        invert(s[b], io, jo);
+        s[b] = _mm_xor_si128(_mm_shuffle_epi8(output(kT.encLast, io, jo), last), k[rounds]);
     }
 }
 
 template <int W>
 VP_TARGET inline void decryptRounds(const __m128i* k, int rounds, __m128i (&s)[W]) {
-    const __m128i invShiftRows = load(kS.invShiftRows), rotate1 = load(kS.rotate1);
     for (int b = 0; b < W; ++b) s[b] = _mm_xor_si128(mapBytes(kT.decIn, s[b]), k[0]);
     for (int r = 1; r < rounds; ++r) {
+        const __m128i rotate1 = load(kS.decRotate[r % 4][0]), rotate2 = load(kS.decRotate[r % 4][1]),
+                      rotate3 = load(kS.decRotate[r % 4][2]);
         for (int b = 0; b < W; ++b) {
             __m128i io, jo;
-            invert(_mm_shuffle_epi8(s[b], invShiftRows), io, jo);
-            // InvMixColumns: row r gets 14u[r] + 11u[r+1] + 13u[r+2] + 9u[r+3],
-            // in Horner's form over the row rotation.
-            __m128i m = output(kT.decMix[3], io, jo);
-            m = _mm_xor_si128(_mm_shuffle_epi8(m, rotate1), output(kT.decMix[2], io, jo));
-            m = _mm_xor_si128(_mm_shuffle_epi8(m, rotate1), output(kT.decMix[1], io, jo));
-            m = _mm_xor_si128(_mm_shuffle_epi8(m, rotate1), output(kT.decMix[0], io, jo));
-            s[b] = _mm_xor_si128(m, k[r]);
+            invert(s[b], io, jo);
+            // InvMixColumns: row r gets 14u[r] + 11u[r+1] + 13u[r+2] + 9u[r+3].
+            __m128i x = _mm_xor_si128(_mm_xor_si128(output(kT.decMix[0], io, jo), k[r]),
+                                      _mm_shuffle_epi8(output(kT.decMix[1], io, jo), rotate1));
+            __m128i y = _mm_xor_si128(_mm_shuffle_epi8(output(kT.decMix[2], io, jo), rotate2),
+                                      _mm_shuffle_epi8(output(kT.decMix[3], io, jo), rotate3));
+            s[b] = _mm_xor_si128(x, y);
         }
     }
+    const __m128i last = load(kS.decLast[rounds % 4]);
     for (int b = 0; b < W; ++b) {
         __m128i io, jo;
-        invert(_mm_shuffle_epi8(s[b], invShiftRows), io, jo);
-        s[b] = _mm_xor_si128(output(kT.decLast, io, jo), k[rounds]);
+        invert(s[b], io, jo);
+        s[b] = _mm_xor_si128(_mm_shuffle_epi8(output(kT.decLast, io, jo), last), k[rounds]);
     }
 }
 

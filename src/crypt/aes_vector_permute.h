@@ -3,8 +3,11 @@
 // is taken as an element of GF(2^8) built over GF(2^4), its inverse comes out
 // of a few 16-entry nibble lookups done by the shuffle instruction, and the
 // linear steps around it (the affine map, MixColumns) are folded into further
-// nibble lookups. No memory address depends on the key or the data, so unlike
-// the table-driven rounds this path runs in constant time (no cache timing).
+// nibble lookups. No memory address and no branch in the rounds depends on the
+// key or the data, so unlike the table-driven rounds this path runs in
+// constant time (no cache timing to learn the key or the text from). The key
+// schedule that Rijndael builds before it still looks up its S-box table with
+// key bytes, once per call.
 //
 // Same contract as aesHardwareEncrypt/aesHardwareDecrypt: keys are (rounds + 1)
 // round keys of 16 bytes in FIPS 197 byte order, for decryption those of the
