@@ -8,11 +8,15 @@ inline unsigned char lowerAscii(unsigned char c) {
 }
 }  // namespace
 
-void ParseEngine::restart() {
-    m_bytes = reinterpret_cast<const unsigned char*>(m_text.getString());
-    const void* nul = std::memchr(m_bytes, 0, static_cast<size_t>(m_text.getSize()));
-    m_end = nul ? static_cast<int32_t>(static_cast<const unsigned char*>(nul) - m_bytes)
-                : m_text.getSize();
+void ParseEngine::restart() { startOn(m_text.getString(), m_text.getSize()); }
+
+void ParseEngine::restartOn(const StringBuffer& other) { startOn(other.getString(), other.getSize()); }
+
+// The bytes are NUL-terminated at size (a StringBuffer's always are).
+void ParseEngine::startOn(const char* bytes, int32_t size) {
+    m_bytes = reinterpret_cast<const unsigned char*>(bytes);
+    const void* nul = std::memchr(m_bytes, 0, static_cast<size_t>(size));
+    m_end = nul ? static_cast<int32_t>(static_cast<const unsigned char*>(nul) - m_bytes) : size;
     m_pos = 0;
 }
 

@@ -41,6 +41,9 @@ public:
     StringBuffer& text() { return m_text; }
     // Position 0; takes note of where the (possibly changed) text ends.
     void restart();
+    // Scans other instead of text(): the caller keeps it alive and unchanged
+    // while the engine is in use. Position 0.
+    void restartOn(const StringBuffer& other);
 
     int32_t position() const { return m_pos; }
     // The length of the text the scanner sees (up to its first NUL).
@@ -111,6 +114,7 @@ public:
     static constexpr ByteSet kWhitespace{" \t\r\n", false};
 
 private:
+    void startOn(const char* bytes, int32_t size);
     // Offset of the first marker at or after the position, or -1.
     int32_t find(const char* marker) const;
 

@@ -525,10 +525,11 @@ TreeNode* parseXml(ParseEngine& engine, LogBase* log, ProgressMonitor* monitor) 
     return parser.run();
 }
 
+// The text is scanned where it is: it is NUL-terminated and stays unchanged
+// for the whole parse, so it needs no copy.
 TreeNode* parseText(const StringBuffer& text, ProgressMonitor* monitor) {
     ParseEngine engine;
-    engine.text().appendBuffer(text);
-    engine.restart();
+    engine.restartOn(text);
     return parseXml(engine, nullptr, monitor);
 }
 
