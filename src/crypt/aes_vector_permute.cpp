@@ -413,6 +413,12 @@ VP_TARGET void aesVectorPermuteDecrypt(const unsigned char* keys, int rounds, co
     secureWipe(k, sizeof k);
 }
 
+VP_TARGET void aesVectorPermuteSubBytes(const unsigned char* in, unsigned char* out) {
+    __m128i io, jo;
+    invert(mapBytes(kT.encIn, load(in)), io, jo);
+    store(out, _mm_xor_si128(output(kT.encLast, io, jo), _mm_set1_epi8(0x63)));
+}
+
 #else  // no SSSE3 on this processor family
 
 bool aesVectorPermuteAvailable() {
@@ -422,5 +428,6 @@ void aesVectorPermuteEncrypt(const unsigned char*, int, const unsigned char*, co
                              uint32_t, unsigned char*) {}
 void aesVectorPermuteDecrypt(const unsigned char*, int, const unsigned char*, const unsigned char*,
                              uint32_t, unsigned char*) {}
+void aesVectorPermuteSubBytes(const unsigned char*, unsigned char*) {}
 
 #endif

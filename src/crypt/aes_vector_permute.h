@@ -5,9 +5,8 @@
 // linear steps around it (the affine map, MixColumns) are folded into further
 // nibble lookups. No memory address and no branch in the rounds depends on the
 // key or the data, so unlike the table-driven rounds this path runs in
-// constant time (no cache timing to learn the key or the text from). The key
-// schedule that Rijndael builds before it still looks up its S-box table with
-// key bytes, once per call.
+// constant time (no cache timing to learn the key or the text from).
+// aesVectorPermuteSubBytes gives the key schedule the same S-box.
 //
 // Same contract as aesHardwareEncrypt/aesHardwareDecrypt: keys are (rounds + 1)
 // round keys of 16 bytes in FIPS 197 byte order, for decryption those of the
@@ -23,3 +22,5 @@ void aesVectorPermuteEncrypt(const unsigned char* keys, int rounds, const unsign
                              const unsigned char* in, uint32_t blocks, unsigned char* out);
 void aesVectorPermuteDecrypt(const unsigned char* keys, int rounds, const unsigned char* iv,
                              const unsigned char* in, uint32_t blocks, unsigned char* out);
+// out[n] := S-box(in[n]) for the 16 bytes (in and out may be the same).
+void aesVectorPermuteSubBytes(const unsigned char* in, unsigned char* out);

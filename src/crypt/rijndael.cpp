@@ -83,6 +83,31 @@ inline void storeBe32(unsigned char* p, uint32_t v) {
     p[3] = static_cast<unsigned char>(v);
 }
 
+// Twice x in GF(2^8) without a branch or a table: the inverse key schedule
+// runs it on key bytes.
+inline uint8_t twiceInTime(uint8_t x) {
+    return static_cast<uint8_t>((x << 1) ^ (0x1b & (0u - (x >> 7))));
+}
+
+// InvMixColumns of one column (row 0 in the high byte), by arithmetic.
+inline uint32_t invMixColumn(uint32_t w) {
+    uint8_t m9[4], m11[4], m13[4], m14[4];
+    for (int r = 0; r < 4; ++r) {
+        const uint8_t b = static_cast<uint8_t>(w >> (24 - 8 * r));
+        const uint8_t b2 = twiceInTime(b), b4 = twiceInTime(b2), b8 = twiceInTime(b4);
+        m9[r] = b8 ^ b;
+        m11[r] = b8 ^ b2 ^ b;
+        m13[r] = b8 ^ b4 ^ b;
+        m14[r] = b8 ^ b4 ^ b2;
+    }
+    uint32_t out = 0;
+    for (int r = 0; r < 4; ++r) {
+        const uint8_t v = m14[r] ^ m11[(r + 1) & 3] ^ m13[(r + 2) & 3] ^ m9[(r + 3) & 3];
+        out |= uint32_t(v) << (24 - 8 * r);
+    }
+    return out;
+}
+
 inline uint32_t subWord(uint32_t w) {
     return uint32_t(kT.sbox[w >> 24]) << 24 | uint32_t(kT.sbox[(w >> 16) & 255]) << 16 |
            uint32_t(kT.sbox[(w >> 8) & 255]) << 8 | uint32_t(kT.sbox[w & 255]);
@@ -290,14 +315,27 @@ void Rijndael::prepare(Direction direction) {
     for (int i = 0; i < nk; ++i) rk[i] = loadBe32(key + 4 * i);
     secureWipe(key, sizeof key);
 
+    // Where the processor has SSSE3 and the rounds do not run on the tables,
+    // the S-box of the schedule is computed as the byte-shuffle rounds do it,
+    // so that no memory access depends on the key.
+    const bool computedSbox = m_engine != Engine::kTables && vectorPermutePresent();
+    auto sub = [computedSbox](uint32_t w) {
+        if (!computedSbox) return subWord(w);
+        unsigned char bytes[16] = {};
+        storeBe32(bytes, w);
+        aesVectorPermuteSubBytes(bytes, bytes);
+        const uint32_t s = loadBe32(bytes);
+        secureWipe(bytes, sizeof bytes);
+        return s;
+    };
     uint32_t rcon = 0x01;
     for (int i = nk; i < total; ++i) {
         uint32_t temp = rk[i - 1];
         if (i % nk == 0) {
-            temp = subWord((temp << 8) | (temp >> 24)) ^ (rcon << 24);
+            temp = sub((temp << 8) | (temp >> 24)) ^ (rcon << 24);
             rcon = xtime(static_cast<uint8_t>(rcon));
         } else if (nk > 6 && i % nk == 4) {
-            temp = subWord(temp);
+            temp = sub(temp);
         }
         rk[i] = rk[i - nk] ^ temp;
     }
@@ -307,11 +345,7 @@ void Rijndael::prepare(Direction direction) {
         // InvMixColumns applied to all but the first and the last.
         for (int i = 0, j = total - 4; i < j; i += 4, j -= 4)
             for (int k = 0; k < 4; ++k) std::swap(rk[i + k], rk[j + k]);
-        for (int i = 4; i < total - 4; ++i) {
-            uint32_t w = rk[i];
-            rk[i] = kT.td[0][kT.sbox[w >> 24]] ^ kT.td[1][kT.sbox[(w >> 16) & 255]] ^
-                    kT.td[2][kT.sbox[(w >> 8) & 255]] ^ kT.td[3][kT.sbox[w & 255]];
-        }
+        for (int i = 4; i < total - 4; ++i) rk[i] = invMixColumn(rk[i]);
     }
     m_notInitialised = false;
 }
