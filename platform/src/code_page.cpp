@@ -140,9 +140,10 @@ size_t asciiUnitPrefix(const WCHAR* s, size_t n) {
 // The length of a NUL-terminated UTF-16 string. Eight units at a time from
 // a 16-byte boundary on: an aligned load never crosses into another page, so
 // reading past the terminator within the block is safe (though outside the
-// string, which is why the address sanitizer is told to look away).
+// string, which is why the address and thread sanitizers are told to look
+// away: the bytes read beyond the terminator are never used).
 #if defined(__SSE2__) && defined(__GNUC__)
-__attribute__((no_sanitize_address))
+__attribute__((no_sanitize("address", "thread")))
 #endif
 size_t
 unitLength(const WCHAR* s) {
