@@ -142,8 +142,13 @@ def targets(results, scale_rows):
     def prefix(p):
         return lambda w: w.startswith(p)
 
-    def aes(tables):
-        return lambda w: w.startswith("aes-") and ("-tables-" in w) == tables
+    def aes(engine):
+        def pick(w):
+            if not w.startswith("aes-"):
+                return False
+            named = [e for e in ("tables", "vperm") if "-%s-" % e in w]
+            return named == ([engine] if engine else [])
+        return pick
 
     want = [  # (label, which workloads, peer, minimum ratio)
         ("parse vs libxml2", prefix("parse-"), "libxml2", 1.5),
@@ -152,8 +157,11 @@ def targets(results, scale_rows):
         ("write vs pugixml", prefix("write-"), "pugixml", 1.0),
         ("inflate vs zlib", prefix("inflate-"), "zlib", 1.0),
         ("deflate vs zlib", prefix("deflate-"), "zlib", 0.95),
-        ("aes vs openssl (both with AES-NI)", aes(False), "openssl", 0.8),
-        ("aes tables vs openssl-noaesni", aes(True), "openssl-noaesni", 0.8),
+        ("aes vs openssl (both with AES-NI)", aes(None), "openssl", 0.8),
+        # Without AES-NI both sides run on SSSE3: our byte-shuffle rounds
+        # against OpenSSL's own SSSE3 and bit-sliced code.
+        ("aes SSSE3 vs openssl-noaesni", aes("vperm"), "openssl-noaesni", 0.8),
+        ("aes tables (fallback) vs openssl-noaesni", aes("tables"), "openssl-noaesni", 0.8),
         ("md5 vs openssl", prefix("md5-"), "openssl", 0.9),
         ("base64 vs openssl", prefix("base64-"), "openssl", 1.0),
         ("convert vs icu", prefix("convert-"), "icu", 0.9),
