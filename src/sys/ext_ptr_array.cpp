@@ -32,7 +32,36 @@ ExtPtrArray::ExtPtrArray(int32_t initialCapacity, int32_t growthIncrement)
     }
 }
 
-ExtPtrArray::~ExtPtrArray() { std::free(m_slots); }
+ExtPtrArray::ExtPtrArray(void** inlineSlots, int32_t capacity, int32_t growthIncrement)
+    : m_growthIncrement(growthIncrement > 0 ? growthIncrement : 50),
+      m_capacity(capacity),
+      m_count(0),
+      m_slots(inlineSlots),
+      m_allocated(capacity),
+      m_slotsInline(true) {
+    std::memset(m_slots, 0, sizeof(void*) * static_cast<size_t>(capacity));
+}
+
+namespace {
+// An array allocated in one block with its first slots (see createWithSlots).
+class OneBlockPtrArray final : public ExtPtrArray {
+public:
+    OneBlockPtrArray(void** slots, int32_t capacity, int32_t growthIncrement)
+        : ExtPtrArray(slots, capacity, growthIncrement) {}
+    static void operator delete(void* p) { ::operator delete(p); }
+};
+}  // namespace
+
+ExtPtrArray* ExtPtrArray::createWithSlots(int32_t initialCapacity, int32_t growthIncrement) {
+    if (initialCapacity <= 0) return new ExtPtrArray(initialCapacity, growthIncrement);
+    void* memory = ::operator new(sizeof(OneBlockPtrArray) + sizeof(void*) * static_cast<size_t>(initialCapacity));
+    void** slots = reinterpret_cast<void**>(static_cast<char*>(memory) + sizeof(OneBlockPtrArray));
+    return ::new (memory) OneBlockPtrArray(slots, initialCapacity, growthIncrement);
+}
+
+ExtPtrArray::~ExtPtrArray() {
+    if (!m_slotsInline) std::free(m_slots);
+}
 
 void ExtPtrArray::grow() {
     if (!m_slots) {
@@ -49,8 +78,16 @@ void ExtPtrArray::grow() {
         int64_t slots = static_cast<int64_t>(m_allocated) + m_allocated / 2;
         if (slots < newCapacity) slots = newCapacity;
         if (slots > INT32_MAX) slots = INT32_MAX;
-        void* fresh = std::realloc(m_slots, sizeof(void*) * static_cast<size_t>(slots));
-        if (!fresh) throw std::bad_alloc();
+        void* fresh;
+        if (m_slotsInline) {
+            fresh = std::malloc(sizeof(void*) * static_cast<size_t>(slots));
+            if (!fresh) throw std::bad_alloc();
+            std::memcpy(fresh, m_slots, sizeof(void*) * static_cast<size_t>(m_count));
+            m_slotsInline = false;
+        } else {
+            fresh = std::realloc(m_slots, sizeof(void*) * static_cast<size_t>(slots));
+            if (!fresh) throw std::bad_alloc();
+        }
         m_slots = static_cast<void**>(fresh);
         m_allocated = static_cast<int32_t>(slots);
     }

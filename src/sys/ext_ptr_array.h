@@ -14,6 +14,10 @@ class ExtPtrArray {
 public:
     ExtPtrArray();
     ExtPtrArray(int32_t initialCapacity, int32_t growthIncrement);
+    // The same as new ExtPtrArray(initialCapacity, growthIncrement), but the
+    // first slots share one allocation with the array (delete it as usual).
+    // Once it grows, the slots move to a block of their own.
+    static ExtPtrArray* createWithSlots(int32_t initialCapacity, int32_t growthIncrement);
     ExtPtrArray(const ExtPtrArray&) = delete;
     ExtPtrArray& operator=(const ExtPtrArray&) = delete;
     virtual ~ExtPtrArray();
@@ -56,6 +60,11 @@ public:
     // Pointer to the first slot (count slots), for algorithms that walk them.
     void** slots() const { return m_slots; }
 
+protected:
+    // Zero-filled slots that the array does not own (they follow the object
+    // in its allocation).
+    ExtPtrArray(void** inlineSlots, int32_t capacity, int32_t growthIncrement);
+
 private:
     void grow();
 
@@ -64,6 +73,7 @@ private:
     int32_t m_count;
     void** m_slots;
     int32_t m_allocated;  // slots the memory block holds (at least m_capacity)
+    bool m_slotsInline = false;  // the slots follow the array in its allocation
 };
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "sys/common_strings.h"
@@ -13,14 +14,78 @@
 namespace {
 // Node serial numbers: separate from the object serial counter, first node 100.
 std::atomic<uint32_t> g_nextNodeSerial{100};
-std::atomic<int64_t> g_liveNodes{0};
+
+// Live nodes are counted per thread, so that making and deleting a node costs
+// a plain add to the thread's own counter rather than a locked instruction on
+// a shared one; reading sums every counter. A counter is never freed: when
+// its thread ends it keeps its count and is handed to the next new thread.
+struct LiveCounter {
+    std::atomic<int64_t> count{0};
+    bool inUse = false;  // guarded by g_counterLock
+    LiveCounter* next = nullptr;
+};
+std::mutex g_counterLock;
+LiveCounter* g_counters = nullptr;
+// Nodes made or deleted by a thread after its counter was handed back (by
+// the destructors of other per-thread objects at its end).
+std::atomic<int64_t> g_lateLiveNodes{0};
+thread_local LiveCounter* t_liveCounter = nullptr;
+thread_local bool t_liveCounterGone = false;
+
+struct LiveCounterOwner {
+    ~LiveCounterOwner() {
+        std::lock_guard<std::mutex> lock(g_counterLock);
+        if (t_liveCounter) t_liveCounter->inUse = false;
+        t_liveCounter = nullptr;
+        t_liveCounterGone = true;
+    }
+};
+thread_local LiveCounterOwner t_liveCounterOwner;
+
+void countLiveSlow(int64_t delta) {
+    if (t_liveCounterGone) {
+        g_lateLiveNodes.fetch_add(delta, std::memory_order_relaxed);
+        return;
+    }
+    LiveCounter* counter;
+    {
+        std::lock_guard<std::mutex> lock(g_counterLock);
+        for (counter = g_counters; counter && counter->inUse; counter = counter->next) {
+        }
+        if (!counter) {
+            counter = new LiveCounter;
+            counter->next = g_counters;
+            g_counters = counter;
+        }
+        counter->inUse = true;
+    }
+    // Registers the owner, whose destructor hands the counter back.
+    (void)&t_liveCounterOwner;
+    t_liveCounter = counter;
+    counter->count.fetch_add(delta, std::memory_order_relaxed);
+}
+
+// Only this thread writes its counter: a relaxed load and store suffice.
+inline void countLive(int64_t delta) {
+    if (LiveCounter* counter = t_liveCounter) {
+        counter->count.store(counter->count.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+        return;
+    }
+    countLiveSlow(delta);
+}
 
 bool tagEquals(const TreeNode* node, const char* tag) {
     return std::strcmp(node->getTag(), tag ? tag : "") == 0;
 }
 }  // namespace
 
-int64_t TreeNode::liveNodeCount() { return g_liveNodes.load(); }
+int64_t TreeNode::liveNodeCount() {
+    std::lock_guard<std::mutex> lock(g_counterLock);
+    int64_t sum = g_lateLiveNodes.load(std::memory_order_relaxed);
+    for (const LiveCounter* counter = g_counters; counter; counter = counter->next)
+        sum += counter->count.load(std::memory_order_relaxed);
+    return sum;
+}
 
 TreeNode::TreeNode(const char* tag, const char* content)
     : m_serial(g_nextNodeSerial.fetch_add(1, std::memory_order_relaxed)), m_root(this) {
@@ -33,12 +98,12 @@ TreeNode::TreeNode(const char* tag, const char* content)
             throw;
         }
     }
-    g_liveNodes.fetch_add(1, std::memory_order_relaxed);
+    countLive(1);
 }
 
 TreeNode::TreeNode(PooledTag tag)
     : m_tag(tag.own), m_serial(g_nextNodeSerial.fetch_add(1, std::memory_order_relaxed)), m_root(this) {
-    g_liveNodes.fetch_add(1, std::memory_order_relaxed);
+    countLive(1);
 }
 
 TreeNode::~TreeNode() {
@@ -53,7 +118,7 @@ TreeNode::~TreeNode() {
         m_declaration = nullptr;
         delete declaration;
     }
-    g_liveNodes.fetch_sub(1, std::memory_order_relaxed);
+    countLive(-1);
 }
 
 // Deletes the whole subtree below this node without recursion: every node
@@ -274,7 +339,7 @@ void TreeNode::AddChild(TreeNode* child) {
         m_onlyChild = child;
     } else {
         // The second child: from now on the children live in the array.
-        ExtPtrArray* kids = new ExtPtrArray(15, 15);
+        ExtPtrArray* kids = ExtPtrArray::createWithSlots(15, 15);
         try {
             kids->append(m_onlyChild);
             kids->append(child);
