@@ -155,6 +155,12 @@ StringBuffer* StringBuffer::createSized(const void* bytes, int32_t n) {
     return ::new (memory) OneBlockStringBuffer(block, bytes, n);
 }
 
+StringBuffer* StringBuffer::placeSized(void* memory, const void* bytes, int32_t n) {
+    if (n < 0 || !bytes) n = 0;
+    char* block = static_cast<char*>(memory) + sizeof(StringBuffer);
+    return ::new (memory) StringBuffer(block, bytes, n);
+}
+
 void StringBuffer::releaseOwnBlock() {
     if (m_blockInline) {
         m_blockInline = false;

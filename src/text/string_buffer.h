@@ -37,6 +37,10 @@ public:
     // block together with its bytes. Once it grows, its bytes move to a block
     // of their own like any other buffer's.
     static StringBuffer* createSized(const void* bytes, int32_t n);
+    // The same, built in memory the caller owns: sizeof(StringBuffer) + n + 1
+    // bytes, aligned for the object. The caller destroys it in place (it is
+    // never deleted) and frees the memory afterwards.
+    static StringBuffer* placeSized(void* memory, const void* bytes, int32_t n);
 
     const char* getString() const { return m_data; }
     char* data() { return m_data; }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -106,10 +107,46 @@ TreeNode::TreeNode(PooledTag tag)
     countLive(1);
 }
 
+namespace {
+// Texts up to this long share the node's allocation; a longer one is as
+// likely to be replaced or grown as kept, and gets a block of its own.
+constexpr int32_t kInlineContentLimit = 256;
+}  // namespace
+
+TreeNode* TreeNode::createWithContent(PooledTag tag, const char* bytes, int32_t n) {
+    if (n > kInlineContentLimit) {
+        std::unique_ptr<StringBuffer> content(StringBuffer::createSized(bytes, n));
+        TreeNode* node = new TreeNode(tag);
+        node->m_content = content.release();
+        return node;
+    }
+    void* memory = ::operator new(sizeof(TreeNode) + sizeof(StringBuffer) + static_cast<size_t>(n) + 1);
+    TreeNode* node;
+    try {
+        node = ::new (memory) TreeNode(tag);
+    } catch (...) {
+        ::operator delete(memory);
+        throw;
+    }
+    node->m_content = StringBuffer::placeSized(static_cast<char*>(memory) + sizeof(TreeNode), bytes, n);
+    node->m_contentInline = 1;
+    return node;
+}
+
+void TreeNode::dropContent() {
+    if (m_contentInline) {
+        m_content->~StringBuffer();
+        m_contentInline = 0;
+    } else {
+        delete m_content;
+    }
+    m_content = nullptr;
+}
+
 TreeNode::~TreeNode() {
     if (!m_parent) TreeSearch::forgetTree(this);
     if (m_tag) CommonStrings::instance().releaseOwn(m_tag);
-    delete m_content;
+    dropContent();
     delete m_attributes;
     deleteChildren();
     delete m_docType;
@@ -171,7 +208,7 @@ StringBuffer& TreeNode::ContentBuffer() {
 
 void TreeNode::adoptContent(StringBuffer* content) {
     if (content == m_content) return;
-    delete m_content;
+    dropContent();
     m_content = content;
 }
 
@@ -441,6 +478,14 @@ void TreeNode::SwapContents(TreeNode* other) {
     // Both end with a content buffer; a missing content counts as empty.
     ContentBuffer();
     other->ContentBuffer();
+    // A content in a node's own block cannot change nodes: it moves to a
+    // block of its own first.
+    for (TreeNode* node : {this, other}) {
+        if (!node->m_contentInline) continue;
+        StringBuffer* copy = StringBuffer::createSized(node->m_content->getString(), node->m_content->getSize());
+        node->dropContent();
+        node->m_content = copy;
+    }
     std::swap(m_content, other->m_content);
     std::swap(m_attributes, other->m_attributes);
 }

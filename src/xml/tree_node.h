@@ -28,7 +28,12 @@ public:
         const char* own;
     };
     explicit TreeNode(PooledTag tag);
+    // A node as TreeNode(tag) with a content of the n bytes (n > 0), made in
+    // one allocation with the node when the text is short.
+    static TreeNode* createWithContent(PooledTag tag, const char* bytes, int32_t n);
     ~TreeNode() override;
+    // Nodes may carry their content in their own allocation: freed unsized.
+    static void operator delete(void* p) { ::operator delete(p); }
 
     // --- Node data -------------------------------------------------------
     const char* getTag() const { return m_tag ? m_tag : ""; }
@@ -134,6 +139,8 @@ public:
     static int64_t liveNodeCount();
 
 private:
+    // Deletes the content buffer (in place when it shares the node's block).
+    void dropContent();
     // Gives up the subtree below this node into the stack-based deleter.
     void deleteChildren();
     // The children in order (the array's slots, or the single child's slot).
@@ -153,6 +160,8 @@ private:
     int32_t m_handleCount = 0;
     uint8_t m_cdata = 0;
     uint8_t m_resumeMark = 0;
+    // The content buffer lives in the node's own allocation, right after it.
+    uint8_t m_contentInline = 0;
     ExtPtrArray* m_children = nullptr;
     // The only child while there is no children array.
     TreeNode* m_onlyChild = nullptr;

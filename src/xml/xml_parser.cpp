@@ -205,7 +205,9 @@ private:
     void readDeclaration();
     void readEndTag();
     bool readStartTag();
-    void readAttributes(TreeNode* node, bool& empty);
+    // Reads the start tag's attributes into m_attrLengths and m_attrText.
+    void readAttributes(bool& empty);
+    bool readFirstRun(const char** text, int32_t* n);
     void addTextRun(const char* bytes, int32_t n);
     void close(TreeNode* element);
     void becomeRoot(TreeNode* top);
@@ -217,6 +219,8 @@ private:
     TreeNode* m_current = nullptr;
     TreeNode* m_root = nullptr;
     TreeNode* m_pendingDeclaration = nullptr;
+    // The open element's first text run was read with its start tag.
+    bool m_textRead = false;
     StringBuffer m_docType{static_cast<int32_t>(0)};
     // Scratch buffers, reused for every element.
     StringBuffer m_name;
@@ -235,7 +239,9 @@ TreeNode* XmlParser::run() {
     while (m_engine.peek() != 0) {
         // 1. Text (or a CDATA section) of the open element; outside any
         // element everything up to the next '<' is ignored.
-        if (m_current) {
+        if (m_textRead) {
+            m_textRead = false;
+        } else if (m_current) {
             readText();
         } else {
             m_engine.skipTo('<');
@@ -398,21 +404,54 @@ bool XmlParser::readStartTag() {
     }
     m_engine.skipWhitespace();
     bool empty = m_engine.skipIf('/');
+    m_engine.skipWhitespace();
+    readAttributes(empty);
+    m_engine.advance(1);
 
-    std::unique_ptr<TreeNode> fresh(new TreeNode(TreeNode::PooledTag{nameLen > 0 ? m_tags.take(name, nameLen) : nullptr}));
+    // The element's first text run is read here rather than by the next round
+    // of the main loop, so that a short one is made with the node, in one block.
+    const char* text = nullptr;
+    int32_t textLen = 0;
+    if (!empty) m_textRead = readFirstRun(&text, &textLen);
+
+    TreeNode::PooledTag tag{nameLen > 0 ? m_tags.take(name, nameLen) : nullptr};
+    std::unique_ptr<TreeNode> fresh(textLen > 0 ? TreeNode::createWithContent(tag, text, textLen) : new TreeNode(tag));
+    if (textLen > 0) {
+        StringBuffer* content = fresh->contentIfAny();
+        int32_t decoded = decodeReferences(content->data(), textLen);
+        if (decoded != textLen) content->setLength(decoded);
+    }
     if (m_current) m_current->AddChild(fresh.get());
     // Owned from here by the open tree, which the destructor frees through m_current.
     TreeNode* node = fresh.release();
     m_current = node;
-
-    m_engine.skipWhitespace();
-    readAttributes(node, empty);
-    m_engine.advance(1);
+    if (!m_attrLengths.empty()) {
+        node->adoptAttributes(AttributeSet::createFrom(m_attrLengths.data(),
+                                                       static_cast<int32_t>(m_attrLengths.size() / 2),
+                                                       m_attrText.data(), static_cast<int32_t>(m_attrText.size())));
+    }
     if (empty) close(node);
     return true;
 }
 
-void XmlParser::readAttributes(TreeNode* node, bool& empty) {
+// What readText does, for an element that has just been opened: false when
+// a CDATA section comes first (readText then takes it); else the run with
+// its trailing whitespace removed, and the position past the next '<'.
+bool XmlParser::readFirstRun(const char** text, int32_t* n) {
+    m_engine.skipWhitespace();
+    if (m_engine.peek() == '<' && m_engine.startsWith("<![CDATA[", 9)) return false;
+    int32_t start = m_engine.position();
+    m_engine.skipTo('<');
+    int32_t end = m_engine.position();
+    const char* bytes = m_engine.bytesAt(0);
+    while (end > start && isWhitespace(static_cast<unsigned char>(bytes[end - 1]))) --end;
+    m_engine.advance(1);
+    *text = bytes + start;
+    *n = end - start;
+    return true;
+}
+
+void XmlParser::readAttributes(bool& empty) {
     m_attrLengths.clear();
     m_attrText.clear();
     while (!m_engine.atEnd() && m_engine.peek() != '>') {
@@ -465,11 +504,6 @@ void XmlParser::readAttributes(TreeNode* node, bool& empty) {
             empty = true;
             m_engine.skipWhitespace();
         }
-    }
-    if (!m_attrLengths.empty()) {
-        node->adoptAttributes(AttributeSet::createFrom(m_attrLengths.data(),
-                                                       static_cast<int32_t>(m_attrLengths.size() / 2),
-                                                       m_attrText.data(), static_cast<int32_t>(m_attrText.size())));
     }
 }
 
