@@ -23,9 +23,20 @@ void AttributeSet::operator delete(void* p) { ::operator delete(p); }
 AttributeSet* AttributeSet::createFrom(const int32_t* lengths, int32_t count, const char* text,
                                        int32_t textLength) {
     if (count <= 0) return new AttributeSet();
+    return placeFrom(::operator new(sizeFor(count, textLength)), lengths, count, text, textLength);
+}
+
+size_t AttributeSet::sizeFor(int32_t count, int32_t textLength) {
+    return sizeof(AttributeSet) + sizeof(int32_t) * 2 * static_cast<size_t>(count) + static_cast<size_t>(textLength);
+}
+
+AttributeSet* AttributeSet::clone() const {
+    return createFrom(lengths(), count(), text(), m_textLength);
+}
+
+AttributeSet* AttributeSet::placeFrom(void* memory, const int32_t* lengths, int32_t count, const char* text,
+                                      int32_t textLength) {
     size_t lengthBytes = sizeof(int32_t) * 2 * static_cast<size_t>(count);
-    size_t blockBytes = lengthBytes + static_cast<size_t>(textLength);
-    void* memory = ::operator new(sizeof(AttributeSet) + blockBytes);
     AttributeSet* set = ::new (memory) AttributeSet();
     set->m_block = static_cast<char*>(memory) + sizeof(AttributeSet);
     set->m_blockInline = true;

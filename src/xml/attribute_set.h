@@ -24,6 +24,14 @@ public:
     // value length, each name at least 1 byte) and text their bytes in order.
     // The set and its block are one allocation, sized to fit.
     static AttributeSet* createFrom(const int32_t* lengths, int32_t count, const char* text, int32_t textLength);
+    // The same built in memory the caller owns, of sizeFor(count, textLength)
+    // bytes aligned for the object; the caller destroys it in place (it is
+    // never deleted) and frees the memory afterwards. count > 0.
+    static size_t sizeFor(int32_t count, int32_t textLength);
+    static AttributeSet* placeFrom(void* memory, const int32_t* lengths, int32_t count, const char* text,
+                                   int32_t textLength);
+    // A copy of the set in an allocation of its own.
+    AttributeSet* clone() const;
     static void* operator new(size_t size);
     static void operator delete(void* p);
 

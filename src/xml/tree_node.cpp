@@ -113,14 +113,18 @@ namespace {
 constexpr int32_t kInlineContentLimit = 256;
 }  // namespace
 
-TreeNode* TreeNode::createWithContent(PooledTag tag, const char* bytes, int32_t n) {
-    if (n > kInlineContentLimit) {
-        std::unique_ptr<StringBuffer> content(StringBuffer::createSized(bytes, n));
-        TreeNode* node = new TreeNode(tag);
-        node->m_content = content.release();
-        return node;
-    }
-    void* memory = ::operator new(sizeof(TreeNode) + sizeof(StringBuffer) + static_cast<size_t>(n) + 1);
+namespace {
+constexpr size_t roundUp8(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
+}  // namespace
+
+TreeNode* TreeNode::createParsed(PooledTag tag, const int32_t* attrLengths, int32_t attrCount, const char* attrText,
+                                 int32_t attrTextLength, const char* bytes, int32_t n) {
+    // Layout: the node, the attribute set with its block, the content with its bytes.
+    size_t attrBytes = attrCount > 0 ? roundUp8(AttributeSet::sizeFor(attrCount, attrTextLength)) : 0;
+    bool contentInline = n > 0 && n <= kInlineContentLimit;
+    size_t contentBytes = contentInline ? sizeof(StringBuffer) + static_cast<size_t>(n) + 1 : 0;
+    std::unique_ptr<StringBuffer> longContent(n > kInlineContentLimit ? StringBuffer::createSized(bytes, n) : nullptr);
+    char* memory = static_cast<char*>(::operator new(sizeof(TreeNode) + attrBytes + contentBytes));
     TreeNode* node;
     try {
         node = ::new (memory) TreeNode(tag);
@@ -128,9 +132,41 @@ TreeNode* TreeNode::createWithContent(PooledTag tag, const char* bytes, int32_t 
         ::operator delete(memory);
         throw;
     }
-    node->m_content = StringBuffer::placeSized(static_cast<char*>(memory) + sizeof(TreeNode), bytes, n);
-    node->m_contentInline = 1;
+    char* after = memory + sizeof(TreeNode);
+    if (attrBytes) {
+        node->m_attributes = AttributeSet::placeFrom(after, attrLengths, attrCount, attrText, attrTextLength);
+        node->m_attributesInline = 1;
+    }
+    if (contentInline) {
+        node->m_content = StringBuffer::placeSized(after + attrBytes, bytes, n);
+        node->m_contentInline = 1;
+    } else {
+        node->m_content = longContent.release();
+    }
     return node;
+}
+
+void TreeNode::dropAttributes() {
+    if (m_attributesInline) {
+        m_attributes->~AttributeSet();
+        m_attributesInline = 0;
+    } else {
+        delete m_attributes;
+    }
+    m_attributes = nullptr;
+}
+
+void TreeNode::moveOutOfBlock() {
+    if (m_contentInline) {
+        StringBuffer* copy = StringBuffer::createSized(m_content->getString(), m_content->getSize());
+        dropContent();
+        m_content = copy;
+    }
+    if (m_attributesInline) {
+        AttributeSet* copy = m_attributes->clone();
+        dropAttributes();
+        m_attributes = copy;
+    }
 }
 
 void TreeNode::dropContent() {
@@ -147,7 +183,7 @@ TreeNode::~TreeNode() {
     if (!m_parent) TreeSearch::forgetTree(this);
     if (m_tag) CommonStrings::instance().releaseOwn(m_tag);
     dropContent();
-    delete m_attributes;
+    dropAttributes();
     deleteChildren();
     delete m_docType;
     if (m_declaration) {
@@ -287,7 +323,7 @@ bool TreeNode::isSelfOrAncestorOf(const TreeNode* other) const {
 
 void TreeNode::adoptAttributes(AttributeSet* attributes) {
     if (attributes == m_attributes) return;
-    delete m_attributes;
+    dropAttributes();
     m_attributes = attributes;
 }
 
@@ -478,14 +514,9 @@ void TreeNode::SwapContents(TreeNode* other) {
     // Both end with a content buffer; a missing content counts as empty.
     ContentBuffer();
     other->ContentBuffer();
-    // A content in a node's own block cannot change nodes: it moves to a
-    // block of its own first.
-    for (TreeNode* node : {this, other}) {
-        if (!node->m_contentInline) continue;
-        StringBuffer* copy = StringBuffer::createSized(node->m_content->getString(), node->m_content->getSize());
-        node->dropContent();
-        node->m_content = copy;
-    }
+    // What shares a node's block cannot change nodes: it moves out first.
+    moveOutOfBlock();
+    other->moveOutOfBlock();
     std::swap(m_content, other->m_content);
     std::swap(m_attributes, other->m_attributes);
 }

@@ -28,9 +28,11 @@ public:
         const char* own;
     };
     explicit TreeNode(PooledTag tag);
-    // A node as TreeNode(tag) with a content of the n bytes (n > 0), made in
-    // one allocation with the node when the text is short.
-    static TreeNode* createWithContent(PooledTag tag, const char* bytes, int32_t n);
+    // A node as TreeNode(tag) with attrCount attributes (AttributeSet::
+    // createFrom's arguments) and a content of the n bytes (none when n is
+    // 0), made in one allocation with the node (a long text apart).
+    static TreeNode* createParsed(PooledTag tag, const int32_t* attrLengths, int32_t attrCount, const char* attrText,
+                                  int32_t attrTextLength, const char* bytes, int32_t n);
     ~TreeNode() override;
     // Nodes may carry their content in their own allocation: freed unsized.
     static void operator delete(void* p) { ::operator delete(p); }
@@ -141,6 +143,11 @@ public:
 private:
     // Deletes the content buffer (in place when it shares the node's block).
     void dropContent();
+    // Deletes the attribute set (in place when it shares the node's block).
+    void dropAttributes();
+    // Gives an attribute set or content that shares the node's block a block
+    // of its own, so that it can move to another node.
+    void moveOutOfBlock();
     // Gives up the subtree below this node into the stack-based deleter.
     void deleteChildren();
     // The children in order (the array's slots, or the single child's slot).
@@ -160,8 +167,9 @@ private:
     int32_t m_handleCount = 0;
     uint8_t m_cdata = 0;
     uint8_t m_resumeMark = 0;
-    // The content buffer lives in the node's own allocation, right after it.
+    // The content buffer, the attribute set: in the node's own allocation.
     uint8_t m_contentInline = 0;
+    uint8_t m_attributesInline = 0;
     ExtPtrArray* m_children = nullptr;
     // The only child while there is no children array.
     TreeNode* m_onlyChild = nullptr;

@@ -415,7 +415,9 @@ bool XmlParser::readStartTag() {
     if (!empty) m_textRead = readFirstRun(&text, &textLen);
 
     TreeNode::PooledTag tag{nameLen > 0 ? m_tags.take(name, nameLen) : nullptr};
-    std::unique_ptr<TreeNode> fresh(textLen > 0 ? TreeNode::createWithContent(tag, text, textLen) : new TreeNode(tag));
+    std::unique_ptr<TreeNode> fresh(TreeNode::createParsed(
+        tag, m_attrLengths.data(), static_cast<int32_t>(m_attrLengths.size() / 2), m_attrText.data(),
+        static_cast<int32_t>(m_attrText.size()), text, textLen));
     if (textLen > 0) {
         StringBuffer* content = fresh->contentIfAny();
         int32_t decoded = decodeReferences(content->data(), textLen);
@@ -425,11 +427,6 @@ bool XmlParser::readStartTag() {
     // Owned from here by the open tree, which the destructor frees through m_current.
     TreeNode* node = fresh.release();
     m_current = node;
-    if (!m_attrLengths.empty()) {
-        node->adoptAttributes(AttributeSet::createFrom(m_attrLengths.data(),
-                                                       static_cast<int32_t>(m_attrLengths.size() / 2),
-                                                       m_attrText.data(), static_cast<int32_t>(m_attrText.size())));
-    }
     if (empty) close(node);
     return true;
 }
