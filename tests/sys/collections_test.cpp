@@ -268,3 +268,21 @@ TEST(HashMap, GrowableMapKeepsEveryEntryFindable) {
     for (int i = 0; i < 1000; ++i) fixed.put(std::to_string(i).c_str(), nullptr);
     EXPECT_EQ(fixed.bucketCount(), 100);
 }
+
+TEST(ExtPtrArray, FirstSlotsInTheArraysBlockGrowLikeAnyOther) {
+    ExtPtrArray* a = ExtPtrArray::createWithSlots(15, 15);
+    EXPECT_EQ(a->capacity(), 15);
+    EXPECT_EQ(a->growthIncrement(), 15);
+    EXPECT_EQ(a->last(), nullptr);
+    std::vector<int> values(100);
+    std::vector<int32_t> capacities;
+    for (int i = 0; i < 100; ++i) {
+        a->append(&values[i]);
+        if (capacities.empty() || capacities.back() != a->capacity()) capacities.push_back(a->capacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<int32_t>{15, 30, 60, 120}));
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(a->elementAt(i), &values[i]);
+    EXPECT_EQ(a->removeAt(0), &values[0]);
+    EXPECT_EQ(a->getSize(), 99);
+    delete a;
+}

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "sys/common_strings.h"
 #include "text/string_buffer.h"
 #include "xml/tree_node.h"
+#include "xml/xml_parser.h"
 
 namespace {
 // A root with children tagged by the letters of tags.
@@ -286,4 +290,44 @@ TEST(TreeNode, DeletingAMillionDeepChainDoesNotRecurse) {
     EXPECT_TRUE(p->dropHold());
     delete root;
     EXPECT_EQ(TreeNode::liveNodeCount(), live);
+}
+
+// Parsed nodes keep a short content and their attributes in their own
+// allocation: those must still move between nodes, grow and be replaced as
+// any other node's, and outlive the tree they came from.
+TEST(TreeNode, ParsedContentAndAttributesMoveGrowAndOutliveTheirNode) {
+    std::string longText(300, 'w');
+    std::string doc = "<r><a x=\"1\" y=\"&amp;\">short &lt;</a><b>" + longText + "</b><c z=\"3\"/></r>";
+    TreeNode* t1 = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr);
+    const char* other = "<s><d k=\"v\">other</d></s>";
+    TreeNode* t2 = parseBytes(other, static_cast<int32_t>(std::strlen(other)), nullptr);
+    ASSERT_NE(t1, nullptr);
+    ASSERT_NE(t2, nullptr);
+    TreeNode* a = t1->childAt(0);
+    TreeNode* b = t1->childAt(1);
+    TreeNode* c = t1->childAt(2);
+    TreeNode* d = t2->childAt(0);
+    StringBuffer value;
+    EXPECT_STREQ(a->getContent(), "short <");
+    EXPECT_TRUE(a->getAttrValue("y", value));
+    EXPECT_STREQ(value.getString(), "&");
+    EXPECT_EQ(b->getContent(), longText);
+
+    a->SwapContents(d);  // across trees; t1 is deleted below
+    b->AppendContent("+");
+    c->removeAllAttributes();
+    c->addAttribute("n", "m");
+    c->AppendContent(std::string(500, 'g').c_str());
+    t2->childAt(0)->SetContent("replaced by a text longer than the original one");
+    delete t1;
+
+    EXPECT_STREQ(d->getTag(), "a");
+    EXPECT_STREQ(d->getContent(), "replaced by a text longer than the original one");
+    ASSERT_EQ(d->numAttributes(), 2);
+    EXPECT_TRUE(d->getAttrValue("x", value));
+    EXPECT_STREQ(value.getString(), "1");
+    d->addAttribute("w", "4");
+    EXPECT_TRUE(d->getAttrValue("w", value));
+    EXPECT_STREQ(value.getString(), "4");
+    delete t2;
 }
