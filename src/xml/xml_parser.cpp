@@ -207,7 +207,7 @@ private:
     bool readStartTag();
     // Reads the start tag's attributes into m_attrLengths and m_attrText.
     void readAttributes(bool& empty);
-    bool readFirstRun(const char** text, int32_t* n);
+    bool readRun(const char** text, int32_t* n);
     void addTextRun(const char* bytes, int32_t n);
     void close(TreeNode* element);
     void becomeRoot(TreeNode* top);
@@ -265,18 +265,13 @@ TreeNode* XmlParser::run() {
 }
 
 void XmlParser::readText() {
-    m_engine.skipWhitespace();
-    if (m_engine.peek() == '<' && m_engine.startsWith("<![CDATA[", 9)) {
+    const char* text;
+    int32_t n;
+    if (!readRun(&text, &n)) {
         readCdata();
         return;
     }
-    int32_t start = m_engine.position();
-    m_engine.skipTo('<');
-    int32_t end = m_engine.position();
-    const char* bytes = m_engine.bytesAt(0);
-    while (end > start && isWhitespace(static_cast<unsigned char>(bytes[end - 1]))) --end;
-    m_engine.advance(1);
-    if (end > start) addTextRun(bytes + start, end - start);
+    if (n > 0) addTextRun(text, n);
 }
 
 // A run becomes the content of an element without content, or is joined to
@@ -412,7 +407,7 @@ bool XmlParser::readStartTag() {
     // of the main loop, so that a short one is made with the node, in one block.
     const char* text = nullptr;
     int32_t textLen = 0;
-    if (!empty) m_textRead = readFirstRun(&text, &textLen);
+    if (!empty) m_textRead = readRun(&text, &textLen);
 
     TreeNode::PooledTag tag{nameLen > 0 ? m_tags.take(name, nameLen) : nullptr};
     std::unique_ptr<TreeNode> fresh(TreeNode::createParsed(
@@ -431,10 +426,10 @@ bool XmlParser::readStartTag() {
     return true;
 }
 
-// What readText does, for an element that has just been opened: false when
-// a CDATA section comes first (readText then takes it); else the run with
-// its trailing whitespace removed, and the position past the next '<'.
-bool XmlParser::readFirstRun(const char** text, int32_t* n) {
+// Skips whitespace; false when a CDATA section follows (the position is at
+// it); else the run up to the next '<' with its trailing whitespace removed,
+// and the position past that '<'.
+bool XmlParser::readRun(const char** text, int32_t* n) {
     m_engine.skipWhitespace();
     if (m_engine.peek() == '<' && m_engine.startsWith("<![CDATA[", 9)) return false;
     int32_t start = m_engine.position();
