@@ -3,11 +3,11 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "sys/common_strings.h"
 #include "sys/ext_ptr_array.h"
+#include "sys/os_mutex.h"
 #include "text/string_buffer.h"
 #include "xml/attribute_set.h"
 #include "xml/tree_search.h"
@@ -25,7 +25,7 @@ struct LiveCounter {
     bool inUse = false;  // guarded by g_counterLock
     LiveCounter* next = nullptr;
 };
-std::mutex g_counterLock;
+OsMutex g_counterLock;
 LiveCounter* g_counters = nullptr;
 // Nodes made or deleted by a thread after its counter was handed back (by
 // the destructors of other per-thread objects at its end).
@@ -35,7 +35,7 @@ thread_local bool t_liveCounterGone = false;
 
 struct LiveCounterOwner {
     ~LiveCounterOwner() {
-        std::lock_guard<std::mutex> lock(g_counterLock);
+        std::lock_guard<OsMutex> lock(g_counterLock);
         if (t_liveCounter) t_liveCounter->inUse = false;
         t_liveCounter = nullptr;
         t_liveCounterGone = true;
@@ -50,7 +50,7 @@ void countLiveSlow(int64_t delta) {
     }
     LiveCounter* counter;
     {
-        std::lock_guard<std::mutex> lock(g_counterLock);
+        std::lock_guard<OsMutex> lock(g_counterLock);
         for (counter = g_counters; counter && counter->inUse; counter = counter->next) {
         }
         if (!counter) {
@@ -81,7 +81,7 @@ bool tagEquals(const TreeNode* node, const char* tag) {
 }  // namespace
 
 int64_t TreeNode::liveNodeCount() {
-    std::lock_guard<std::mutex> lock(g_counterLock);
+    std::lock_guard<OsMutex> lock(g_counterLock);
     int64_t sum = g_lateLiveNodes.load(std::memory_order_relaxed);
     for (const LiveCounter* counter = g_counters; counter; counter = counter->next)
         sum += counter->count.load(std::memory_order_relaxed);
