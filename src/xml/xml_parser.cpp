@@ -137,20 +137,26 @@ public:
     }
 
     // Gives the registry the uses counted here and drops the cache's own.
+    // Allocates nothing, so that it also runs while memory has run out.
     void settle() {
         if (m_size == 0) return;
-        std::vector<const char*> own;
-        std::vector<int32_t> delta;
-        own.reserve(m_size);
-        delta.reserve(m_size);
         for (const Slot& slot : m_slots) {
             if (!slot.own) continue;
-            own.push_back(slot.own);
-            delta.push_back(slot.uses - 1);
+            const int32_t delta = slot.uses - 1;
+            CommonStrings::instance().addUsers(&slot.own, &delta, 1);
         }
-        CommonStrings::instance().addUsers(own.data(), delta.data(), own.size());
         m_slots.clear();
         m_size = 0;
+    }
+
+    // Takes back a use handed out by take() that no node received (making
+    // the node failed).
+    void dropUse(const char* own) {
+        if (Slot* slot = find(own)) {
+            --slot->uses;
+        } else {
+            CommonStrings::instance().release(own);
+        }
     }
 
 private:
@@ -160,6 +166,16 @@ private:
         int32_t length = 0;
         int32_t uses = 0;
     };
+
+    Slot* find(const char* own) {
+        if (m_size == 0) return nullptr;
+        const size_t n = std::strlen(own);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = CommonStrings::hashBytes(own, n) & mask; m_slots[at].own; at = (at + 1) & mask) {
+            if (m_slots[at].own == own) return &m_slots[at];
+        }
+        return nullptr;
+    }
 
     void grow() {
         std::vector<Slot> fresh(m_slots.size() * 2);
@@ -410,15 +426,30 @@ bool XmlParser::readStartTag() {
     if (!empty) m_textRead = readRun(&text, &textLen);
 
     TreeNode::PooledTag tag{nameLen > 0 ? m_tags.take(name, nameLen) : nullptr};
-    std::unique_ptr<TreeNode> fresh(TreeNode::createParsed(
-        tag, m_attrLengths.data(), static_cast<int32_t>(m_attrLengths.size() / 2), m_attrText.data(),
-        static_cast<int32_t>(m_attrText.size()), text, textLen));
+    TreeNode* made = nullptr;
+    try {
+        made = TreeNode::createParsed(tag, m_attrLengths.data(), static_cast<int32_t>(m_attrLengths.size() / 2),
+                                      m_attrText.data(), static_cast<int32_t>(m_attrText.size()), text, textLen);
+    } catch (...) {
+        if (tag.own) m_tags.dropUse(tag.own);
+        throw;
+    }
+    std::unique_ptr<TreeNode> fresh(made);
     if (textLen > 0) {
         StringBuffer* content = fresh->contentIfAny();
         int32_t decoded = decodeReferences(content->data(), textLen);
         if (decoded != textLen) content->setLength(decoded);
     }
-    if (m_current) m_current->AddChild(fresh.get());
+    if (m_current) {
+        try {
+            m_current->AddChild(fresh.get());
+        } catch (...) {
+            // The node gives its tag back to the registry as it goes: the
+            // registry must hold the uses counted here first.
+            m_tags.settle();
+            throw;
+        }
+    }
     // Owned from here by the open tree, which the destructor frees through m_current.
     TreeNode* node = fresh.release();
     m_current = node;
