@@ -204,30 +204,13 @@ MultiLangConverter* MultiLangImpl::directConverter(int32_t from, int32_t to, Log
 
 bool MultiLangImpl::convertString(int32_t fromCodePage, int32_t toCodePage, StringBuffer& text,
                                   LogBase* log) {
-    if (fromCodePage == toCodePage) return true;
-    const uint32_t size = static_cast<uint32_t>(text.getSize());
-    if (fromCodePage == kUnicode || toCodePage == kUnicode) {
-        DataBuffer result;
-        bool ok = fromCodePage == kUnicode
-                      ? fromUnicode(toCodePage, text.getString(), size, result, log)
-                      : toUnicode(fromCodePage, text.getString(), size, result, log);
-        if (ok) replaceText(text, result.getData(), result.getSize());
-        return ok;
-    }
-    bool ok = false;
-    try {
-        MultiLangConverter* direct = directConverter(fromCodePage, toCodePage, nullptr);
-        if (!direct || text.getSize() >= kTwoStepThreshold) {
-            ok = convertTwoSteps(fromCodePage, toCodePage, direct, text, log);
-        } else {
-            ok = convertOneStep(*direct, text, log);
-        }
-    } catch (...) {
-        logError(log, "Character conversion failed (1)");
-        ok = false;
-    }
-    if (!ok && log) log->logInfo("charset convert NOT successful");
-    return ok;
+    return convertStringFrame(
+        *this, fromCodePage, toCodePage, text, log, kTwoStepThreshold,
+        [&] { return directConverter(fromCodePage, toCodePage, nullptr); },
+        [&](MultiLangConverter* direct) { return convertOneStep(*direct, text, log); },
+        [&](MultiLangConverter* direct) {
+            return convertTwoSteps(fromCodePage, toCodePage, direct, text, log);
+        });
 }
 
 bool MultiLangImpl::convertOneStep(MultiLangConverter& converter, StringBuffer& text,
@@ -288,64 +271,25 @@ bool MultiLangImpl::convertTwoSteps(int32_t from, int32_t to, MultiLangConverter
 
 bool MultiLangImpl::toUnicode(int32_t fromCodePage, const void* bytes, uint32_t count,
                               DataBuffer& out, LogBase* log) {
-    const uint32_t original = out.getSize();
-    try {
-        if (fromCodePage == kUnicode) {
-            out.append(bytes, count);
-            return true;
-        }
-        if (fromCodePage == kUtf8 || fromCodePage == kLatin1) {
-            return count == 0 || platformToWide(fromCodePage, bytes, count, out);
-        }
-        std::unique_ptr<MultiLangConverter> converter =
-            unicodeConverter(fromCodePage, kUnicode, log);
-        if (!converter) {
-            logError(log, "Failed to create Unicode coverter");
-            return false;
-        }
-        if (!runConverter(*converter, bytes, count, uint64_t(count) * 4, out)) {
-            logError(log, "Failed to convert to Unicode");
-            logCodePage(log, "fromCodePage", fromCodePage);
-            return false;
-        }
-        return true;
-    } catch (...) {
-        out.shorten(original);
-        logError(log, "Character conversion to Unicode failed");
-        return false;
-    }
+    return toUnicodeFrame(
+        fromCodePage, bytes, count, out, log, platformToWide,
+        [&](const void* b, uint32_t n, DataBuffer& o) {
+            std::unique_ptr<MultiLangConverter> converter = unicodeConverter(fromCodePage, kUnicode, log);
+            if (!converter) return EngineStep::kNoConverter;
+            return runConverter(*converter, b, n, uint64_t(n) * 4, o) ? EngineStep::kDone
+                                                                       : EngineStep::kFailed;
+        });
 }
 
 bool MultiLangImpl::fromUnicode(int32_t toCodePage, const void* bytes, uint32_t count,
                                 DataBuffer& out, LogBase* log) {
-    const uint32_t original = out.getSize();
-    try {
-        if (toCodePage == kUnicode) {
-            out.append(bytes, count);
-            return true;
-        }
-        if (toCodePage == kUtf8 || toCodePage == kLatin1)
-            return wideToCodePage(toCodePage, bytes, count, out, log);
-        // A byte-order mark is no character of the text.
-        const uint8_t* units = static_cast<const uint8_t*>(bytes);
-        if (count >= 2 && units[0] == 0xFF && units[1] == 0xFE) {
-            units += 2;
-            count -= 2;
-        }
-        std::unique_ptr<MultiLangConverter> converter = unicodeConverter(kUnicode, toCodePage, log);
-        if (!converter) {
-            logError(log, "Failed to create Unicode coverter");
-            return false;
-        }
-        if (!runConverter(*converter, units, count, uint64_t(count) * 2, out)) {
-            logError(log, "Failed to convert from Unicode");
-            logCodePage(log, "toCodePage", toCodePage);
-            return false;
-        }
-        return true;
-    } catch (...) {
-        out.shorten(original);
-        logError(log, "Character conversion from Unicode failed");
-        return false;
-    }
+    return fromUnicodeFrame(
+        toCodePage, bytes, count, out, log,
+        [&](int32_t to, const void* b, uint32_t n, DataBuffer& o) { return wideToCodePage(to, b, n, o, log); },
+        [&](const uint8_t* units, uint32_t n, DataBuffer& o) {
+            std::unique_ptr<MultiLangConverter> converter = unicodeConverter(kUnicode, toCodePage, log);
+            if (!converter) return EngineStep::kNoConverter;
+            return runConverter(*converter, units, n, uint64_t(n) * 2, o) ? EngineStep::kDone
+                                                                           : EngineStep::kFailed;
+        });
 }

@@ -172,30 +172,11 @@ IMLangConvertCharset* MultiLangImpl::directConverter(int32_t from, int32_t to, L
 
 bool MultiLangImpl::convertString(int32_t fromCodePage, int32_t toCodePage, StringBuffer& text,
                                   LogBase* log) {
-    if (fromCodePage == toCodePage) return true;
-    const uint32_t size = static_cast<uint32_t>(text.getSize());
-    if (fromCodePage == kUnicode || toCodePage == kUnicode) {
-        DataBuffer result;
-        bool ok = fromCodePage == kUnicode
-                      ? fromUnicode(toCodePage, text.getString(), size, result, log)
-                      : toUnicode(fromCodePage, text.getString(), size, result, log);
-        if (ok) replaceText(text, result.getData(), result.getSize());
-        return ok;
-    }
-    bool ok = false;
-    try {
-        IMLangConvertCharset* direct = directConverter(fromCodePage, toCodePage, nullptr);
-        if (!direct || text.getSize() >= kTwoStepThreshold) {
-            ok = convertTwoSteps(fromCodePage, toCodePage, text, log);
-        } else {
-            ok = convertOneStep(direct, text, log);
-        }
-    } catch (...) {
-        logError(log, "Character conversion failed (1)");
-        ok = false;
-    }
-    if (!ok && log) log->logInfo("charset convert NOT successful");
-    return ok;
+    return convertStringFrame(
+        *this, fromCodePage, toCodePage, text, log, kTwoStepThreshold,
+        [&] { return directConverter(fromCodePage, toCodePage, nullptr); },
+        [&](IMLangConvertCharset* direct) { return convertOneStep(direct, text, log); },
+        [&](IMLangConvertCharset*) { return convertTwoSteps(fromCodePage, toCodePage, text, log); });
 }
 
 bool MultiLangImpl::convertOneStep(IMLangConvertCharset* converter, StringBuffer& text,
@@ -242,88 +223,49 @@ bool MultiLangImpl::convertTwoSteps(int32_t from, int32_t to, StringBuffer& text
 
 bool MultiLangImpl::toUnicode(int32_t fromCodePage, const void* bytes, uint32_t count,
                               DataBuffer& out, LogBase* log) {
-    const uint32_t original = out.getSize();
-    try {
-        if (fromCodePage == kUnicode) {
-            out.append(bytes, count);
-            return true;
-        }
-        if (fromCodePage == kUtf8 || fromCodePage == kLatin1) {
-            return count == 0 || platformToWide(fromCodePage, bytes, count, out);
-        }
-        Releaser<IMLangConvertCharset> converter(
-            unicodeConverter(m_multiLanguage, fromCodePage, kUnicode, log));
-        if (!converter.get()) {
-            logError(log, "Failed to create Unicode coverter");
-            return false;
-        }
-        if (count == 0) return true;
-        // Four bytes (two UTF-16 units) of room for every source byte.
-        const uint64_t units = uint64_t(count) * 2;
-        if (units > UINT_MAX / 2) throw std::bad_alloc();
-        std::unique_ptr<WCHAR[]> area(new WCHAR[units]);
-        std::vector<BYTE> source(static_cast<const BYTE*>(bytes),
-                                 static_cast<const BYTE*>(bytes) + count);
-        UINT sourceSize = count;
-        UINT produced = static_cast<UINT>(units);
-        HRESULT hr = converter.get()->DoConversionToUnicode(reinterpret_cast<CHAR*>(source.data()),
-                                                            &sourceSize, area.get(), &produced);
-        if (hr != S_OK || produced > units) {
-            logError(log, "Failed to convert to Unicode");
-            logCodePage(log, "fromCodePage", fromCodePage);
-            return false;
-        }
-        appendBytes(out, area.get(), uint64_t(produced) * sizeof(WCHAR));
-        return true;
-    } catch (...) {
-        out.shorten(original);
-        logError(log, "Character conversion to Unicode failed");
-        return false;
-    }
+    return toUnicodeFrame(
+        fromCodePage, bytes, count, out, log, platformToWide,
+        [&](const void* b, uint32_t n, DataBuffer& o) {
+            Releaser<IMLangConvertCharset> converter(
+                unicodeConverter(m_multiLanguage, fromCodePage, kUnicode, log));
+            if (!converter.get()) return EngineStep::kNoConverter;
+            if (n == 0) return EngineStep::kDone;
+            // Four bytes (two UTF-16 units) of room for every source byte.
+            const uint64_t units = uint64_t(n) * 2;
+            if (units > UINT_MAX / 2) throw std::bad_alloc();
+            std::unique_ptr<WCHAR[]> area(new WCHAR[units]);
+            std::vector<BYTE> source(static_cast<const BYTE*>(b), static_cast<const BYTE*>(b) + n);
+            UINT sourceSize = n;
+            UINT produced = static_cast<UINT>(units);
+            HRESULT hr = converter.get()->DoConversionToUnicode(reinterpret_cast<CHAR*>(source.data()),
+                                                                &sourceSize, area.get(), &produced);
+            if (hr != S_OK || produced > units) return EngineStep::kFailed;
+            appendBytes(o, area.get(), uint64_t(produced) * sizeof(WCHAR));
+            return EngineStep::kDone;
+        });
 }
 
 bool MultiLangImpl::fromUnicode(int32_t toCodePage, const void* bytes, uint32_t count,
                                 DataBuffer& out, LogBase* log) {
-    const uint32_t original = out.getSize();
-    try {
-        if (toCodePage == kUnicode) {
-            out.append(bytes, count);
-            return true;
-        }
-        if (toCodePage == kUtf8 || toCodePage == kLatin1)
-            return wideToCodePage(toCodePage, bytes, count, out, log);
-        // A byte-order mark is no character of the text.
-        const uint8_t* start = static_cast<const uint8_t*>(bytes);
-        if (count >= 2 && start[0] == 0xFF && start[1] == 0xFE) {
-            start += 2;
-            count -= 2;
-        }
-        Releaser<IMLangConvertCharset> converter(
-            unicodeConverter(m_multiLanguage, kUnicode, toCodePage, log));
-        if (!converter.get()) {
-            logError(log, "Failed to create Unicode coverter");
-            return false;
-        }
-        std::vector<WCHAR> units = unitsOf(start, count);
-        if (units.empty()) return true;
-        // Two bytes of room for every source byte.
-        const uint64_t areaSize = uint64_t(count) * 2;
-        if (areaSize > UINT_MAX) throw std::bad_alloc();
-        std::unique_ptr<CHAR[]> area(new CHAR[areaSize]);
-        UINT sourceSize = static_cast<UINT>(units.size());
-        UINT produced = static_cast<UINT>(areaSize);
-        HRESULT hr = converter.get()->DoConversionFromUnicode(units.data(), &sourceSize, area.get(),
-                                                              &produced);
-        if (hr != S_OK || produced > areaSize) {
-            logError(log, "Failed to convert from Unicode");
-            logCodePage(log, "toCodePage", toCodePage);
-            return false;
-        }
-        appendBytes(out, area.get(), produced);
-        return true;
-    } catch (...) {
-        out.shorten(original);
-        logError(log, "Character conversion from Unicode failed");
-        return false;
-    }
+    return fromUnicodeFrame(
+        toCodePage, bytes, count, out, log,
+        [&](int32_t to, const void* b, uint32_t n, DataBuffer& o) { return wideToCodePage(to, b, n, o, log); },
+        [&](const uint8_t* start, uint32_t n, DataBuffer& o) {
+            Releaser<IMLangConvertCharset> converter(
+                unicodeConverter(m_multiLanguage, kUnicode, toCodePage, log));
+            if (!converter.get()) return EngineStep::kNoConverter;
+            std::vector<WCHAR> units = unitsOf(start, n);
+            if (units.empty()) return EngineStep::kDone;
+            // Two bytes of room for every source byte.
+            const uint64_t areaSize = uint64_t(n) * 2;
+            if (areaSize > UINT_MAX) throw std::bad_alloc();
+            std::unique_ptr<CHAR[]> area(new CHAR[areaSize]);
+            UINT sourceSize = static_cast<UINT>(units.size());
+            UINT produced = static_cast<UINT>(areaSize);
+            HRESULT hr = converter.get()->DoConversionFromUnicode(units.data(), &sourceSize, area.get(),
+                                                                  &produced);
+            if (hr != S_OK || produced > areaSize) return EngineStep::kFailed;
+            appendBytes(o, area.get(), produced);
+            return EngineStep::kDone;
+        });
 }

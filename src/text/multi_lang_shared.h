@@ -1,7 +1,9 @@
 // The engine-independent helpers of MultiLangImpl, shared by the ICU/iconv
 // engine and the MLang engine: logging with a code page, the per-thread work
 // area of the one-step path, replacing a buffer's bytes without losing them
-// on failure, and the no-break-space pass before UTF-8 to Shift-JIS.
+// on failure, the no-break-space pass before UTF-8 to Shift-JIS, and the
+// frames of convertString, toUnicode and fromUnicode around each engine's
+// own conversion steps.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "data/data_buffer.h"
 #include "log/log_base.h"
 #include "text/string_buffer.h"
 
@@ -68,6 +71,108 @@ inline void spaceNoBreakSpaces(int32_t from, int32_t to, const uint8_t*& input, 
     }
     input = spaced.data();
     n = spaced.size();
+}
+
+// What an engine's step to or from UTF-16 came to.
+enum class EngineStep { kNoConverter, kFailed, kDone };
+
+// True for a done step; else logs why it failed (failed, then the code page
+// under keyword, when the conversion itself failed).
+inline bool stepSucceeded(EngineStep step, LogBase* log, const char* failed, const char* keyword,
+                          int32_t codePage) {
+    if (step == EngineStep::kDone) return true;
+    if (step == EngineStep::kNoConverter) {
+        logError(log, "Failed to create Unicode coverter");
+    } else {
+        logError(log, failed);
+        logCodePage(log, keyword, codePage);
+    }
+    return false;
+}
+
+// toUnicode: UTF-16 passes through, UTF-8 and Latin-1 go through the platform
+// (platformToWide(from, bytes, count, out)), any other code page through the
+// engine (engineToWide(bytes, count, out)). Out keeps its earlier bytes if
+// memory runs out.
+template <class PlatformToWide, class EngineToWide>
+bool toUnicodeFrame(int32_t from, const void* bytes, uint32_t count, DataBuffer& out, LogBase* log,
+                    PlatformToWide platformToWide, EngineToWide engineToWide) {
+    const uint32_t original = out.getSize();
+    try {
+        if (from == kUnicode) {
+            out.append(bytes, count);
+            return true;
+        }
+        if (from == kUtf8 || from == kLatin1) return count == 0 || platformToWide(from, bytes, count, out);
+        return stepSucceeded(engineToWide(bytes, count, out), log, "Failed to convert to Unicode",
+                             "fromCodePage", from);
+    } catch (...) {
+        out.shorten(original);
+        logError(log, "Character conversion to Unicode failed");
+        return false;
+    }
+}
+
+// fromUnicode: UTF-16 passes through, UTF-8 and Latin-1 go through the
+// platform (wideToCodePage(to, bytes, count, out)), any other code page
+// through the engine (engineFromWide(units, count, out)) after a leading
+// byte-order mark, which is no character of the text, is dropped.
+template <class WideToCodePage, class EngineFromWide>
+bool fromUnicodeFrame(int32_t to, const void* bytes, uint32_t count, DataBuffer& out, LogBase* log,
+                      WideToCodePage wideToCodePage, EngineFromWide engineFromWide) {
+    const uint32_t original = out.getSize();
+    try {
+        if (to == kUnicode) {
+            out.append(bytes, count);
+            return true;
+        }
+        if (to == kUtf8 || to == kLatin1) return wideToCodePage(to, bytes, count, out);
+        const uint8_t* units = static_cast<const uint8_t*>(bytes);
+        if (count >= 2 && units[0] == 0xFF && units[1] == 0xFE) {
+            units += 2;
+            count -= 2;
+        }
+        return stepSucceeded(engineFromWide(units, count, out), log, "Failed to convert from Unicode",
+                             "toCodePage", to);
+    } catch (...) {
+        out.shorten(original);
+        logError(log, "Character conversion from Unicode failed");
+        return false;
+    }
+}
+
+// convertString: nothing to do between equal code pages; with UTF-16 on
+// either side through the engine's fromUnicode/toUnicode; else through the
+// cached direct converter (findDirect()) in one step (oneStep(direct)) below
+// twoStepThreshold bytes, or in two steps through UTF-16 (twoSteps(direct))
+// from there on or when there is no direct converter.
+template <class Engine, class FindDirect, class OneStep, class TwoSteps>
+bool convertStringFrame(Engine& engine, int32_t from, int32_t to, StringBuffer& text, LogBase* log,
+                        int32_t twoStepThreshold, FindDirect findDirect, OneStep oneStep,
+                        TwoSteps twoSteps) {
+    if (from == to) return true;
+    const uint32_t size = static_cast<uint32_t>(text.getSize());
+    if (from == kUnicode || to == kUnicode) {
+        DataBuffer result;
+        bool ok = from == kUnicode ? engine.fromUnicode(to, text.getString(), size, result, log)
+                                   : engine.toUnicode(from, text.getString(), size, result, log);
+        if (ok) replaceText(text, result.getData(), result.getSize());
+        return ok;
+    }
+    bool ok = false;
+    try {
+        auto* direct = findDirect();
+        if (!direct || text.getSize() >= twoStepThreshold) {
+            ok = twoSteps(direct);
+        } else {
+            ok = oneStep(direct);
+        }
+    } catch (...) {
+        logError(log, "Character conversion failed (1)");
+        ok = false;
+    }
+    if (!ok && log) log->logInfo("charset convert NOT successful");
+    return ok;
 }
 
 }  // namespace multi_lang_shared
