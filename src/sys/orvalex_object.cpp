@@ -7,4 +7,6 @@ namespace {
 std::atomic<uint32_t> g_nextObjectSerial{100};
 }  // namespace
 
-OrvalexObject::OrvalexObject() : m_serial(g_nextObjectSerial.fetch_add(1, std::memory_order_relaxed)) {}
+std::atomic<uint32_t>& OrvalexObject::serialCounter() { return g_nextObjectSerial; }
+
+OrvalexObject::OrvalexObject() : m_serial(nextSerial()) {}

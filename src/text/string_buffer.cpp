@@ -132,8 +132,8 @@ StringBuffer::StringBuffer(int32_t capacity)
     m_growthIncrement = capacity;
 }
 
-StringBuffer::StringBuffer(char* block, const void* bytes, int32_t n)
-    : m_data(block), m_capacity(n + 1), m_length(n), m_growthIncrement(200), m_blockInline(true) {
+StringBuffer::StringBuffer(char* block, const void* bytes, int32_t n, uint32_t serial)
+    : OrvalexObject(serial), m_data(block), m_capacity(n + 1), m_length(n), m_growthIncrement(200), m_blockInline(true) {
     if (n > 0) std::memcpy(m_data, bytes, static_cast<size_t>(n));
     m_data[n] = 0;
 }
@@ -142,23 +142,24 @@ namespace {
 // A buffer allocated in one block with its first bytes (see createSized).
 class OneBlockStringBuffer final : public StringBuffer {
 public:
-    OneBlockStringBuffer(char* block, const void* bytes, int32_t n) : StringBuffer(block, bytes, n) {}
+    OneBlockStringBuffer(char* block, const void* bytes, int32_t n, uint32_t serial)
+        : StringBuffer(block, bytes, n, serial) {}
     static void operator delete(void* p) { ::operator delete(p); }
 };
 }  // namespace
 
-StringBuffer* StringBuffer::createSized(const void* bytes, int32_t n) {
+StringBuffer* StringBuffer::createSized(const void* bytes, int32_t n, uint32_t serial) {
     if (n < 0 || !bytes) n = 0;
     if (n == INT32_MAX) throw std::bad_alloc();
     void* memory = ::operator new(sizeof(OneBlockStringBuffer) + static_cast<size_t>(n) + 1);
     char* block = static_cast<char*>(memory) + sizeof(OneBlockStringBuffer);
-    return ::new (memory) OneBlockStringBuffer(block, bytes, n);
+    return ::new (memory) OneBlockStringBuffer(block, bytes, n, serial);
 }
 
-StringBuffer* StringBuffer::placeSized(void* memory, const void* bytes, int32_t n) {
+StringBuffer* StringBuffer::placeSized(void* memory, const void* bytes, int32_t n, uint32_t serial) {
     if (n < 0 || !bytes) n = 0;
     char* block = static_cast<char*>(memory) + sizeof(StringBuffer);
-    return ::new (memory) StringBuffer(block, bytes, n);
+    return ::new (memory) StringBuffer(block, bytes, n, serial);
 }
 
 void StringBuffer::releaseOwnBlock() {

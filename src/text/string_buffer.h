@@ -36,11 +36,16 @@ public:
     // makes it (capacity n + 1, growth increment 200), but allocated in one
     // block together with its bytes. Once it grows, its bytes move to a block
     // of their own like any other buffer's.
-    static StringBuffer* createSized(const void* bytes, int32_t n);
+    static StringBuffer* createSized(const void* bytes, int32_t n) { return createSized(bytes, n, nextSerial()); }
+    // With a serial number the caller took from serialCounter().
+    static StringBuffer* createSized(const void* bytes, int32_t n, uint32_t serial);
     // The same, built in memory the caller owns: sizeof(StringBuffer) + n + 1
     // bytes, aligned for the object. The caller destroys it in place (it is
     // never deleted) and frees the memory afterwards.
-    static StringBuffer* placeSized(void* memory, const void* bytes, int32_t n);
+    static StringBuffer* placeSized(void* memory, const void* bytes, int32_t n) {
+        return placeSized(memory, bytes, n, nextSerial());
+    }
+    static StringBuffer* placeSized(void* memory, const void* bytes, int32_t n, uint32_t serial);
 
     const char* getString() const { return m_data; }
     char* data() { return m_data; }
@@ -117,7 +122,7 @@ public:
 protected:
     // Holds a copy of the n bytes in block, capacity n + 1 bytes that the
     // buffer does not own (it follows the object in the same allocation).
-    StringBuffer(char* block, const void* bytes, int32_t n);
+    StringBuffer(char* block, const void* bytes, int32_t n, uint32_t serial);
 
 private:
     void growFor(int64_t n, bool terminated, bool adjustIncrement);

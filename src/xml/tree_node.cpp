@@ -88,6 +88,14 @@ int64_t TreeNode::liveNodeCount() {
     return sum;
 }
 
+std::atomic<uint32_t>& TreeNode::serialCounter() { return g_nextNodeSerial; }
+
+TreeNode::TreeNode(const char* tag, SerialSource& serials)
+    : OrvalexObject(serials.objects.take()), m_serial(serials.nodes.take()), m_root(this) {
+    if (tag && *tag) m_tag = CommonStrings::instance().intern(tag);
+    countLive(1);
+}
+
 TreeNode::TreeNode(const char* tag, const char* content)
     : m_serial(g_nextNodeSerial.fetch_add(1, std::memory_order_relaxed)), m_root(this) {
     if (tag && *tag) m_tag = CommonStrings::instance().intern(tag);
@@ -102,8 +110,8 @@ TreeNode::TreeNode(const char* tag, const char* content)
     countLive(1);
 }
 
-TreeNode::TreeNode(PooledTag tag)
-    : m_tag(tag.own), m_serial(g_nextNodeSerial.fetch_add(1, std::memory_order_relaxed)), m_root(this) {
+TreeNode::TreeNode(PooledTag tag, SerialSource& serials)
+    : OrvalexObject(serials.objects.take()), m_tag(tag.own), m_serial(serials.nodes.take()), m_root(this) {
     countLive(1);
 }
 
@@ -118,16 +126,17 @@ constexpr size_t roundUp8(size_t n) { return (n + 7) & ~static_cast<size_t>(7); 
 }  // namespace
 
 TreeNode* TreeNode::createParsed(PooledTag tag, const int32_t* attrLengths, int32_t attrCount, const char* attrText,
-                                 int32_t attrTextLength, const char* bytes, int32_t n) {
+                                 int32_t attrTextLength, const char* bytes, int32_t n, SerialSource& serials) {
     // Layout: the node, the attribute set with its block, the content with its bytes.
     size_t attrBytes = attrCount > 0 ? roundUp8(AttributeSet::sizeFor(attrCount, attrTextLength)) : 0;
     bool contentInline = n > 0 && n <= kInlineContentLimit;
     size_t contentBytes = contentInline ? sizeof(StringBuffer) + static_cast<size_t>(n) + 1 : 0;
-    std::unique_ptr<StringBuffer> longContent(n > kInlineContentLimit ? StringBuffer::createSized(bytes, n) : nullptr);
+    std::unique_ptr<StringBuffer> longContent(
+        n > kInlineContentLimit ? StringBuffer::createSized(bytes, n, serials.objects.take()) : nullptr);
     char* memory = static_cast<char*>(::operator new(sizeof(TreeNode) + attrBytes + contentBytes));
     TreeNode* node;
     try {
-        node = ::new (memory) TreeNode(tag);
+        node = ::new (memory) TreeNode(tag, serials);
     } catch (...) {
         ::operator delete(memory);
         throw;
@@ -138,7 +147,7 @@ TreeNode* TreeNode::createParsed(PooledTag tag, const int32_t* attrLengths, int3
         node->m_attributesInline = 1;
     }
     if (contentInline) {
-        node->m_content = StringBuffer::placeSized(after + attrBytes, bytes, n);
+        node->m_content = StringBuffer::placeSized(after + attrBytes, bytes, n, serials.objects.take());
         node->m_contentInline = 1;
     } else {
         node->m_content = longContent.release();

@@ -14,6 +14,7 @@
 
 #include "sys/ext_ptr_array.h"
 #include "sys/orvalex_object.h"
+#include "sys/serial_run.h"
 
 class AttributeSet;
 class StringBuffer;
@@ -22,17 +23,27 @@ class TreeNode : public OrvalexObject {
 public:
     // A non-empty tag is interned; a non-empty content is copied.
     TreeNode(const char* tag, const char* content);
+    // Serial numbers for many nodes made in a row (the parser): object and
+    // node serials in the order the nodes are made, without a locked add each.
+    struct SerialSource {
+        SerialRun objects{OrvalexObject::serialCounter()};
+        SerialRun nodes{TreeNode::serialCounter()};
+    };
+    // As TreeNode(tag, nullptr), with serial numbers from serials.
+    TreeNode(const char* tag, SerialSource& serials);
     // Takes a tag that is already a registry copy with one use counted for
     // this node (the parser interns each distinct tag once per parse).
     struct PooledTag {
         const char* own;
     };
-    explicit TreeNode(PooledTag tag);
+    TreeNode(PooledTag tag, SerialSource& serials);
     // A node as TreeNode(tag) with attrCount attributes (AttributeSet::
     // createFrom's arguments) and a content of the n bytes (none when n is
     // 0), made in one allocation with the node (a long text apart).
     static TreeNode* createParsed(PooledTag tag, const int32_t* attrLengths, int32_t attrCount, const char* attrText,
-                                  int32_t attrTextLength, const char* bytes, int32_t n);
+                                  int32_t attrTextLength, const char* bytes, int32_t n, SerialSource& serials);
+    // The process-wide counter of node serial numbers.
+    static std::atomic<uint32_t>& serialCounter();
     ~TreeNode() override;
     // Nodes may carry their content in their own allocation: freed unsized.
     static void operator delete(void* p) { ::operator delete(p); }

@@ -247,6 +247,7 @@ private:
     std::vector<int32_t> m_attrLengths;
     std::string m_attrText;
     TagCache m_tags;
+    TreeNode::SerialSource m_serials;
 };
 
 TreeNode* XmlParser::run() {
@@ -296,7 +297,7 @@ void XmlParser::addTextRun(const char* bytes, int32_t n) {
     StringBuffer* content = m_current->contentIfAny();
     if (!content) {
         // The commonest case: one run, stored in a buffer of its size.
-        content = StringBuffer::createSized(bytes, n);
+        content = StringBuffer::createSized(bytes, n, m_serials.objects.take());
         m_current->adoptContent(content);
         int32_t decoded = decodeReferences(content->data(), n);
         if (decoded != n) content->setLength(decoded);
@@ -358,7 +359,7 @@ void XmlParser::readDeclaration() {
     m_engine.captureUntilAny(kDeclNameStop, m_name);
     m_engine.skipWhitespace();
     m_engine.skipIf('/');
-    TreeNode* declaration = new TreeNode(m_name.getString(), nullptr);
+    TreeNode* declaration = new TreeNode(m_name.getString(), m_serials);
     delete m_pendingDeclaration;
     m_pendingDeclaration = declaration;
     m_engine.skipWhitespace();
@@ -429,7 +430,8 @@ bool XmlParser::readStartTag() {
     TreeNode* made = nullptr;
     try {
         made = TreeNode::createParsed(tag, m_attrLengths.data(), static_cast<int32_t>(m_attrLengths.size() / 2),
-                                      m_attrText.data(), static_cast<int32_t>(m_attrText.size()), text, textLen);
+                                      m_attrText.data(), static_cast<int32_t>(m_attrText.size()), text, textLen,
+                                      m_serials);
     } catch (...) {
         if (tag.own) m_tags.dropUse(tag.own);
         throw;
