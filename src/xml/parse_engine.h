@@ -71,6 +71,12 @@ public:
     // True when the text offset bytes on begins with literal, ASCII
     // case-insensitive.
     bool startsWithNoCase(const char* literal, int32_t n, int32_t offset = 0) const;
+    // The text as a cursor for scanning loops that keep it in a register:
+    // the byte at the position, the end of the text (its NUL), and moving
+    // the position to a cursor (between the two).
+    const unsigned char* cursor() const { return m_bytes + m_pos; }
+    const unsigned char* endOfText() const { return m_bytes + m_end; }
+    void moveTo(const unsigned char* at) { m_pos = static_cast<int32_t>(at - m_bytes); }
     // The bytes from offset start to the position (start <= position).
     const char* bytesAt(int32_t start) const {
         return reinterpret_cast<const char*>(m_bytes) + start;

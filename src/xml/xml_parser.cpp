@@ -8,17 +8,13 @@
 #include "sys/common_strings.h"
 #include "xml/attribute_set.h"
 #include "xml/geometric_append.h"
+#include "xml/markup_scan.h"
 #include "xml/parse_engine.h"
 #include "xml/progress_monitor.h"
 #include "xml/tree_node.h"
 
 namespace {
 // Where names and values end (the end of the text always ends them).
-constexpr ByteSet kTagNameStop{" \t\r\n/>", true};
-constexpr ByteSet kAttrNameStop{" \t\r\n=/>", true};
-constexpr ByteSet kDoubleQuotedStop{"\">", true};
-constexpr ByteSet kSingleQuotedStop{"'>", true};
-constexpr ByteSet kUnquotedStop{"\"'>", true};
 constexpr ByteSet kDeclNameStop{" \t\r\n/>", true};
 constexpr ByteSet kDeclAttrNameStop{" \t\r\n=?>", true};
 constexpr ByteSet kDeclValueStop{"\"'\r\n>", true};
@@ -41,14 +37,38 @@ inline bool containsInShort(const char* bytes, int32_t n, char c) {
     return false;
 }
 
-constexpr ByteSet kNameDropped{"\"'<", false};
-
-inline bool containsAnyOf(const ByteSet& set, const char* bytes, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        if (set.has(static_cast<unsigned char>(bytes[i]))) return true;
+// A growable array for per-element scratch data: keeps its storage from
+// element to element and leaves what it hands out uninitialised.
+template <typename T>
+class Scratch {
+public:
+    void clear() { m_size = 0; }
+    // Room for n more, at the end; the caller fills it.
+    T* extend(size_t n) {
+        if (m_size + n > m_capacity) grow(m_size + n);
+        T* at = m_data.get() + m_size;
+        m_size += n;
+        return at;
     }
-    return false;
-}
+    void truncate(size_t n) { m_size = n; }
+    const T* data() const { return m_data.get(); }
+    T* data() { return m_data.get(); }
+    size_t size() const { return m_size; }
+
+private:
+    void grow(size_t needed) {
+        size_t capacity = m_capacity * 2 > needed ? m_capacity * 2 : needed;
+        if (capacity < 64) capacity = 64;
+        std::unique_ptr<T[]> fresh(new T[capacity]);
+        if (m_size) std::memcpy(fresh.get(), m_data.get(), m_size * sizeof(T));
+        m_data = std::move(fresh);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<T[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
 
 // Decodes &lt; &gt; &quot; and &amp; in place, one level only (&amp;lt;
 // gives &lt;); returns the new length. No reference overlaps another and
@@ -221,9 +241,10 @@ private:
     void readDeclaration();
     void readEndTag();
     bool readStartTag();
-    // Reads the start tag's attributes into m_attrLengths and m_attrText.
-    void readAttributes(bool& empty);
-    bool readRun(const char** text, int32_t* n);
+    // Reads the start tag's attributes, from p, into m_attrLengths and
+    // m_attrText; returns where it stopped (at the '>' or the end).
+    const unsigned char* readAttributes(const unsigned char* p, bool& empty);
+    bool readRun(const char** text, int32_t* n, bool* hasReference);
     void addTextRun(const char* bytes, int32_t n);
     void close(TreeNode* element);
     void becomeRoot(TreeNode* top);
@@ -244,8 +265,8 @@ private:
     StringBuffer m_attrValue;
     // The attributes of the start tag being read: two lengths per attribute
     // and the bytes of names and values, made into the node's set at once.
-    std::vector<int32_t> m_attrLengths;
-    std::string m_attrText;
+    Scratch<int32_t> m_attrLengths;
+    Scratch<char> m_attrText;
     TagCache m_tags;
     TreeNode::SerialSource m_serials;
 };
@@ -284,7 +305,8 @@ TreeNode* XmlParser::run() {
 void XmlParser::readText() {
     const char* text;
     int32_t n;
-    if (!readRun(&text, &n)) {
+    bool hasReference;
+    if (!readRun(&text, &n, &hasReference)) {
         readCdata();
         return;
     }
@@ -392,21 +414,31 @@ void XmlParser::readDeclaration() {
 // The name in an end tag is not looked at: it closes the open element.
 void XmlParser::readEndTag() {
     if (m_monitor) m_monitor->setPosition(static_cast<uint32_t>(m_engine.position()));
-    if (m_engine.seekEither('>', '<')) {
-        m_engine.advance(1);
-    } else if (m_log) {
-        m_log->logError("Error in closing tag");
-        if (m_current) m_log->logData("error_tag", m_current->getTag());
+    const unsigned char* end = m_engine.endOfText();
+    const unsigned char* p = markup::findEither(m_engine.cursor(), end, '>', '<');
+    if (p == end || *p == '>') {
+        m_engine.moveTo(p < end ? p + 1 : p);
+    } else {
+        m_engine.moveTo(p);
+        if (m_log) {
+            m_log->logError("Error in closing tag");
+            if (m_current) m_log->logData("error_tag", m_current->getTag());
+        }
     }
     if (m_current) close(m_current);
 }
 
 bool XmlParser::readStartTag() {
-    int32_t start = m_engine.position();
-    m_engine.scanUntilAny(kTagNameStop);
-    if (m_engine.atEnd()) return false;
-    const char* name = m_engine.bytesAt(start);
-    int32_t nameLen = m_engine.position() - start;
+    using namespace markup;
+    const unsigned char* p = m_engine.cursor();
+    const unsigned char* nameStart = p;
+    p = scanTo(p, kEndsTagName);
+    if (*p == 0) {
+        m_engine.moveTo(p);
+        return false;
+    }
+    const char* name = reinterpret_cast<const char*>(nameStart);
+    int32_t nameLen = static_cast<int32_t>(p - nameStart);
     if (containsInShort(name, nameLen, '<')) {
         m_name.clear();
         m_name.appendBytes(name, nameLen);
@@ -414,17 +446,22 @@ bool XmlParser::readStartTag() {
         name = m_name.getString();
         nameLen = m_name.getSize();
     }
-    m_engine.skipWhitespace();
-    bool empty = m_engine.skipIf('/');
-    m_engine.skipWhitespace();
-    readAttributes(empty);
-    m_engine.advance(1);
+    p = skipSpace(p);
+    bool empty = false;
+    if (*p == '/') {
+        empty = true;
+        p = skipSpace(p + 1);
+    }
+    p = readAttributes(p, empty);
+    if (*p) ++p;  // the '>'
+    m_engine.moveTo(p);
 
     // The element's first text run is read here rather than by the next round
     // of the main loop, so that a short one is made with the node, in one block.
     const char* text = nullptr;
     int32_t textLen = 0;
-    if (!empty) m_textRead = readRun(&text, &textLen);
+    bool textHasReference = false;
+    if (!empty) m_textRead = readRun(&text, &textLen, &textHasReference);
 
     TreeNode::PooledTag tag{nameLen > 0 ? m_tags.take(name, nameLen) : nullptr};
     TreeNode* made = nullptr;
@@ -437,7 +474,7 @@ bool XmlParser::readStartTag() {
         throw;
     }
     std::unique_ptr<TreeNode> fresh(made);
-    if (textLen > 0) {
+    if (textHasReference) {
         StringBuffer* content = fresh->contentIfAny();
         int32_t decoded = decodeReferences(content->data(), textLen);
         if (decoded != textLen) content->setLength(decoded);
@@ -461,30 +498,34 @@ bool XmlParser::readStartTag() {
 
 // Skips whitespace; false when a CDATA section follows (the position is at
 // it); else the run up to the next '<' with its trailing whitespace removed,
-// and the position past that '<'.
-bool XmlParser::readRun(const char** text, int32_t* n) {
-    m_engine.skipWhitespace();
-    if (m_engine.peek() == '<' && m_engine.startsWith("<![CDATA[", 9)) return false;
-    int32_t start = m_engine.position();
-    m_engine.skipTo('<');
-    int32_t end = m_engine.position();
-    const char* bytes = m_engine.bytesAt(0);
-    while (end > start && isWhitespace(static_cast<unsigned char>(bytes[end - 1]))) --end;
-    m_engine.advance(1);
-    *text = bytes + start;
-    *n = end - start;
+// whether it holds an '&', and the position past that '<'.
+bool XmlParser::readRun(const char** text, int32_t* n, bool* hasReference) {
+    const unsigned char* p = markup::skipSpace(m_engine.cursor());
+    const unsigned char* end = m_engine.endOfText();
+    if (*p == '<' && end - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
+        m_engine.moveTo(p);
+        return false;
+    }
+    const unsigned char* start = p;
+    p = markup::findMarkup(p, end, hasReference);
+    const unsigned char* last = p;
+    while (last > start && isWhitespace(last[-1])) --last;
+    m_engine.moveTo(p < end ? p + 1 : p);
+    *text = reinterpret_cast<const char*>(start);
+    *n = static_cast<int32_t>(last - start);
     return true;
 }
 
-void XmlParser::readAttributes(bool& empty) {
+const unsigned char* XmlParser::readAttributes(const unsigned char* p, bool& empty) {
+    using namespace markup;
     m_attrLengths.clear();
     m_attrText.clear();
-    while (!m_engine.atEnd() && m_engine.peek() != '>') {
-        int32_t start = m_engine.position();
-        m_engine.scanUntilAny(kAttrNameStop);
-        const char* name = m_engine.bytesAt(start);
-        int32_t nameLen = m_engine.position() - start;
-        if (containsAnyOf(kNameDropped, name, nameLen)) {
+    while (*p && *p != '>') {
+        const unsigned char* nameStart = p;
+        p = scanTo(p, kEndsAttrName);
+        const char* name = reinterpret_cast<const char*>(nameStart);
+        int32_t nameLen = static_cast<int32_t>(p - nameStart);
+        if (anyOf(nameStart, p, kDroppedFromName)) {
             m_attrName.clear();
             m_attrName.appendBytes(name, nameLen);
             m_attrName.removeChar('"');
@@ -493,43 +534,46 @@ void XmlParser::readAttributes(bool& empty) {
             name = m_attrName.getString();
             nameLen = m_attrName.getSize();
         }
-        m_engine.skipWhitespace();
+        p = skipSpace(p);
 
-        const char* value = "";
+        const unsigned char* value = p;
         int32_t valueLen = 0;
-        if (m_engine.skipIf('=')) {
-            m_engine.skipWhitespace();
-            unsigned char quote = m_engine.peek();
-            if (quote == '"' || quote == '\'') m_engine.advance(1);
-            const ByteSet& stop = quote == '"'    ? kDoubleQuotedStop
-                                  : quote == '\'' ? kSingleQuotedStop
-                                                  : kUnquotedStop;
-            start = m_engine.position();
-            m_engine.scanUntilAny(stop);
-            value = m_engine.bytesAt(start);
-            valueLen = m_engine.position() - start;
-            unsigned char after = m_engine.peek();
-            if (after == '"' || after == '\'') m_engine.advance(1);
+        bool hasReference = false;
+        if (*p == '=') {
+            p = skipSpace(p + 1);
+            const unsigned char quote = *p;
+            const uint8_t stop = quote == '"' ? kEndsDoubleQuoted : quote == '\'' ? kEndsSingleQuoted : kEndsUnquoted;
+            if (quote == '"' || quote == '\'') ++p;
+            value = p;
+            p = scanTo(p, stop | kAmpersand);
+            if (*p == '&') {
+                hasReference = true;
+                p = scanTo(p, stop);
+            }
+            valueLen = static_cast<int32_t>(p - value);
+            if (*p == '"' || *p == '\'') ++p;
         }
         if (nameLen > 0) {
-            size_t at = m_attrText.size();
-            m_attrText.resize(at + static_cast<size_t>(nameLen) + static_cast<size_t>(valueLen));
-            std::memcpy(&m_attrText[at], name, static_cast<size_t>(nameLen));
-            if (valueLen > 0) std::memcpy(&m_attrText[at + static_cast<size_t>(nameLen)], value, static_cast<size_t>(valueLen));
-            if (containsInShort(value, valueLen, '&')) {
-                valueLen = decodeReferences(&m_attrText[at + static_cast<size_t>(nameLen)], valueLen);
-                m_attrText.resize(at + static_cast<size_t>(nameLen) + static_cast<size_t>(valueLen));
+            char* at = m_attrText.extend(static_cast<size_t>(nameLen) + static_cast<size_t>(valueLen));
+            std::memcpy(at, name, static_cast<size_t>(nameLen));
+            if (valueLen > 0) std::memcpy(at + nameLen, value, static_cast<size_t>(valueLen));
+            if (hasReference) {
+                int32_t decoded = decodeReferences(at + nameLen, valueLen);
+                m_attrText.truncate(m_attrText.size() - static_cast<size_t>(valueLen - decoded));
+                valueLen = decoded;
             }
-            m_attrLengths.push_back(nameLen);
-            m_attrLengths.push_back(valueLen);
+            int32_t* lengths = m_attrLengths.extend(2);
+            lengths[0] = nameLen;
+            lengths[1] = valueLen;
         }
 
-        m_engine.skipWhitespace();
-        if (m_engine.skipIf('/')) {
+        p = skipSpace(p);
+        if (*p == '/') {
             empty = true;
-            m_engine.skipWhitespace();
+            p = skipSpace(p + 1);
         }
     }
+    return p;
 }
 
 // Closing an element opens its parent again; a top-level element becomes the

@@ -1,0 +1,93 @@
+// Scanning helpers for the parser's hot paths: a cursor over NUL-terminated
+// text (the parse engine's text ends at its first NUL) and one table of byte
+// classes, so that each step costs one lookup per byte and keeps the cursor
+// in a register.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace markup {
+
+enum ByteClass : uint8_t {
+    kEndsTagName = 1,        // whitespace, '/', '>', NUL
+    kEndsAttrName = 2,       // whitespace, '=', '/', '>', NUL
+    kEndsDoubleQuoted = 4,   // '"', '>', NUL
+    kEndsSingleQuoted = 8,   // '\'', '>', NUL
+    kEndsUnquoted = 16,      // '"', '\'', '>', NUL
+    kSpace = 32,             // space, TAB, CR, LF
+    kDroppedFromName = 64,   // '"', '\'', '<'
+    kAmpersand = 128,        // '&'
+};
+
+struct ByteClasses {
+    uint8_t of[256];
+    constexpr ByteClasses() : of{} {
+        const char* spaces = " \t\r\n";
+        for (const char* s = spaces; *s; ++s) {
+            of[static_cast<unsigned char>(*s)] |= kEndsTagName | kEndsAttrName | kSpace;
+        }
+        of[0] |= kEndsTagName | kEndsAttrName | kEndsDoubleQuoted | kEndsSingleQuoted | kEndsUnquoted;
+        of['/'] |= kEndsTagName | kEndsAttrName;
+        of['>'] |= kEndsTagName | kEndsAttrName | kEndsDoubleQuoted | kEndsSingleQuoted | kEndsUnquoted;
+        of['='] |= kEndsAttrName;
+        of['"'] |= kEndsDoubleQuoted | kEndsUnquoted | kDroppedFromName;
+        of['\''] |= kEndsSingleQuoted | kEndsUnquoted | kDroppedFromName;
+        of['<'] |= kDroppedFromName;
+        of['&'] |= kAmpersand;
+    }
+};
+inline constexpr ByteClasses kClasses{};
+
+inline bool is(unsigned char c, uint8_t classes) { return (kClasses.of[c] & classes) != 0; }
+
+// Past any whitespace (most calls find none: one compare).
+inline const unsigned char* skipSpace(const unsigned char* p) {
+    while (*p <= ' ' && is(*p, kSpace)) ++p;
+    return p;
+}
+
+// To the first byte of one of the classes (each class includes NUL or the
+// caller knows one comes).
+inline const unsigned char* scanTo(const unsigned char* p, uint8_t classes) {
+    while (!is(*p, classes)) ++p;
+    return p;
+}
+
+inline bool anyOf(const unsigned char* p, const unsigned char* end, uint8_t classes) {
+    for (; p < end; ++p) {
+        if (is(*p, classes)) return true;
+    }
+    return false;
+}
+
+// The first a or b in [p, end), or end.
+inline const unsigned char* findEither(const unsigned char* p, const unsigned char* end, unsigned char a,
+                                       unsigned char b) {
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+    const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hit = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)));
+        if (hit != 0) return p + __builtin_ctz(static_cast<unsigned>(hit));
+    }
+#endif
+    while (p < end && *p != a && *p != b) ++p;
+    return p;
+}
+
+// The first '<' in [p, end), or end; sawAmpersand tells whether an '&' came before it.
+inline const unsigned char* findMarkup(const unsigned char* p, const unsigned char* end, bool* sawAmpersand) {
+    const unsigned char* hit = findEither(p, end, '<', '&');
+    *sawAmpersand = hit < end && *hit == '&';
+    if (!*sawAmpersand) return hit;
+    const void* lt = std::memchr(hit, '<', static_cast<size_t>(end - hit));
+    return lt ? static_cast<const unsigned char*>(lt) : end;
+}
+
+}  // namespace markup
