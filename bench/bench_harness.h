@@ -27,6 +27,8 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "text/string_buffer.h"
+#include "xml/node_blocks.h"
 
 namespace bench {
 
@@ -48,7 +50,15 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> real;
 };
 
+// Freed memory stays in the heap for whoever allocates next: without this
+// the C library gives large freed stretches back to the system, and which
+// implementation then pays the first-touch page faults of taking them again
+// depends on who freed what before it in the interleaved runs. The cost of
+// fresh pages is measured by the doubling checks, not here.
+inline void keepFreedMemory() { mallopt(M_TRIM_THRESHOLD, INT32_MAX); }
+
 inline Options parseOptions(int argc, char** argv) {
+    keepFreedMemory();
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -137,6 +147,9 @@ inline void runWorkload(const Options& o, const std::string& workload, uint64_t 
         int64_t peak = 0, retained = 0;
         if (!slow[i]) {
             c.prepare();
+            // Memory the component keeps for reuse would not be counted.
+            StringBuffer::releaseBlockPool();
+            NodeBlocks::releasePool();
             alloc_counter::start();
             c.run();
             retained = alloc_counter::current();

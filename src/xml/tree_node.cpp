@@ -126,19 +126,20 @@ constexpr size_t roundUp8(size_t n) { return (n + 7) & ~static_cast<size_t>(7); 
 }  // namespace
 
 TreeNode* TreeNode::createParsed(PooledTag tag, const int32_t* attrLengths, int32_t attrCount, const char* attrText,
-                                 int32_t attrTextLength, const char* bytes, int32_t n, SerialSource& serials) {
+                                 int32_t attrTextLength, const char* bytes, int32_t n, SerialSource& serials,
+                                 NodeBlocks& blocks) {
     // Layout: the node, the attribute set with its block, the content with its bytes.
     size_t attrBytes = attrCount > 0 ? roundUp8(AttributeSet::sizeFor(attrCount, attrTextLength)) : 0;
     bool contentInline = n > 0 && n <= kInlineContentLimit;
     size_t contentBytes = contentInline ? sizeof(StringBuffer) + static_cast<size_t>(n) + 1 : 0;
     std::unique_ptr<StringBuffer> longContent(
         n > kInlineContentLimit ? StringBuffer::createSized(bytes, n, serials.objects.take()) : nullptr);
-    char* memory = static_cast<char*>(::operator new(sizeof(TreeNode) + attrBytes + contentBytes));
+    char* memory = static_cast<char*>(blocks.allocate(sizeof(TreeNode) + attrBytes + contentBytes));
     TreeNode* node;
     try {
         node = ::new (memory) TreeNode(tag, serials);
     } catch (...) {
-        ::operator delete(memory);
+        NodeBlocks::freeBlock(memory);
         throw;
     }
     char* after = memory + sizeof(TreeNode);

@@ -15,6 +15,7 @@
 #include "sys/ext_ptr_array.h"
 #include "sys/orvalex_object.h"
 #include "sys/serial_run.h"
+#include "xml/node_blocks.h"
 
 class AttributeSet;
 class StringBuffer;
@@ -39,14 +40,18 @@ public:
     TreeNode(PooledTag tag, SerialSource& serials);
     // A node as TreeNode(tag) with attrCount attributes (AttributeSet::
     // createFrom's arguments) and a content of the n bytes (none when n is
-    // 0), made in one allocation with the node (a long text apart).
+    // 0), made in one block (from blocks) with the node (a long text apart).
     static TreeNode* createParsed(PooledTag tag, const int32_t* attrLengths, int32_t attrCount, const char* attrText,
-                                  int32_t attrTextLength, const char* bytes, int32_t n, SerialSource& serials);
+                                  int32_t attrTextLength, const char* bytes, int32_t n, SerialSource& serials,
+                                  NodeBlocks& blocks);
     // The process-wide counter of node serial numbers.
     static std::atomic<uint32_t>& serialCounter();
     ~TreeNode() override;
-    // Nodes may carry their content in their own allocation: freed unsized.
-    static void operator delete(void* p) { ::operator delete(p); }
+    // Node blocks: on the heap one by one, or cut from a parse's chunks
+    // (createParsed); either kind is freed here, unsized, since a node may
+    // carry its content in its own block.
+    static void* operator new(size_t size) { return NodeBlocks::allocateSingle(size); }
+    static void operator delete(void* p) { NodeBlocks::freeBlock(p); }
 
     // --- Node data -------------------------------------------------------
     const char* getTag() const { return m_tag ? m_tag : ""; }

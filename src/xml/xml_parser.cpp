@@ -269,6 +269,7 @@ private:
     Scratch<char> m_attrText;
     TagCache m_tags;
     TreeNode::SerialSource m_serials;
+    NodeBlocks m_blocks;
 };
 
 TreeNode* XmlParser::run() {
@@ -468,7 +469,7 @@ bool XmlParser::readStartTag() {
     try {
         made = TreeNode::createParsed(tag, m_attrLengths.data(), static_cast<int32_t>(m_attrLengths.size() / 2),
                                       m_attrText.data(), static_cast<int32_t>(m_attrText.size()), text, textLen,
-                                      m_serials);
+                                      m_serials, m_blocks);
     } catch (...) {
         if (tag.own) m_tags.dropUse(tag.own);
         throw;
