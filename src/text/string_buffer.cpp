@@ -13,6 +13,7 @@
 #include "sys/ext_ptr_array.h"
 #include "sys/file_sys.h"
 #include "sys/os_services.h"
+#include "sys/small_copy.h"
 
 // ---------------------------------------------------------------------------
 // The pool of spare 200-byte blocks. One pool per thread, so that objects on
@@ -134,7 +135,7 @@ StringBuffer::StringBuffer(int32_t capacity)
 
 StringBuffer::StringBuffer(char* block, const void* bytes, int32_t n, uint32_t serial)
     : OrvalexObject(serial), m_data(block), m_capacity(n + 1), m_length(n), m_growthIncrement(200), m_blockInline(true) {
-    if (n > 0) std::memcpy(m_data, bytes, static_cast<size_t>(n));
+    copyBytes(m_data, bytes, static_cast<size_t>(n));
     m_data[n] = 0;
 }
 

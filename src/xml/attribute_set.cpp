@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "sys/small_copy.h"
 #include "text/string_buffer.h"
 #include "xml/xml_output.h"
 
@@ -44,8 +45,8 @@ AttributeSet* AttributeSet::placeFrom(void* memory, const int32_t* lengths, int3
     set->m_entryCapacity = 2 * count;
     set->m_textLength = textLength;
     set->m_textCapacity = textLength;
-    std::memcpy(set->m_block, lengths, lengthBytes);
-    if (textLength > 0) std::memcpy(set->text(), text, static_cast<size_t>(textLength));
+    copyBytes(set->m_block, lengths, lengthBytes);
+    copyBytes(set->text(), text, static_cast<size_t>(textLength));
     return set;
 }
 

@@ -6,6 +6,7 @@
 
 #include "log/log_base.h"
 #include "sys/common_strings.h"
+#include "sys/small_copy.h"
 #include "xml/attribute_set.h"
 #include "xml/geometric_append.h"
 #include "xml/markup_scan.h"
@@ -556,8 +557,8 @@ const unsigned char* XmlParser::readAttributes(const unsigned char* p, bool& emp
         }
         if (nameLen > 0) {
             char* at = m_attrText.extend(static_cast<size_t>(nameLen) + static_cast<size_t>(valueLen));
-            std::memcpy(at, name, static_cast<size_t>(nameLen));
-            if (valueLen > 0) std::memcpy(at + nameLen, value, static_cast<size_t>(valueLen));
+            copyBytes(at, name, static_cast<size_t>(nameLen));
+            copyBytes(at + nameLen, value, static_cast<size_t>(valueLen));
             if (hasReference) {
                 int32_t decoded = decodeReferences(at + nameLen, valueLen);
                 m_attrText.truncate(m_attrText.size() - static_cast<size_t>(valueLen - decoded));
