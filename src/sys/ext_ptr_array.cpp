@@ -99,12 +99,6 @@ void ExtPtrArray::grow() {
     }
 }
 
-int32_t ExtPtrArray::append(void* p) {
-    if (!m_slots || m_count + 1 > m_capacity) grow();
-    m_slots[m_count++] = p;
-    return m_count;
-}
-
 void ExtPtrArray::insertAt(int32_t index, void* p) {
     if (index < 0) index = 0;
     if (index >= m_count) {

@@ -23,7 +23,11 @@ public:
     virtual ~ExtPtrArray();
 
     // Appends p and returns the new count. Throws std::bad_alloc when out of memory.
-    int32_t append(void* p);
+    int32_t append(void* p) {
+        if (!m_slots || m_count + 1 > m_capacity) grow();
+        m_slots[m_count++] = p;
+        return m_count;
+    }
     // The last element, or null when empty.
     void* last() const { return m_count > 0 ? m_slots[m_count - 1] : nullptr; }
     // Removes the element at index and closes the gap; null for a bad index.
