@@ -1,6 +1,5 @@
 #include "xml/node_blocks.h"
 
-#include <cstdlib>
 #include <mutex>
 #include <new>
 
@@ -66,9 +65,7 @@ NodeBlocks::Chunk* NodeBlocks::takeChunk() {
             return chunk;
         }
     }
-    void* raw = std::malloc(kChunkBytes);
-    if (!raw) throw std::bad_alloc();
-    return ::new (raw) Chunk{};
+    return ::new (::operator new(kChunkBytes)) Chunk{};
 }
 
 void NodeBlocks::giveChunk(Chunk* chunk) {
@@ -82,7 +79,7 @@ void NodeBlocks::giveChunk(Chunk* chunk) {
             return;
         }
     }
-    std::free(chunk);
+    ::operator delete(chunk);
 }
 
 bool NodeBlocks::cutsFromChunks() { return kCutFromChunks; }
@@ -109,14 +106,13 @@ void NodeBlocks::limitPool(size_t chunks) {
     }
     while (excess) {
         Chunk* next = excess->nextFree;
-        std::free(excess);
+        ::operator delete(excess);
         excess = next;
     }
 }
 
 void* NodeBlocks::allocateSingle(size_t size) {
-    void* raw = std::malloc(kHeader + size);
-    if (!raw) throw std::bad_alloc();
+    void* raw = ::operator new(kHeader + size);
     *static_cast<Chunk**>(raw) = nullptr;
     return static_cast<char*>(raw) + kHeader;
 }
@@ -126,7 +122,7 @@ void NodeBlocks::freeBlock(void* block) {
     char* raw = static_cast<char*>(block) - kHeader;
     Chunk* chunk = *reinterpret_cast<Chunk**>(raw);
     if (!chunk) {
-        std::free(raw);
+        ::operator delete(raw);
         return;
     }
     if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) giveChunk(chunk);
