@@ -57,6 +57,12 @@ struct Options {
 // fresh pages is measured by the doubling checks, not here.
 inline void keepFreedMemory() { mallopt(M_TRIM_THRESHOLD, INT32_MAX); }
 
+// Makes the C library merge the small blocks a run just freed, outside the
+// timing: glibc defers that to the next request of a kilobyte or more, which
+// would charge it to whichever implementation runs next (a libxml2 tree
+// leaves millions of them).
+inline void settleHeap() { __libc_free(__libc_malloc(64 << 10)); }
+
 inline Options parseOptions(int argc, char** argv) {
     keepFreedMemory();
     Options o;
@@ -122,6 +128,7 @@ inline void runWorkload(const Options& o, const std::string& workload, uint64_t 
             c.prepare();
             c.run();
             c.finish();
+            settleHeap();
         }
     }
     // A case slower than this (a quadratic one) is not repeated further, so
@@ -138,6 +145,7 @@ inline void runWorkload(const Options& o, const std::string& workload, uint64_t 
             c.run();
             int64_t t1 = nowNs();
             checks[i] = c.finish();
+            settleHeap();
             times[i].push_back(t1 - t0);
             if (t1 - t0 > slowNs) slow[i] = true;
         }
