@@ -62,7 +62,7 @@ constexpr uint8_t affineLinear(uint8_t x) {
 
 constexpr uint8_t kInfinity = 0x80;
 
-struct Tables {
+struct alignas(16) Tables {
     uint8_t inv[16];           // 1/x in F, 1/0 = infinity
     uint8_t aOver[16];         // a/x in F, a/0 = infinity
     uint8_t encIn[2][16];      // P, from the low and the high nibble
@@ -192,7 +192,7 @@ constexpr Perm through(Perm rotation, Perm move, Perm moveBack) {
     return then(then(moveBack, rotation), move);
 }
 
-struct Shuffles {
+struct alignas(16) Shuffles {
     uint8_t encRotate[4][3][16];  // rows r + 1, r + 2, r + 3, through ShiftRows^-round
     uint8_t decRotate[4][3][16];  // the same through InvShiftRows^-round
     uint8_t encLast[4][16];       // ShiftRows^rounds
@@ -236,6 +236,12 @@ VP_TARGET inline __m128i load(const void* p) {
     return _mm_loadu_si128(static_cast<const __m128i*>(p));
 }
 
+// For constants of the tables above, which are 16-byte aligned, so that the
+// load can be part of the instruction that uses it.
+VP_TARGET inline __m128i loadAligned(const uint8_t* p) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+}
+
 VP_TARGET inline void store(unsigned char* p, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
@@ -253,12 +259,24 @@ VP_TARGET inline __m128i mapBytes(const uint8_t (&table)[2][16], __m128i x) {
 }
 
 // The inversion of every byte of x (held as (i, k)): io and jo, whose
-// inverses are c1 and c2.
+// inverses are c1 and c2. Two ways to take the high nibble i: a shift,
+// shortest for a single block, where every round waits for the last; or a
+// multiply by 2^12 keeping the high half of each 16-bit lane (x >> 4), which
+// runs beside the shuffles instead of competing with them for the same
+// execution units, when several blocks fill the processor.
+template <int W>
 VP_TARGET inline void invert(__m128i x, __m128i& io, __m128i& jo) {
-    const __m128i low = _mm_set1_epi8(0x0f);
     const __m128i inv = load(kT.inv);
-    __m128i k = _mm_and_si128(x, low);
-    __m128i i = _mm_and_si128(_mm_srli_epi16(x, 4), low);
+    __m128i k, i;
+    if (W == 1) {
+        const __m128i low = _mm_set1_epi8(0x0f);
+        k = _mm_and_si128(x, low);
+        i = _mm_and_si128(_mm_srli_epi16(x, 4), low);
+    } else {
+        const __m128i high = _mm_and_si128(x, _mm_set1_epi8(static_cast<char>(0xf0)));
+        k = _mm_xor_si128(x, high);
+        i = _mm_mulhi_epu16(high, _mm_set1_epi16(0x1000));
+    }
     __m128i j = _mm_xor_si128(i, k);
     __m128i ak = lookup(kT.aOver, k);
     __m128i iak = _mm_xor_si128(_mm_shuffle_epi8(inv, i), ak);
@@ -284,6 +302,9 @@ VP_TARGET void decryptionKeys(const unsigned char* keys, int rounds, __m128i* k)
     const __m128i c = _mm_set1_epi8(static_cast<char>(kT.decConst));
     for (int r = 0; r < rounds; ++r)
         k[r] = _mm_shuffle_epi8(_mm_xor_si128(mapBytes(kT.decIn, load(keys + 16 * r)), c), load(kS.decKey[r % 4]));
+    // The inner rounds add their key before the three row rotations of
+    // InvMixColumns: it is rotated once ahead, which the three undo.
+    for (int r = 1; r < rounds; ++r) k[r] = _mm_shuffle_epi8(k[r], load(kS.decRotate[r % 4][0]));
     k[rounds] = load(keys + 16 * rounds);
 }
 
@@ -297,7 +318,7 @@ VP_TARGET inline void encryptRounds(const __m128i* k, int rounds, __m128i (&s)[W
                       rotate3 = load(kS.encRotate[r % 4][2]);
         for (int b = 0; b < W; ++b) {
             __m128i io, jo;
-            invert(s[b], io, jo);
+            invert<W>(s[b], io, jo);
             // MixColumns: row r gets 2s[r] + 3s[r+1] + s[r+2] + s[r+3], from
             // sub = s and twice = 2s, summed as a shallow tree (CBC
             // encryption waits for every round of every block).
@@ -312,7 +333,7 @@ VP_TARGET inline void encryptRounds(const __m128i* k, int rounds, __m128i (&s)[W
     const __m128i last = load(kS.encLast[rounds % 4]);
     for (int b = 0; b < W; ++b) {
         __m128i io, jo;
-        invert(s[b], io, jo);
+        invert<W>(s[b], io, jo);
         s[b] = _mm_xor_si128(_mm_shuffle_epi8(output(kT.encLast, io, jo), last), k[rounds]);
     }
 }
@@ -321,23 +342,23 @@ template <int W>
 VP_TARGET inline void decryptRounds(const __m128i* k, int rounds, __m128i (&s)[W]) {
     for (int b = 0; b < W; ++b) s[b] = _mm_xor_si128(mapBytes(kT.decIn, s[b]), k[0]);
     for (int r = 1; r < rounds; ++r) {
-        const __m128i rotate1 = load(kS.decRotate[r % 4][0]), rotate2 = load(kS.decRotate[r % 4][1]),
-                      rotate3 = load(kS.decRotate[r % 4][2]);
+        const uint8_t* rotate = kS.decRotate[r % 4][0];
         for (int b = 0; b < W; ++b) {
             __m128i io, jo;
-            invert(s[b], io, jo);
-            // InvMixColumns: row r gets 14u[r] + 11u[r+1] + 13u[r+2] + 9u[r+3].
-            __m128i x = _mm_xor_si128(_mm_xor_si128(output(kT.decMix[0], io, jo), k[r]),
-                                      _mm_shuffle_epi8(output(kT.decMix[1], io, jo), rotate1));
-            __m128i y = _mm_xor_si128(_mm_shuffle_epi8(output(kT.decMix[2], io, jo), rotate2),
-                                      _mm_shuffle_epi8(output(kT.decMix[3], io, jo), rotate3));
-            s[b] = _mm_xor_si128(x, y);
+            invert<W>(s[b], io, jo);
+            // InvMixColumns: row r gets 14u[r] + 11u[r+1] + 13u[r+2] + 9u[r+3],
+            // as ((9u rotated + 13u) rotated + 11u) rotated + 14u, each
+            // rotation by one row.
+            __m128i x = _mm_xor_si128(output(kT.decMix[3], io, jo), k[r]);
+            x = _mm_xor_si128(_mm_shuffle_epi8(x, loadAligned(rotate)), output(kT.decMix[2], io, jo));
+            x = _mm_xor_si128(_mm_shuffle_epi8(x, loadAligned(rotate)), output(kT.decMix[1], io, jo));
+            s[b] = _mm_xor_si128(_mm_shuffle_epi8(x, loadAligned(rotate)), output(kT.decMix[0], io, jo));
         }
     }
     const __m128i last = load(kS.decLast[rounds % 4]);
     for (int b = 0; b < W; ++b) {
         __m128i io, jo;
-        invert(s[b], io, jo);
+        invert<W>(s[b], io, jo);
         s[b] = _mm_xor_si128(_mm_shuffle_epi8(output(kT.decLast, io, jo), last), k[rounds]);
     }
 }
@@ -415,7 +436,7 @@ VP_TARGET void aesVectorPermuteDecrypt(const unsigned char* keys, int rounds, co
 
 VP_TARGET void aesVectorPermuteSubBytes(const unsigned char* in, unsigned char* out) {
     __m128i io, jo;
-    invert(mapBytes(kT.encIn, load(in)), io, jo);
+    invert<1>(mapBytes(kT.encIn, load(in)), io, jo);
     store(out, _mm_xor_si128(output(kT.encLast, io, jo), _mm_set1_epi8(0x63)));
 }
 
