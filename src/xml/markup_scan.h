@@ -51,6 +51,25 @@ inline const unsigned char* skipSpace(const unsigned char* p) {
     return p;
 }
 
+// The same for runs that may be long (indentation between elements), up to
+// end, sixteen bytes at a time.
+inline const unsigned char* skipSpaceRun(const unsigned char* p, const unsigned char* end) {
+    // Most runs are a line break alone or nothing.
+    for (int i = 0; i < 4; ++i, ++p) {
+        if (!(*p <= ' ' && is(*p, kSpace))) return p;
+    }
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i space = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(space)) & 0xFFFFu;
+        if (other != 0) return p + __builtin_ctz(other);
+    }
+#endif
+    return skipSpace(p);
+}
+
 // To the first byte of one of the classes (each class includes NUL or the
 // caller knows one comes).
 inline const unsigned char* scanTo(const unsigned char* p, uint8_t classes) {

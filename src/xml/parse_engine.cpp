@@ -98,21 +98,22 @@ bool ParseEngine::captureThroughNoCase(const char* marker, StringBuffer& out) {
 
 // Horspool's search: the window moves by how far its last byte is from the
 // end of the marker, so runs of marker-like bytes cost no more than others.
+// Each occurrence of the marker's last byte (found with memchr) is checked
+// for the bytes before it: linear in the text, and no table to set up for
+// the short comments and sections it mostly runs over.
 int32_t ParseEngine::find(const char* marker) const {
     size_t n = std::strlen(marker);
     if (n == 0) return m_pos;
     if (n > static_cast<size_t>(m_end - m_pos)) return -1;
-    size_t shift[256];
-    for (size_t& s : shift) s = n;
-    for (size_t i = 0; i + 1 < n; ++i) shift[static_cast<unsigned char>(marker[i])] = n - 1 - i;
-    const unsigned char* p = m_bytes + m_pos;
-    const unsigned char* last = m_bytes + m_end - n;
     const unsigned char lastByte = static_cast<unsigned char>(marker[n - 1]);
-    while (p <= last) {
-        unsigned char c = p[n - 1];
-        if (c == lastByte && std::memcmp(p, marker, n - 1) == 0)
-            return static_cast<int32_t>(p - m_bytes);
-        p += shift[c];
+    const unsigned char* from = m_bytes + m_pos + n - 1;
+    const unsigned char* end = m_bytes + m_end;
+    while (from < end) {
+        const auto* hit = static_cast<const unsigned char*>(std::memchr(from, lastByte, static_cast<size_t>(end - from)));
+        if (!hit) return -1;
+        const unsigned char* start = hit - (n - 1);
+        if (std::memcmp(start, marker, n - 1) == 0) return static_cast<int32_t>(start - m_bytes);
+        from = hit + 1;
     }
     return -1;
 }

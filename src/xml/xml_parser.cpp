@@ -138,7 +138,7 @@ public:
         for (;; at = (at + 1) & mask) {
             Slot& slot = m_slots[at];
             if (!slot.own) break;
-            if (slot.hash == hash && slot.length == n && std::memcmp(slot.own, bytes, static_cast<size_t>(n)) == 0) {
+            if (slot.hash == hash && slot.length == n && sameBytes(slot.own, bytes, static_cast<size_t>(n))) {
                 ++slot.uses;
                 return slot.own;
             }
@@ -208,6 +208,15 @@ private:
             fresh[at] = slot;
         }
         m_slots.swap(fresh);
+    }
+
+    // Tag names are short: compared without a library call.
+    static bool sameBytes(const char* a, const char* b, size_t n) {
+        if (n > 16) return std::memcmp(a, b, n) == 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i]) return false;
+        }
+        return true;
     }
 
     static constexpr size_t kMaxTags = 4096;
@@ -502,9 +511,9 @@ bool XmlParser::readStartTag() {
 // it); else the run up to the next '<' with its trailing whitespace removed,
 // whether it holds an '&', and the position past that '<'.
 bool XmlParser::readRun(const char** text, int32_t* n, bool* hasReference) {
-    const unsigned char* p = markup::skipSpace(m_engine.cursor());
     const unsigned char* end = m_engine.endOfText();
-    if (*p == '<' && end - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
+    const unsigned char* p = markup::skipSpaceRun(m_engine.cursor(), end);
+    if (*p == '<' && p[1] == '!' && end - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
         m_engine.moveTo(p);
         return false;
     }
