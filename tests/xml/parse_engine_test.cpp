@@ -74,6 +74,10 @@ TEST(ParseEngine, SkippingSteps) {
     Scanner tail("x--");
     EXPECT_FALSE(tail.engine.skipPast("-->"));
     EXPECT_EQ(tail.engine.position(), 0);
+    // A marker that begins before the position does not count.
+    Scanner later("-->x-->", 1);
+    EXPECT_TRUE(later.engine.skipPast("-->"));
+    EXPECT_EQ(later.engine.position(), 7);
 }
 
 TEST(ParseEngine, CapturingSteps) {

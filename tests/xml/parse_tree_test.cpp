@@ -48,6 +48,22 @@ TEST(ParseTree, TextRuns) {
     });
 }
 
+// Whitespace and text runs of every length around the scanner's 16-byte
+// steps: leading and trailing whitespace is dropped whatever its length,
+// a reference is found wherever it falls in a long run.
+TEST(ParseTree, RunsOfAnyLength) {
+    const std::string spaces = " \t\r\n";
+    for (size_t n = 0; n <= 40; ++n) {
+        std::string pad;
+        for (size_t i = 0; i < n; ++i) pad += spaces[i % 4];
+        std::string word(n + 1, 'w');
+        EXPECT_EQ(parsed("<a>" + pad + word + pad + "</a>" + pad), "a\"" + word + "\"") << n;
+        EXPECT_EQ(parsed("<a>" + pad + "<b>" + pad + "</b>" + pad + "</a>"), "a(b)") << n;
+        EXPECT_EQ(parsed("<a>" + word + "&amp;" + word + "</a>"), "a\"" + word + "&" + word + "\"") << n;
+        EXPECT_EQ(parsed("<a k=\"" + word + "&lt;" + pad + "\">" + pad + "</a>"), "a[k=\"" + word + "<" + pad + "\"]") << n;
+    }
+}
+
 TEST(ParseTree, CdataSections) {
     expectTrees({
         {"<a><![CDATA[1<2 &amp;]]></a>", "a!\"1<2 &amp;\""},
