@@ -309,10 +309,11 @@ VP_TARGET void decryptionKeys(const unsigned char* keys, int rounds, __m128i* k)
 }
 
 // The cipher on W blocks side by side, each step applied to all W before the
-// next, so that independent blocks keep the shuffle units busy.
+// next, so that independent blocks keep the shuffle units busy. The state
+// goes in and comes out in the form between the rounds: after the first
+// AddRoundKey, before the last SubBytes.
 template <int W>
-VP_TARGET inline void encryptRounds(const __m128i* k, int rounds, __m128i (&s)[W]) {
-    for (int b = 0; b < W; ++b) s[b] = _mm_xor_si128(mapBytes(kT.encIn, s[b]), k[0]);
+VP_TARGET inline void encryptInnerRounds(const __m128i* k, int rounds, __m128i (&s)[W]) {
     for (int r = 1; r < rounds; ++r) {
         const __m128i rotate1 = load(kS.encRotate[r % 4][0]), rotate2 = load(kS.encRotate[r % 4][1]),
                       rotate3 = load(kS.encRotate[r % 4][2]);
@@ -330,6 +331,12 @@ VP_TARGET inline void encryptRounds(const __m128i* k, int rounds, __m128i (&s)[W
             s[b] = _mm_xor_si128(x, y);
         }
     }
+}
+
+template <int W>
+VP_TARGET inline void encryptRounds(const __m128i* k, int rounds, __m128i (&s)[W]) {
+    for (int b = 0; b < W; ++b) s[b] = _mm_xor_si128(mapBytes(kT.encIn, s[b]), k[0]);
+    encryptInnerRounds(k, rounds, s);
     const __m128i last = load(kS.encLast[rounds % 4]);
     for (int b = 0; b < W; ++b) {
         __m128i io, jo;
@@ -376,16 +383,27 @@ VP_TARGET void aesVectorPermuteEncrypt(const unsigned char* keys, int rounds, co
     __m128i k[15];
     encryptionKeys(keys, rounds, k);
     uint32_t b = 0;
-    if (iv) {
+    if (iv && blocks) {
         // CBC: each block depends on the one before, one block at a time.
-        __m128i chain = load(iv);
+        // The next block starts from P(this cipher block) + P(its plain
+        // block) + the first round key (P the GF(2)-linear map into the
+        // round form, see above). P(cipher block) comes out of the last
+        // round directly, from the tables that give the inner rounds P of
+        // the S-box, so that the chain does not wait for the cipher block to
+        // be finished and mapped back; the rest is ready beforehand.
+        const __m128i last = load(kS.encLast[rounds % 4]);
+        const __m128i firstAndLast = _mm_xor_si128(k[0], mapBytes(kT.encIn, k[rounds]));
+        __m128i s[1] = {_mm_xor_si128(mapBytes(kT.encIn, _mm_xor_si128(load(in), load(iv))), k[0])};
         for (; b < blocks; ++b) {
-            __m128i s[1] = {_mm_xor_si128(load(in + 16 * b), chain)};
-            encryptRounds(k, rounds, s);
-            chain = s[0];
-            store(out + 16 * b, chain);
+            encryptInnerRounds(k, rounds, s);
+            __m128i io, jo;
+            invert<1>(s[0], io, jo);
+            if (b + 1 < blocks)
+                s[0] = _mm_xor_si128(_mm_shuffle_epi8(output(kT.encSub, io, jo), last),
+                                     _mm_xor_si128(mapBytes(kT.encIn, load(in + 16 * (b + 1))), firstAndLast));
+            store(out + 16 * b, _mm_xor_si128(_mm_shuffle_epi8(output(kT.encLast, io, jo), last), k[rounds]));
         }
-    } else {
+    } else if (!iv) {
         for (; b + kWidth <= blocks; b += kWidth) {
             __m128i s[kWidth];
             for (int i = 0; i < kWidth; ++i) s[i] = load(in + 16 * (b + i));
