@@ -513,9 +513,17 @@ bool XmlParser::readStartTag() {
 bool XmlParser::readRun(const char** text, int32_t* n, bool* hasReference) {
     const unsigned char* end = m_engine.endOfText();
     const unsigned char* p = markup::skipSpaceRun(m_engine.cursor(), end);
-    if (*p == '<' && p[1] == '!' && end - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
-        m_engine.moveTo(p);
-        return false;
+    if (*p == '<') {
+        if (p[1] == '!' && end - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
+            m_engine.moveTo(p);
+            return false;
+        }
+        // No text: markup follows at once (the commonest case between elements).
+        m_engine.moveTo(p + 1);
+        *text = reinterpret_cast<const char*>(p);
+        *n = 0;
+        *hasReference = false;
+        return true;
     }
     const unsigned char* start = p;
     p = markup::findMarkup(p, end, hasReference);
