@@ -13,7 +13,7 @@
 
 namespace markup {
 
-enum ByteClass : uint8_t {
+enum ByteClass : uint16_t {
     kEndsTagName = 1,        // whitespace, '/', '>', NUL
     kEndsAttrName = 2,       // whitespace, '=', '/', '>', NUL
     kEndsDoubleQuoted = 4,   // '"', '>', NUL
@@ -22,10 +22,11 @@ enum ByteClass : uint8_t {
     kSpace = 32,             // space, TAB, CR, LF
     kDroppedFromName = 64,   // '"', '\'', '<'
     kAmpersand = 128,        // '&'
+    kLessThan = 256,         // '<'
 };
 
 struct ByteClasses {
-    uint8_t of[256];
+    uint16_t of[256];
     constexpr ByteClasses() : of{} {
         const char* spaces = " \t\r\n";
         for (const char* s = spaces; *s; ++s) {
@@ -39,11 +40,12 @@ struct ByteClasses {
         of['\''] |= kEndsSingleQuoted | kEndsUnquoted | kDroppedFromName;
         of['<'] |= kDroppedFromName;
         of['&'] |= kAmpersand;
+        of['<'] |= kLessThan;
     }
 };
 inline constexpr ByteClasses kClasses{};
 
-inline bool is(unsigned char c, uint8_t classes) { return (kClasses.of[c] & classes) != 0; }
+inline bool is(unsigned char c, uint16_t classes) { return (kClasses.of[c] & classes) != 0; }
 
 // Past any whitespace (most calls find none: one compare).
 inline const unsigned char* skipSpace(const unsigned char* p) {
@@ -72,17 +74,11 @@ inline const unsigned char* skipSpaceRun(const unsigned char* p, const unsigned 
 
 // To the first byte of one of the classes (each class includes NUL or the
 // caller knows one comes).
-inline const unsigned char* scanTo(const unsigned char* p, uint8_t classes) {
+inline const unsigned char* scanTo(const unsigned char* p, uint16_t classes) {
     while (!is(*p, classes)) ++p;
     return p;
 }
 
-inline bool anyOf(const unsigned char* p, const unsigned char* end, uint8_t classes) {
-    for (; p < end; ++p) {
-        if (is(*p, classes)) return true;
-    }
-    return false;
-}
 
 // The first a or b in [p, end), or end.
 inline const unsigned char* findEither(const unsigned char* p, const unsigned char* end, unsigned char a,

@@ -28,16 +28,6 @@ inline bool containsByte(const char* bytes, int32_t n, char c) {
     return n > 0 && std::memchr(bytes, c, static_cast<size_t>(n)) != nullptr;
 }
 
-// The same for names and values, which are mostly a few bytes long: a
-// plain loop costs less than a library call there.
-inline bool containsInShort(const char* bytes, int32_t n, char c) {
-    if (n > 32) return containsByte(bytes, n, c);
-    for (int32_t i = 0; i < n; ++i) {
-        if (bytes[i] == c) return true;
-    }
-    return false;
-}
-
 // A growable array for per-element scratch data: keeps its storage from
 // element to element and leaves what it hands out uninitialised.
 template <typename T>
@@ -443,14 +433,16 @@ bool XmlParser::readStartTag() {
     using namespace markup;
     const unsigned char* p = m_engine.cursor();
     const unsigned char* nameStart = p;
-    p = scanTo(p, kEndsTagName);
+    p = scanTo(p, kEndsTagName | kLessThan);
+    const bool dropped = *p == '<';
+    if (dropped) p = scanTo(p, kEndsTagName);
     if (*p == 0) {
         m_engine.moveTo(p);
         return false;
     }
     const char* name = reinterpret_cast<const char*>(nameStart);
     int32_t nameLen = static_cast<int32_t>(p - nameStart);
-    if (containsInShort(name, nameLen, '<')) {
+    if (dropped) {
         m_name.clear();
         m_name.appendBytes(name, nameLen);
         m_name.removeChar('<');
@@ -541,10 +533,12 @@ const unsigned char* XmlParser::readAttributes(const unsigned char* p, bool& emp
     m_attrText.clear();
     while (*p && *p != '>') {
         const unsigned char* nameStart = p;
-        p = scanTo(p, kEndsAttrName);
+        p = scanTo(p, kEndsAttrName | kDroppedFromName);
+        const bool dropped = is(*p, kDroppedFromName);
+        if (dropped) p = scanTo(p, kEndsAttrName);
         const char* name = reinterpret_cast<const char*>(nameStart);
         int32_t nameLen = static_cast<int32_t>(p - nameStart);
-        if (anyOf(nameStart, p, kDroppedFromName)) {
+        if (dropped) {
             m_attrName.clear();
             m_attrName.appendBytes(name, nameLen);
             m_attrName.removeChar('"');
@@ -561,7 +555,7 @@ const unsigned char* XmlParser::readAttributes(const unsigned char* p, bool& emp
         if (*p == '=') {
             p = skipSpace(p + 1);
             const unsigned char quote = *p;
-            const uint8_t stop = quote == '"' ? kEndsDoubleQuoted : quote == '\'' ? kEndsSingleQuoted : kEndsUnquoted;
+            const uint16_t stop = quote == '"' ? kEndsDoubleQuoted : quote == '\'' ? kEndsSingleQuoted : kEndsUnquoted;
             if (quote == '"' || quote == '\'') ++p;
             value = p;
             p = scanTo(p, stop | kAmpersand);
