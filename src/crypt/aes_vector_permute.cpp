@@ -261,9 +261,9 @@ VP_TARGET inline __m128i mapBytes(const uint8_t (&table)[2][16], __m128i x) {
 // The inversion of every byte of x (held as (i, k)): io and jo, whose
 // inverses are c1 and c2. Two ways to take the high nibble i: a shift,
 // shortest for a single block, where every round waits for the last; or a
-// multiply by 2^12 keeping the high half of each 16-bit lane (x >> 4), which
-// runs beside the shuffles instead of competing with them for the same
-// execution units, when several blocks fill the processor.
+// multiply by 2^12 keeping the high half of each 16-bit lane (x >> 4), when
+// several blocks fill the processor: a shift takes the execution units the
+// shuffles need, a multiply mostly others.
 template <int W>
 VP_TARGET inline void invert(__m128i x, __m128i& io, __m128i& jo) {
     const __m128i inv = load(kT.inv);
@@ -355,7 +355,8 @@ VP_TARGET inline void decryptRounds(const __m128i* k, int rounds, __m128i (&s)[W
             invert<W>(s[b], io, jo);
             // InvMixColumns: row r gets 14u[r] + 11u[r+1] + 13u[r+2] + 9u[r+3],
             // as ((9u rotated + 13u) rotated + 11u) rotated + 14u, each
-            // rotation by one row.
+            // rotation by one row: one partial sum is live, not four, which
+            // spares registers (and reloads of the tables) with four blocks.
             __m128i x = _mm_xor_si128(output(kT.decMix[3], io, jo), k[r]);
             x = _mm_xor_si128(_mm_shuffle_epi8(x, loadAligned(rotate)), output(kT.decMix[2], io, jo));
             x = _mm_xor_si128(_mm_shuffle_epi8(x, loadAligned(rotate)), output(kT.decMix[1], io, jo));
