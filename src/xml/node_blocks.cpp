@@ -10,6 +10,7 @@ constexpr size_t kHeader = sizeof(void*);
 constexpr size_t kChunkBytes = 32 * 1024 - 64;  // leaves the heap's own header room below 32 KB
 // Larger nodes (many attributes) get blocks of their own.
 constexpr size_t kLargestCut = 2048;
+constexpr size_t kPoolCap = (64u << 20) / kChunkBytes;
 // A chunk's count starts this high while a parse still cuts from it, so
 // that frees meanwhile never bring it to 0.
 constexpr int64_t kHeldByParse = int64_t{1} << 40;
@@ -40,7 +41,9 @@ namespace {
 // Free chunks kept for the next parse, so that parsing one document after
 // another reuses memory the process already has instead of taking fresh
 // pages from the system each time. The pool keeps at most as many chunks as
-// the last parse took, so that what it keeps follows what is in use.
+// the last parse took, so that what it keeps follows what is in use, and
+// never more than 64 MB, so that a process that parsed one huge document
+// does not keep its memory once the tree is gone.
 struct ChunkPool {
     OsMutex lock;
     NodeBlocks::Chunk* head = nullptr;
@@ -83,6 +86,8 @@ void NodeBlocks::giveChunk(Chunk* chunk) {
 }
 
 bool NodeBlocks::cutsFromChunks() { return kCutFromChunks; }
+
+size_t NodeBlocks::poolCapacity() { return kPoolCap; }
 
 size_t NodeBlocks::pooledChunks() {
     ChunkPool& p = pool();
@@ -162,5 +167,5 @@ void NodeBlocks::release() {
 
 NodeBlocks::~NodeBlocks() {
     release();
-    if (m_chunksTaken > 0) limitPool(m_chunksTaken);
+    if (m_chunksTaken > 0) limitPool(m_chunksTaken < kPoolCap ? m_chunksTaken : kPoolCap);
 }

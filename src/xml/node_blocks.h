@@ -7,7 +7,7 @@
 // counts its live blocks and goes back to the heap when the last one is
 // freed, on whatever thread that happens; the parse that cuts from a chunk
 // holds it until it moves on to the next one. Free chunks are kept for the
-// next parse, at most as many as the last parse took.
+// next parse, at most as many as the last parse took and at most 64 MB.
 #pragma once
 
 #include <atomic>
@@ -32,8 +32,9 @@ public:
     static void freeBlock(void* block);
     // Frees the chunks the pool keeps (for memory measurements and leak checks).
     static void releasePool() { limitPool(0); }
-    // Chunks the pool keeps now.
+    // Chunks the pool keeps now, and the most it ever keeps.
     static size_t pooledChunks();
+    static size_t poolCapacity();
     // False where every block is a heap block of its own (under the address
     // sanitizer, so that it still catches a use after free).
     static bool cutsFromChunks();

@@ -85,4 +85,15 @@ TEST_F(NodeBlocksTest, PoolKeepsAtMostWhatTheLastParseTook) {
     EXPECT_EQ(NodeBlocks::pooledChunks(), 0u);
 }
 
+TEST_F(NodeBlocksTest, PoolNeverKeepsMoreThanItsCapacity) {
+    // More chunks than the pool may keep: the rest go back to the heap.
+    std::vector<void*> blocks;
+    {
+        NodeBlocks cutter;
+        for (size_t i = 0; i < (NodeBlocks::poolCapacity() + 10) * 64; ++i) blocks.push_back(cutter.allocate(600));
+    }
+    for (void* block : blocks) NodeBlocks::freeBlock(block);
+    EXPECT_EQ(NodeBlocks::pooledChunks(), NodeBlocks::poolCapacity());
+}
+
 }  // namespace
