@@ -135,7 +135,13 @@ inline void runWorkload(const Options& o, const std::string& workload, uint64_t 
     // that it cannot hold the whole run up; it keeps the runs it has.
     const int64_t slowNs = 20'000'000'000;
     std::vector<bool> slow(n, false);
-    for (int r = 0; r < reps; ++r) {
+    // Large inputs get more than the minimum of rounds while a round is
+    // cheap (a 100 MB cipher run takes a fifth of a second), so that one
+    // slow moment of the machine does not become the median of three.
+    const int maxReps = o.reps > 0 || inputBytes <= (20u << 20) ? reps : 9;
+    const int64_t budgetNs = 4'000'000'000;
+    const int64_t startNs = nowNs();
+    for (int r = 0; r < reps || (r < maxReps && nowNs() - startNs < budgetNs); ++r) {
         for (size_t k = 0; k < n; ++k) {
             size_t i = (k + static_cast<size_t>(r)) % n;
             Case& c = cases[i];
