@@ -7,24 +7,16 @@
 #include <thread>
 #include <vector>
 
+#include "support/parsed_records.h"
 #include "xml/node_blocks.h"
 #include "xml/tree_node.h"
 #include "xml/xml_parser.h"
 
 namespace {
-std::string records(int count) {
-    std::string text = "<list>";
-    for (int i = 0; i < count; ++i)
-        text += "<item id=\"" + std::to_string(i) + "\" kind=\"k\"><name>n" + std::to_string(i) + "</name></item>";
-    return text + "</list>";
-}
-
-TreeNode* parse(const std::string& text) { return parseBytes(text.data(), static_cast<int32_t>(text.size()), nullptr); }
-
 TEST(NodeBlocksThreads, TreesParsedOnOneThreadAreFreedOnAnother) {
     const int64_t nodesBefore = TreeNode::liveNodeCount();
     std::vector<TreeNode*> trees;
-    for (int i = 0; i < 4; ++i) trees.push_back(parse(records(2000)));
+    for (int i = 0; i < 4; ++i) trees.push_back(parseRecords(2000));
     // Edits leave parsed nodes mixed with heap ones in the same trees.
     for (TreeNode* t : trees) {
         t->firstChild()->SetContent(std::string(400, 'x').c_str());
@@ -42,11 +34,10 @@ TEST(NodeBlocksThreads, TreesParsedOnOneThreadAreFreedOnAnother) {
 
 TEST(NodeBlocksThreads, ParsesAndFreesOnManyThreadsAtOnce) {
     const int64_t nodesBefore = TreeNode::liveNodeCount();
-    const std::string text = records(3000);
     std::vector<TreeNode*> made(8, nullptr);
     std::vector<std::thread> workers;
     // Each thread parses a tree, then frees the tree its neighbour parsed.
-    for (int i = 0; i < 8; ++i) workers.emplace_back([&, i] { made[i] = parse(text); });
+    for (int i = 0; i < 8; ++i) workers.emplace_back([&, i] { made[i] = parseRecords(3000); });
     for (auto& w : workers) w.join();
     workers.clear();
     for (int i = 0; i < 8; ++i) {
@@ -54,7 +45,7 @@ TEST(NodeBlocksThreads, ParsesAndFreesOnManyThreadsAtOnce) {
             TreeNode* tree = made[(i + 1) % 8];
             EXPECT_EQ(tree->NumChildren(), 3000);
             delete tree;
-            delete parse(text);
+            delete parseRecords(3000);
         });
     }
     for (auto& w : workers) w.join();

@@ -7,23 +7,14 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
-#include <string>
 #include <vector>
 
+#include "support/parsed_records.h"
 #include "xml/node_blocks.h"
 #include "xml/tree_node.h"
 #include "xml/xml_parser.h"
 
 namespace {
-std::string records(int count) {
-    std::string text = "<list>";
-    for (int i = 0; i < count; ++i)
-        text += "<item id=\"" + std::to_string(i) + "\" kind=\"k\"><name>n" + std::to_string(i) + "</name></item>";
-    return text + "</list>";
-}
-
-TreeNode* parse(const std::string& text) { return parseBytes(text.data(), static_cast<int32_t>(text.size()), nullptr); }
-
 class NodeBlocksTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,7 +54,7 @@ TEST_F(NodeBlocksTest, BlocksAreSeparateAndChunksReturnWhenTheLastBlockIsFreed) 
 }
 
 TEST_F(NodeBlocksTest, PoolKeepsAtMostWhatTheLastParseTook) {
-    TreeNode* big = parse(records(20000));
+    TreeNode* big = parseRecords(20000);
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(NodeBlocks::pooledChunks(), 0u);
     delete big;
@@ -72,14 +63,14 @@ TEST_F(NodeBlocksTest, PoolKeepsAtMostWhatTheLastParseTook) {
 
     // A small parse reuses one pooled chunk and lowers the limit to the one
     // it took: the rest go back to the heap, and its own chunk finds the pool full.
-    TreeNode* small = parse(records(3));
+    TreeNode* small = parseRecords(3);
     ASSERT_NE(small, nullptr);
     EXPECT_EQ(NodeBlocks::pooledChunks(), 1u);
     delete small;
     EXPECT_EQ(NodeBlocks::pooledChunks(), 1u);
 
     // The same big parse again takes chunks from the heap and fills the pool again.
-    delete parse(records(20000));
+    delete parseRecords(20000);
     EXPECT_EQ(NodeBlocks::pooledChunks(), bigChunks);
     NodeBlocks::releasePool();
     EXPECT_EQ(NodeBlocks::pooledChunks(), 0u);
