@@ -38,7 +38,8 @@ inline std::atomic<int64_t> g_calls{0};
 
 inline void noteAlloc(void* p) {
     if (!p || !g_on.load(std::memory_order_relaxed)) return;
-    int64_t now = g_current.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed) +
+    int64_t now = g_current.fetch_add(static_cast<int64_t>(malloc_usable_size(p)),
+                                      std::memory_order_relaxed) +
                   static_cast<int64_t>(malloc_usable_size(p));
     g_calls.fetch_add(1, std::memory_order_relaxed);
     int64_t peak = g_peak.load(std::memory_order_relaxed);
@@ -59,12 +60,20 @@ inline void start() {
     g_on.store(true);
 }
 // Bytes allocated and not yet freed since start().
-inline int64_t current() { return g_current.load(); }
+inline int64_t current() {
+    return g_current.load();
+}
 // The highest current() seen since start().
-inline int64_t peak() { return g_peak.load(); }
+inline int64_t peak() {
+    return g_peak.load();
+}
 // Allocations since start().
-inline int64_t calls() { return g_calls.load(); }
-inline void stop() { g_on.store(false); }
+inline int64_t calls() {
+    return g_calls.load();
+}
+inline void stop() {
+    g_on.store(false);
+}
 }  // namespace alloc_counter
 
 #ifndef ORVALEX_BENCH_NO_INTERPOSE
@@ -95,7 +104,9 @@ void* memalign(size_t alignment, size_t n) {
     alloc_counter::noteAlloc(p);
     return p;
 }
-void* aligned_alloc(size_t alignment, size_t n) { return memalign(alignment, n); }
+void* aligned_alloc(size_t alignment, size_t n) {
+    return memalign(alignment, n);
+}
 int posix_memalign(void** out, size_t alignment, size_t n) {
     void* p = memalign(alignment, n);
     if (!p) return ENOMEM;
@@ -109,11 +120,25 @@ void* operator new(size_t n) {
     if (!p) throw std::bad_alloc();
     return p;
 }
-void* operator new[](size_t n) { return operator new(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept { return malloc(n ? n : 1); }
-void* operator new[](size_t n, const std::nothrow_t&) noexcept { return malloc(n ? n : 1); }
-void operator delete(void* p) noexcept { free(p); }
-void operator delete[](void* p) noexcept { free(p); }
-void operator delete(void* p, size_t) noexcept { free(p); }
-void operator delete[](void* p, size_t) noexcept { free(p); }
+void* operator new[](size_t n) {
+    return operator new(n);
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    return malloc(n ? n : 1);
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+    return malloc(n ? n : 1);
+}
+void operator delete(void* p) noexcept {
+    free(p);
+}
+void operator delete[](void* p) noexcept {
+    free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    free(p);
+}
 #endif

@@ -10,7 +10,8 @@
 // measures its heap with the counting allocator (alloc_counter.h).
 //
 // Each result is printed as one line for bench/report.py:
-//   RESULT <workload> <impl> <median ns> <min ns> <peak heap> <retained heap> <input bytes> <check> <reps>
+//   RESULT <workload> <impl> <median ns> <min ns> <peak heap> <retained heap> <input bytes> <check>
+//   <reps>
 // and a workload that cannot run says why:
 //   SKIP <workload> <reason>
 #pragma once
@@ -55,13 +56,17 @@ struct Options {
 // implementation then pays the first-touch page faults of taking them again
 // depends on who freed what before it in the interleaved runs. The cost of
 // fresh pages is measured by the doubling checks, not here.
-inline void keepFreedMemory() { mallopt(M_TRIM_THRESHOLD, INT32_MAX); }
+inline void keepFreedMemory() {
+    mallopt(M_TRIM_THRESHOLD, INT32_MAX);
+}
 
 // Makes the C library merge the small blocks a run just freed, outside the
 // timing: glibc defers that to the next request of a kilobyte or more, which
 // would charge it to whichever implementation runs next (a libxml2 tree
 // leaves millions of them).
-inline void settleHeap() { __libc_free(__libc_malloc(64 << 10)); }
+inline void settleHeap() {
+    __libc_free(__libc_malloc(64 << 10));
+}
 
 inline Options parseOptions(int argc, char** argv) {
     keepFreedMemory();
@@ -85,9 +90,13 @@ inline Options parseOptions(int argc, char** argv) {
         } else if (a == "--real" && i + 1 < argc) {
             std::string named = argv[++i];
             size_t eq = named.find('=');
-            if (eq != std::string::npos) o.real.emplace_back(named.substr(0, eq), named.substr(eq + 1));
+            if (eq != std::string::npos)
+                o.real.emplace_back(named.substr(0, eq), named.substr(eq + 1));
         } else {
-            std::fprintf(stderr, "usage: %s [--sizes 1,10,100] [--reps N] [--only SUBSTRING] [--real NAME=PATH]...\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--sizes 1,10,100] [--reps N] [--only SUBSTRING] [--real "
+                         "NAME=PATH]...\n",
+                         argv[0]);
             std::exit(2);
         }
     }
@@ -104,7 +113,8 @@ inline void skip(const std::string& workload, const std::string& reason) {
 }
 
 inline int64_t nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -173,12 +183,13 @@ inline void runWorkload(const Options& o, const std::string& workload, uint64_t 
         }
         std::vector<int64_t>& t = times[i];
         std::sort(t.begin(), t.end());
-        int64_t median = t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
-        std::printf("RESULT %s %s %lld %lld %lld %lld %llu %llu %d\n", workload.c_str(), c.impl.c_str(),
-                    static_cast<long long>(median), static_cast<long long>(t.front()),
-                    static_cast<long long>(peak), static_cast<long long>(retained),
-                    static_cast<unsigned long long>(inputBytes), static_cast<unsigned long long>(checks[i]),
-                    static_cast<int>(t.size()));
+        int64_t median =
+            t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
+        std::printf("RESULT %s %s %lld %lld %lld %lld %llu %llu %d\n", workload.c_str(),
+                    c.impl.c_str(), static_cast<long long>(median),
+                    static_cast<long long>(t.front()), static_cast<long long>(peak),
+                    static_cast<long long>(retained), static_cast<unsigned long long>(inputBytes),
+                    static_cast<unsigned long long>(checks[i]), static_cast<int>(t.size()));
     }
     std::fflush(stdout);
 }

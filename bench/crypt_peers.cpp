@@ -1,9 +1,8 @@
-// AES-128-CBC, MD5 and base64 against OpenSSL, in one process. OpenSSL is measured twice: as it runs here (with AES-NI where the
-// processor has it) and, as "openssl-noaesni", a second copy of libcrypto
-// loaded into its own link-map namespace after OPENSSL_ia32cap has masked
-// AES-NI, so that it takes its software path. Our cipher runs as the
-// component runs it (aes-encrypt-*: its AES instructions where the processor
-// has them) and, where it can be told to, on its tables alone
+// AES-128-CBC, MD5 and base64 against OpenSSL, in one process. OpenSSL is measured twice: as it
+// runs here (with AES-NI where the processor has it) and, as "openssl-noaesni", a second copy of
+// libcrypto loaded into its own link-map namespace after OPENSSL_ia32cap has masked AES-NI, so that
+// it takes its software path. Our cipher runs as the component runs it (aes-encrypt-*: its AES
+// instructions where the processor has them) and, where it can be told to, on its tables alone
 // (aes-encrypt-tables-*), against OpenSSL's software path: each pair on the
 // same instruction set. The check value of each run is the first eight bytes
 // of its output, so a wrong result shows in the report.
@@ -35,16 +34,19 @@ struct Evp {
     EVP_CIPHER_CTX* (*ctxNew)();
     void (*ctxFree)(EVP_CIPHER_CTX*);
     const EVP_CIPHER* (*aes128cbc)();
-    int (*encryptInit)(EVP_CIPHER_CTX*, const EVP_CIPHER*, ENGINE*, const unsigned char*, const unsigned char*);
-    int (*decryptInit)(EVP_CIPHER_CTX*, const EVP_CIPHER*, ENGINE*, const unsigned char*, const unsigned char*);
+    int (*encryptInit)(EVP_CIPHER_CTX*, const EVP_CIPHER*, ENGINE*, const unsigned char*,
+                       const unsigned char*);
+    int (*decryptInit)(EVP_CIPHER_CTX*, const EVP_CIPHER*, ENGINE*, const unsigned char*,
+                       const unsigned char*);
     int (*setPadding)(EVP_CIPHER_CTX*, int);
     int (*encryptUpdate)(EVP_CIPHER_CTX*, unsigned char*, int*, const unsigned char*, int);
     int (*decryptUpdate)(EVP_CIPHER_CTX*, unsigned char*, int*, const unsigned char*, int);
 };
 
 Evp linkedEvp() {
-    return Evp{EVP_CIPHER_CTX_new, EVP_CIPHER_CTX_free, EVP_aes_128_cbc, EVP_EncryptInit_ex, EVP_DecryptInit_ex,
-               EVP_CIPHER_CTX_set_padding, EVP_EncryptUpdate, EVP_DecryptUpdate};
+    return Evp{EVP_CIPHER_CTX_new, EVP_CIPHER_CTX_free, EVP_aes_128_cbc,
+               EVP_EncryptInit_ex, EVP_DecryptInit_ex,  EVP_CIPHER_CTX_set_padding,
+               EVP_EncryptUpdate,  EVP_DecryptUpdate};
 }
 
 // A second libcrypto with AES-NI masked; false when it cannot be loaded.
@@ -71,8 +73,8 @@ bool loadNoAesni(Evp& evp, std::string& why) {
     evp.setPadding = reinterpret_cast<decltype(evp.setPadding)>(sym("EVP_CIPHER_CTX_set_padding"));
     evp.encryptUpdate = reinterpret_cast<decltype(evp.encryptUpdate)>(sym("EVP_EncryptUpdate"));
     evp.decryptUpdate = reinterpret_cast<decltype(evp.decryptUpdate)>(sym("EVP_DecryptUpdate"));
-    if (!evp.ctxNew || !evp.ctxFree || !evp.aes128cbc || !evp.encryptInit || !evp.decryptInit || !evp.setPadding ||
-        !evp.encryptUpdate || !evp.decryptUpdate) {
+    if (!evp.ctxNew || !evp.ctxFree || !evp.aes128cbc || !evp.encryptInit || !evp.decryptInit ||
+        !evp.setPadding || !evp.encryptUpdate || !evp.decryptUpdate) {
         why = "an EVP entry point is missing";
         return false;
     }
@@ -123,7 +125,8 @@ const AesVariant kAesVariants[] = {
     {"tables-", true, Rijndael::Engine::kTables},
 };
 
-void aesWorkloads(const bench::Options& o, size_t bytes, const std::string& label, const Evp* noAesni) {
+void aesWorkloads(const bench::Options& o, size_t bytes, const std::string& label,
+                  const Evp* noAesni) {
     bool any = false;
     for (const AesVariant& v : kAesVariants)
         for (const char* dir : {"aes-encrypt-", "aes-decrypt-"})
@@ -137,7 +140,8 @@ void aesWorkloads(const bench::Options& o, size_t bytes, const std::string& labe
 
     for (const AesVariant& v : kAesVariants) {
         for (bool encrypt : {true, false}) {
-            const std::string name = std::string(encrypt ? "aes-encrypt-" : "aes-decrypt-") + v.infix + label;
+            const std::string name =
+                std::string(encrypt ? "aes-encrypt-" : "aes-decrypt-") + v.infix + label;
             if (!bench::selected(o, name)) continue;
             if (v.chosen && !Rijndael::engineAvailable(v.engine)) {
                 bench::skip(name, "the processor cannot run this engine");
@@ -155,19 +159,24 @@ void aesWorkloads(const bench::Options& o, size_t bytes, const std::string& labe
                                  aes.setKeyLength(128);
                                  aes.selectCbcMode();
                                  aes.setKeyMaterial(kKey, sizeof kKey);
-                                 // One call: CBC chains within a call (inputs here stay below 4 GB).
+                                 // One call: CBC chains within a call (inputs here stay below 4
+                                 // GB).
                                  uint32_t len = static_cast<uint32_t>(bytes);
-                                 if (encrypt) aes.encryptBlocks(src, len, out->data());
-                                 else aes.decryptBlocks(src, len, out->data());
+                                 if (encrypt)
+                                     aes.encryptBlocks(src, len, out->data());
+                                 else
+                                     aes.decryptBlocks(src, len, out->data());
                              },
                              [=] { return firstWord(out->data()); }});
             if (!chosen) {
-                cases.push_back({"openssl", [] {}, [=] { evpCbc(evp, encrypt, src, bytes, out->data()); },
+                cases.push_back({"openssl", [] {},
+                                 [=] { evpCbc(evp, encrypt, src, bytes, out->data()); },
                                  [=] { return firstWord(out->data()); }});
             }
             if (noAesni) {
                 Evp soft = *noAesni;
-                cases.push_back({"openssl-noaesni", [] {}, [=] { evpCbc(soft, encrypt, src, bytes, out->data()); },
+                cases.push_back({"openssl-noaesni", [] {},
+                                 [=] { evpCbc(soft, encrypt, src, bytes, out->data()); },
                                  [=] { return firstWord(out->data()); }});
             }
             bench::runWorkload(o, name, bytes, cases);
@@ -181,7 +190,8 @@ void md5Workload(const bench::Options& o, size_t bytes, const std::string& label
     auto data = std::make_shared<std::vector<unsigned char>>(randomBytes(bytes));
     auto digest = std::make_shared<std::vector<unsigned char>>(16);
     std::vector<Case> cases;
-    cases.push_back({"ours", [] {}, [=] { DigestMD5().digestBytes(data->data(), bytes, digest->data()); },
+    cases.push_back({"ours", [] {},
+                     [=] { DigestMD5().digestBytes(data->data(), bytes, digest->data()); },
                      [=] { return firstWord(digest->data()); }});
     cases.push_back({"openssl", [] {},
                      [=] {
@@ -217,8 +227,8 @@ void base64Workloads(const bench::Options& o, size_t bytes, const std::string& l
         auto oursLen = std::make_shared<uint32_t>(0);
         cases.push_back({"ours", [] {},
                          [=] {
-                             *ours = ContentCoding().encodeBase64Bytes(data->data(), static_cast<uint32_t>(bytes),
-                                                                       oursLen.get());
+                             *ours = ContentCoding().encodeBase64Bytes(
+                                 data->data(), static_cast<uint32_t>(bytes), oursLen.get());
                          },
                          [=] {
                              uint64_t h = hashOf(*ours, *oursLen);
@@ -231,7 +241,8 @@ void base64Workloads(const bench::Options& o, size_t bytes, const std::string& l
         cases.push_back({"openssl", [] {},
                          [=] {
                              out->reset(new unsigned char[textLen + 1]);
-                             *outLen = EVP_EncodeBlock(out->get(), data->data(), static_cast<int>(bytes));
+                             *outLen =
+                                 EVP_EncodeBlock(out->get(), data->data(), static_cast<int>(bytes));
                          },
                          [=] {
                              uint64_t h = hashOf(out->get(), static_cast<size_t>(*outLen));
@@ -246,8 +257,9 @@ void base64Workloads(const bench::Options& o, size_t bytes, const std::string& l
         auto oursLen = std::make_shared<uint32_t>(0);
         cases.push_back({"ours", [] {},
                          [=] {
-                             *ours = ContentCoding().decodeBase64(reinterpret_cast<const char*>(text->data()),
-                                                                  static_cast<uint32_t>(textLen), oursLen.get());
+                             *ours = ContentCoding().decodeBase64(
+                                 reinterpret_cast<const char*>(text->data()),
+                                 static_cast<uint32_t>(textLen), oursLen.get());
                          },
                          [=] {
                              uint64_t h = hashOf(*ours, *oursLen);
@@ -260,7 +272,8 @@ void base64Workloads(const bench::Options& o, size_t bytes, const std::string& l
         cases.push_back({"openssl", [] {},
                          [=] {
                              out->reset(new unsigned char[bytes + 3]);
-                             *outLen = EVP_DecodeBlock(out->get(), text->data(), static_cast<int>(textLen));
+                             *outLen = EVP_DecodeBlock(out->get(), text->data(),
+                                                       static_cast<int>(textLen));
                          },
                          [=] {
                              uint64_t h = hashOf(out->get(), static_cast<size_t>(*outLen));
@@ -283,9 +296,10 @@ int main(int argc, char** argv) {
     if (!haveSoft) bench::skip("aes-*-openssl-noaesni", "cannot load a second libcrypto: " + why);
     {
         const Rijndael::Engine engine = Rijndael().engine();
-        std::printf("NOTE our AES runs %s\n", engine == Rijndael::Engine::kHardware        ? "on the processor's AES instructions"
-                                              : engine == Rijndael::Engine::kVectorPermute ? "on byte shuffles (SSSE3)"
-                                                                                           : "on its tables");
+        std::printf("NOTE our AES runs %s\n",
+                    engine == Rijndael::Engine::kHardware ? "on the processor's AES instructions"
+                    : engine == Rijndael::Engine::kVectorPermute ? "on byte shuffles (SSSE3)"
+                                                                 : "on its tables");
     }
     for (int mb : o.sizesMb) {
         const size_t bytes = static_cast<size_t>(mb) << 20;

@@ -20,14 +20,14 @@
 namespace bench {
 
 class Words {
-public:
+  public:
     explicit Words(uint32_t seed = 12345) : m_state(seed) {}
     const char* next() {
         static const char* const kWords[32] = {
-            "alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel",
-            "india", "juliet", "kilo", "lima", "mike", "november", "oscar", "papa",
-            "quebec", "romeo", "sierra", "tango", "uniform", "victor", "whiskey", "xray",
-            "yankee", "zulu", "amber", "basalt", "cobalt", "dune", "ember", "fjord"};
+            "alpha",  "bravo",  "charlie", "delta",  "echo",    "foxtrot",  "golf",    "hotel",
+            "india",  "juliet", "kilo",    "lima",   "mike",    "november", "oscar",   "papa",
+            "quebec", "romeo",  "sierra",  "tango",  "uniform", "victor",   "whiskey", "xray",
+            "yankee", "zulu",   "amber",   "basalt", "cobalt",  "dune",     "ember",   "fjord"};
         return kWords[nextInt() % 32];
     }
     uint32_t nextInt() {
@@ -35,7 +35,7 @@ public:
         return m_state >> 8;
     }
 
-private:
+  private:
     uint32_t m_state;
 };
 

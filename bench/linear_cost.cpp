@@ -54,14 +54,17 @@ uint64_t availableBytes() {
     char line[256];
     uint64_t kb = 0;
     while (std::fgets(line, sizeof line, f)) {
-        if (std::sscanf(line, "MemAvailable: %llu kB", reinterpret_cast<unsigned long long*>(&kb)) == 1) break;
+        if (std::sscanf(line, "MemAvailable: %llu kB",
+                        reinterpret_cast<unsigned long long*>(&kb)) == 1)
+            break;
     }
     std::fclose(f);
     return kb * 1024;
 }
 
 void report(const char* op, uint64_t n, int64_t ns) {
-    std::printf("LINEAR %s %llu %lld\n", op, static_cast<unsigned long long>(n), static_cast<long long>(ns));
+    std::printf("LINEAR %s %llu %lld\n", op, static_cast<unsigned long long>(n),
+                static_cast<long long>(ns));
     std::fflush(stdout);
 }
 
@@ -79,10 +82,12 @@ void doubling(const Limits& lim, const char* op, uint64_t n0, uint64_t maxN,
             uint64_t available = availableBytes();
             uint64_t spare = available > (2ull << 30) ? (available - (2ull << 30)) / 4 * 3 : 0;
             if (available && lim.needs(n) > spare) {
-                std::printf("NOTE %s stopped before n=%llu: it needs about %llu MB, %llu MB are available\n", op,
-                            static_cast<unsigned long long>(n),
-                            static_cast<unsigned long long>(lim.needs(n) >> 20),
-                            static_cast<unsigned long long>(available >> 20));
+                std::printf(
+                    "NOTE %s stopped before n=%llu: it needs about %llu MB, %llu MB are "
+                    "available\n",
+                    op, static_cast<unsigned long long>(n),
+                    static_cast<unsigned long long>(lim.needs(n) >> 20),
+                    static_cast<unsigned long long>(available >> 20));
                 std::fflush(stdout);
                 break;
             }
@@ -100,12 +105,14 @@ void doubling(const Limits& lim, const char* op, uint64_t n0, uint64_t maxN,
         std::sort(t.begin(), t.end());
         const int64_t median = t[t.size() / 2];
         report(op, n, median);
-        const double growth = previous > 0 ? std::max(2.0, static_cast<double>(median) / previous) : 2.0;
+        const double growth =
+            previous > 0 ? std::max(2.0, static_cast<double>(median) / previous) : 2.0;
         const double next = static_cast<double>(median) * growth;
         previous = median;
         if (n * 2 <= maxN && next > static_cast<double>(lim.budgetNs)) {
-            std::printf("NOTE %s stopped doubling after n=%llu: the next run would take about %.1f s\n", op,
-                        static_cast<unsigned long long>(n), next / 1e9);
+            std::printf(
+                "NOTE %s stopped doubling after n=%llu: the next run would take about %.1f s\n", op,
+                static_cast<unsigned long long>(n), next / 1e9);
             std::fflush(stdout);
             break;
         }
@@ -146,34 +153,37 @@ void documentSizes(const Limits& limits) {
         if (docMb != mb) doc = bench::makeRecords(mb << 20);
         docMb = mb;
     };
-    doubling(lim, "parse-records-MB", 1, maxMb, make,
-             [&](uint64_t) { root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr); },
-             [&](uint64_t) {
-                 delete root;
-                 root = nullptr;
-             });
-    doubling(lim, "write-records-MB", 1, maxMb,
-             [&](uint64_t mb) {
-                 make(mb);
-                 root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr);
-                 out = std::make_unique<StringBuffer>();
-             },
-             [&](uint64_t) { writeXml(root, *out); },
-             [&](uint64_t) {
-                 out.reset();
-                 delete root;
-                 root = nullptr;
-             });
-    doubling(lim, "delete-records-MB", 1, maxMb,
-             [&](uint64_t mb) {
-                 make(mb);
-                 root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr);
-             },
-             [&](uint64_t) {
-                 delete root;
-                 root = nullptr;
-             },
-             [](uint64_t) {});
+    doubling(
+        lim, "parse-records-MB", 1, maxMb, make,
+        [&](uint64_t) { root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr); },
+        [&](uint64_t) {
+            delete root;
+            root = nullptr;
+        });
+    doubling(
+        lim, "write-records-MB", 1, maxMb,
+        [&](uint64_t mb) {
+            make(mb);
+            root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr);
+            out = std::make_unique<StringBuffer>();
+        },
+        [&](uint64_t) { writeXml(root, *out); },
+        [&](uint64_t) {
+            out.reset();
+            delete root;
+            root = nullptr;
+        });
+    doubling(
+        lim, "delete-records-MB", 1, maxMb,
+        [&](uint64_t mb) {
+            make(mb);
+            root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr);
+        },
+        [&](uint64_t) {
+            delete root;
+            root = nullptr;
+        },
+        [](uint64_t) {});
 
     // Through the interface: UTF-16 in (twice the bytes), so half the limit.
     std::u16string wide;
@@ -192,20 +202,22 @@ void documentSizes(const Limits& limits) {
         SysFreeString(bstr);
         bstr = nullptr;
     };
-    doubling(wideLim, "load-records-MB", 1, maxMb / 2, makeWide, [&](uint64_t) { obj->LoadXml(bstr, &ok); },
-             dropWide);
+    doubling(
+        wideLim, "load-records-MB", 1, maxMb / 2, makeWide,
+        [&](uint64_t) { obj->LoadXml(bstr, &ok); }, dropWide);
     BSTR xml = nullptr;
-    doubling(wideLim, "getxml-records-MB", 1, maxMb / 2,
-             [&](uint64_t mb) {
-                 makeWide(mb);
-                 obj->LoadXml(bstr, &ok);
-             },
-             [&](uint64_t) { obj->GetXml(&xml); },
-             [&](uint64_t mb) {
-                 SysFreeString(xml);
-                 xml = nullptr;
-                 dropWide(mb);
-             });
+    doubling(
+        wideLim, "getxml-records-MB", 1, maxMb / 2,
+        [&](uint64_t mb) {
+            makeWide(mb);
+            obj->LoadXml(bstr, &ok);
+        },
+        [&](uint64_t) { obj->GetXml(&xml); },
+        [&](uint64_t mb) {
+            SysFreeString(xml);
+            xml = nullptr;
+            dropWide(mb);
+        });
     doc.clear();
     doc.shrink_to_fit();
 }
@@ -223,47 +235,51 @@ void deepChain(const Limits& limits) {
         for (uint64_t i = 0; i < n; ++i) doc += "<n>";
         for (uint64_t i = 0; i < n; ++i) doc += "</n>";
     };
-    doubling(lim, "parse-chain-depth", 1 << 16, 1 << 22, make,
-             [&](uint64_t) { root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr); },
-             [&](uint64_t) {
-                 delete root;
-                 root = nullptr;
-             });
+    doubling(
+        lim, "parse-chain-depth", 1 << 16, 1 << 22, make,
+        [&](uint64_t) { root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr); },
+        [&](uint64_t) {
+            delete root;
+            root = nullptr;
+        });
     StringBuffer* out = nullptr;
-    doubling(lim, "write-chain-depth", 1 << 16, 1 << 22,
-             [&](uint64_t n) {
-                 make(n);
-                 root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr);
-                 out = new StringBuffer();
-             },
-             [&](uint64_t) { writeXml(root, *out); },
-             [&](uint64_t) {
-                 delete out;
-                 delete root;
-                 root = nullptr;
-             });
+    doubling(
+        lim, "write-chain-depth", 1 << 16, 1 << 22,
+        [&](uint64_t n) {
+            make(n);
+            root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr);
+            out = new StringBuffer();
+        },
+        [&](uint64_t) { writeXml(root, *out); },
+        [&](uint64_t) {
+            delete out;
+            delete root;
+            root = nullptr;
+        });
 }
 
 // n distinct tag names: every tag goes into the process-wide registry.
 void distinctTags(const Limits& lim) {
     std::string doc;
     TreeNode* root = nullptr;
-    doubling(lim, "parse-distinct-tags", 1 << 15, 1 << 21,
-             [&](uint64_t n) {
-                 doc = "<r>";
-                 for (uint64_t i = 0; i < n; ++i) {
-                     doc += "<t";
-                     doc += std::to_string(i);
-                     doc += "/>";
-                 }
-                 doc += "</r>";
-             },
-             [&](uint64_t) { root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr); },
-             [&](uint64_t n) {
-                 if (countNodes(root) != n + 1) std::printf("NOTE parse-distinct-tags: wrong node count\n");
-                 delete root;
-                 root = nullptr;
-             });
+    doubling(
+        lim, "parse-distinct-tags", 1 << 15, 1 << 21,
+        [&](uint64_t n) {
+            doc = "<r>";
+            for (uint64_t i = 0; i < n; ++i) {
+                doc += "<t";
+                doc += std::to_string(i);
+                doc += "/>";
+            }
+            doc += "</r>";
+        },
+        [&](uint64_t) { root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr); },
+        [&](uint64_t n) {
+            if (countNodes(root) != n + 1)
+                std::printf("NOTE parse-distinct-tags: wrong node count\n");
+            delete root;
+            root = nullptr;
+        });
 }
 
 // One element with n attributes: parsing adds each in turn, writing walks
@@ -280,25 +296,27 @@ void manyAttributes(const Limits& lim) {
         }
         doc += "/>";
     };
-    doubling(lim, "parse-attributes-of-one-element", 1 << 12, 1 << 21, make,
-             [&](uint64_t) { root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr); },
-             [&](uint64_t) {
-                 delete root;
-                 root = nullptr;
-             });
+    doubling(
+        lim, "parse-attributes-of-one-element", 1 << 12, 1 << 21, make,
+        [&](uint64_t) { root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr); },
+        [&](uint64_t) {
+            delete root;
+            root = nullptr;
+        });
     StringBuffer* out = nullptr;
-    doubling(lim, "write-attributes-of-one-element", 1 << 12, 1 << 21,
-             [&](uint64_t n) {
-                 make(n);
-                 root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr);
-                 out = new StringBuffer();
-             },
-             [&](uint64_t) { writeXml(root, *out); },
-             [&](uint64_t) {
-                 delete out;
-                 delete root;
-                 root = nullptr;
-             });
+    doubling(
+        lim, "write-attributes-of-one-element", 1 << 12, 1 << 21,
+        [&](uint64_t n) {
+            make(n);
+            root = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr);
+            out = new StringBuffer();
+        },
+        [&](uint64_t) { writeXml(root, *out); },
+        [&](uint64_t) {
+            delete out;
+            delete root;
+            root = nullptr;
+        });
 }
 
 // A node with n children: appending them, removing them all, detaching them
@@ -315,26 +333,32 @@ void wideNode(const Limits& lim) {
         if (root->dropHold()) delete root;
         root = nullptr;
     };
-    doubling(lim, "add-children", 1 << 15, 1 << 23, [&](uint64_t) { build(0); },
-             [&](uint64_t n) {
-                 for (uint64_t i = 0; i < n; ++i) root->AddChild(new TreeNode("c", nullptr));
-             },
-             drop);
-    doubling(lim, "remove-all-children", 1 << 13, 1 << 23, build, [&](uint64_t) { root->RemoveAllChildren(); }, drop);
-    doubling(lim, "detach-children-from-last", 1 << 13, 1 << 23, build,
-             [&](uint64_t) {
-                 while (TreeNode* c = root->lastChild()) {
-                     c->Detach();
-                     delete c;
-                 }
-             },
-             drop);
+    doubling(
+        lim, "add-children", 1 << 15, 1 << 23, [&](uint64_t) { build(0); },
+        [&](uint64_t n) {
+            for (uint64_t i = 0; i < n; ++i) root->AddChild(new TreeNode("c", nullptr));
+        },
+        drop);
+    doubling(
+        lim, "remove-all-children", 1 << 13, 1 << 23, build,
+        [&](uint64_t) { root->RemoveAllChildren(); }, drop);
+    doubling(
+        lim, "detach-children-from-last", 1 << 13, 1 << 23, build,
+        [&](uint64_t) {
+            while (TreeNode* c = root->lastChild()) {
+                c->Detach();
+                delete c;
+            }
+        },
+        drop);
     uint64_t sum = 0;
-    doubling(lim, "child-at-every-index", 1 << 15, 1 << 23, build,
-             [&](uint64_t n) {
-                 for (uint64_t i = 0; i < n; ++i) sum += root->childAt(static_cast<int32_t>(i))->serial() & 1;
-             },
-             drop);
+    doubling(
+        lim, "child-at-every-index", 1 << 15, 1 << 23, build,
+        [&](uint64_t n) {
+            for (uint64_t i = 0; i < n; ++i)
+                sum += root->childAt(static_cast<int32_t>(i))->serial() & 1;
+        },
+        drop);
     if (sum == 0) std::printf("NOTE child-at-every-index saw no odd serial\n");
 }
 
@@ -343,18 +367,21 @@ void appends(const Limits& lim) {
     static char piece[1024];
     std::memset(piece, 'x', sizeof piece);
     std::unique_ptr<DataBuffer> data;
-    doubling(lim, "databuffer-append-MB", 1, lim.maxMb, [&](uint64_t) { data = std::make_unique<DataBuffer>(); },
-             [&](uint64_t mb) {
-                 for (uint64_t i = 0; i < mb * 1024; ++i) data->append(piece, sizeof piece);
-             },
-             [&](uint64_t) { data.reset(); });
+    doubling(
+        lim, "databuffer-append-MB", 1, lim.maxMb,
+        [&](uint64_t) { data = std::make_unique<DataBuffer>(); },
+        [&](uint64_t mb) {
+            for (uint64_t i = 0; i < mb * 1024; ++i) data->append(piece, sizeof piece);
+        },
+        [&](uint64_t) { data.reset(); });
     std::unique_ptr<StringBuffer> text;
-    doubling(lim, "stringbuffer-append-MB", 1, std::min<uint64_t>(lim.maxMb, 1024),
-             [&](uint64_t) { text = std::make_unique<StringBuffer>(); },
-             [&](uint64_t mb) {
-                 for (uint64_t i = 0; i < mb * 1024; ++i) text->appendBytes(piece, sizeof piece);
-             },
-             [&](uint64_t) { text.reset(); });
+    doubling(
+        lim, "stringbuffer-append-MB", 1, std::min<uint64_t>(lim.maxMb, 1024),
+        [&](uint64_t) { text = std::make_unique<StringBuffer>(); },
+        [&](uint64_t mb) {
+            for (uint64_t i = 0; i < mb * 1024; ++i) text->appendBytes(piece, sizeof piece);
+        },
+        [&](uint64_t) { text.reset(); });
 }
 
 #ifdef HAVE_TREE_SEARCH
@@ -363,49 +390,53 @@ void appends(const Limits& lim) {
 void searchResume(const Limits& lim) {
     TreeNode* root = nullptr;
     uint64_t found = 0;
-    doubling(lim, "search-every-match", 1 << 10, 1 << 20,
-             [&](uint64_t n) {
-                 root = new TreeNode("root", nullptr);
-                 for (uint64_t i = 0; i < n; ++i) {
-                     TreeNode* r = new TreeNode("record", nullptr);
-                     r->AddChild(new TreeNode("field", nullptr));
-                     root->AddChild(r);
-                 }
-                 found = 0;
-             },
-             [&](uint64_t) {
-                 for (TreeNode* hit = TreeSearch::byTag(root, nullptr, "record"); hit;
-                      hit = TreeSearch::byTag(root, hit, "record"))
-                     ++found;
-             },
-             [&](uint64_t n) {
-                 if (found != n) std::printf("NOTE search-every-match found %llu of %llu\n",
-                                             static_cast<unsigned long long>(found), static_cast<unsigned long long>(n));
-                 delete root;
-                 root = nullptr;
-             });
+    doubling(
+        lim, "search-every-match", 1 << 10, 1 << 20,
+        [&](uint64_t n) {
+            root = new TreeNode("root", nullptr);
+            for (uint64_t i = 0; i < n; ++i) {
+                TreeNode* r = new TreeNode("record", nullptr);
+                r->AddChild(new TreeNode("field", nullptr));
+                root->AddChild(r);
+            }
+            found = 0;
+        },
+        [&](uint64_t) {
+            for (TreeNode* hit = TreeSearch::byTag(root, nullptr, "record"); hit;
+                 hit = TreeSearch::byTag(root, hit, "record"))
+                ++found;
+        },
+        [&](uint64_t n) {
+            if (found != n)
+                std::printf("NOTE search-every-match found %llu of %llu\n",
+                            static_cast<unsigned long long>(found),
+                            static_cast<unsigned long long>(n));
+            delete root;
+            root = nullptr;
+        });
 }
 #endif
 
 #ifdef HAVE_TREE_SORT
 void sortChildren(const Limits& lim) {
     TreeNode* root = nullptr;
-    doubling(lim, "sort-children-by-attribute", 1 << 16, 1 << 22,
-             [&](uint64_t n) {
-                 bench::Words w(99);
-                 root = new TreeNode("root", nullptr);
-                 for (uint64_t i = 0; i < n; ++i) {
-                     TreeNode* c = new TreeNode("r", nullptr);
-                     std::string k = std::string(w.next()) + std::to_string(w.nextInt() % 1000000);
-                     c->addAttribute("k", k.c_str());
-                     root->AddChild(c);
-                 }
-             },
-             [&](uint64_t) { TreeSort::byAttribute(root, "k", true); },
-             [&](uint64_t) {
-                 delete root;
-                 root = nullptr;
-             });
+    doubling(
+        lim, "sort-children-by-attribute", 1 << 16, 1 << 22,
+        [&](uint64_t n) {
+            bench::Words w(99);
+            root = new TreeNode("root", nullptr);
+            for (uint64_t i = 0; i < n; ++i) {
+                TreeNode* c = new TreeNode("r", nullptr);
+                std::string k = std::string(w.next()) + std::to_string(w.nextInt() % 1000000);
+                c->addAttribute("k", k.c_str());
+                root->AddChild(c);
+            }
+        },
+        [&](uint64_t) { TreeSort::byAttribute(root, "k", true); },
+        [&](uint64_t) {
+            delete root;
+            root = nullptr;
+        });
 }
 #endif
 
@@ -423,7 +454,8 @@ int main(int argc, char** argv) {
         } else if (a == "--only" && i + 1 < argc) {
             only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--max-mb N] [--budget-ms N] [--only GROUP]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--max-mb N] [--budget-ms N] [--only GROUP]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -432,9 +464,8 @@ int main(int argc, char** argv) {
         void (*run)(const Limits&);
     };
     const Group groups[] = {
-        {"documents", documentSizes}, {"chain", deepChain}, {"tags", distinctTags}, {"attributes", manyAttributes},
-        {"children", wideNode},
-        {"appends", appends},
+        {"documents", documentSizes},   {"chain", deepChain},   {"tags", distinctTags},
+        {"attributes", manyAttributes}, {"children", wideNode}, {"appends", appends},
 #ifdef HAVE_TREE_SEARCH
         {"search", searchResume},
 #endif

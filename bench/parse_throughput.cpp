@@ -33,9 +33,12 @@ std::string recordsDocument(size_t bytes) {
     text.reserve(bytes + 512);
     for (unsigned i = 0; text.size() < bytes; ++i) {
         std::string n = std::to_string(i);
-        text += "  <record id=\"" + n + "\" kind=\"k" + std::to_string(i % 7) + "\">\n    <name>Customer " + n +
-                "</name>\n    <city>Springfield</city>\n    <balance currency=\"EUR\">" + std::to_string(i % 9973) +
-                ".50</balance>\n    <note>Paid &amp; delivered on time</note>\n    <flag/>\n  </record>\n";
+        text += "  <record id=\"" + n + "\" kind=\"k" + std::to_string(i % 7) +
+                "\">\n    <name>Customer " + n +
+                "</name>\n    <city>Springfield</city>\n    <balance currency=\"EUR\">" +
+                std::to_string(i % 9973) +
+                ".50</balance>\n    <note>Paid &amp; delivered on time</note>\n    <flag/>\n  "
+                "</record>\n";
     }
     return text + "</records>\n";
 }
@@ -59,7 +62,8 @@ struct CountingSink : FireComEvent {
 };
 
 // Parses text from an engine (no copy of the text in the timing) and returns seconds.
-double timeParse(const std::string& text, std::unique_ptr<TreeNode>& root, ProgressMonitor* monitor = nullptr) {
+double timeParse(const std::string& text, std::unique_ptr<TreeNode>& root,
+                 ProgressMonitor* monitor = nullptr) {
     ParseEngine engine;
     engine.text().appendBytes(text.data(), static_cast<int32_t>(text.size()));
     engine.restart();
@@ -68,8 +72,8 @@ double timeParse(const std::string& text, std::unique_ptr<TreeNode>& root, Progr
     return secondsSince(start);
 }
 
-void singleTextNode(const char* label, const std::string& open, const std::string& unit, const std::string& close,
-                    size_t megabytes) {
+void singleTextNode(const char* label, const std::string& open, const std::string& unit,
+                    const std::string& close, size_t megabytes) {
     std::string text = open;
     size_t target = megabytes << 20;
     text.reserve(target + 64);
@@ -99,13 +103,14 @@ int main(int argc, char** argv) {
         }
     }
     size_t nodes = countNodes(root.get());
-    std::printf("parse  %.1f MB records, %zu nodes: best %.3f s = %.0f MB/s\n", mb, nodes, best, mb / best);
+    std::printf("parse  %.1f MB records, %zu nodes: best %.3f s = %.0f MB/s\n", mb, nodes, best,
+                mb / best);
     root.reset();
     CountingSink sink;
     ProgressMonitor monitor(&sink, 103, 0, 100);
     double withMonitor = timeParse(text, root, &monitor);
-    std::printf("parse  with a progress monitor: %.3f s = %.0f MB/s, %d percents fired\n", withMonitor,
-                mb / withMonitor, sink.fired);
+    std::printf("parse  with a progress monitor: %.3f s = %.0f MB/s, %d percents fired\n",
+                withMonitor, mb / withMonitor, sink.fired);
 
     StringBuffer out;
     auto start = Clock::now();

@@ -20,5 +20,8 @@ static void ReleaseDeepChain(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(ReleaseDeepChain)->RangeMultiplier(4)->Range(1 << 14, 1 << 20)->Complexity(benchmark::oN)
+BENCHMARK(ReleaseDeepChain)
+    ->RangeMultiplier(4)
+    ->Range(1 << 14, 1 << 20)
+    ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);

@@ -145,7 +145,8 @@ void parseWorkload(const bench::Options& o, const std::string& workload, const s
     std::vector<Case> cases;
 
     auto ours = std::make_shared<TreeNode*>(nullptr);
-    cases.push_back({"ours", [] {}, [=] { *ours = parseBytes(data, static_cast<int32_t>(size), nullptr); },
+    cases.push_back({"ours", [] {},
+                     [=] { *ours = parseBytes(data, static_cast<int32_t>(size), nullptr); },
                      [=] {
                          uint64_t n = countOurs(*ours);
                          delete *ours;
@@ -167,7 +168,10 @@ void parseWorkload(const bench::Options& o, const std::string& workload, const s
 
     auto lx = std::make_shared<xmlDocPtr>(nullptr);
     cases.push_back({"libxml2", [] {},
-                     [=] { *lx = xmlReadMemory(data, static_cast<int>(size), nullptr, nullptr, kLibxmlOptions); },
+                     [=] {
+                         *lx = xmlReadMemory(data, static_cast<int>(size), nullptr, nullptr,
+                                             kLibxmlOptions);
+                     },
                      [=] {
                          uint64_t n = countLibxml(*lx);
                          xmlFreeDoc(*lx);
@@ -219,7 +223,10 @@ void parseWorkload(const bench::Options& o, const std::string& workload, const s
                          XML_Parser p = XML_ParserCreate(nullptr);
                          XML_SetUserData(p, expatCount.get());
                          XML_SetElementHandler(
-                             p, [](void* user, const XML_Char*, const XML_Char**) { ++*static_cast<uint64_t*>(user); },
+                             p,
+                             [](void* user, const XML_Char*, const XML_Char**) {
+                                 ++*static_cast<uint64_t*>(user);
+                             },
                              [](void*, const XML_Char*) {});
                          XML_Parse(p, data, static_cast<int>(size), 1);
                          XML_ParserFree(p);
@@ -233,7 +240,8 @@ void parseWorkload(const bench::Options& o, const std::string& workload, const s
 void loadWorkload(const bench::Options& o, const std::string& workload, const std::string& doc) {
     if (!bench::selected(o, workload)) return;
     std::u16string wide = toUtf16(doc);
-    std::shared_ptr<OLECHAR> bstr(SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size())), SysFreeString);
+    std::shared_ptr<OLECHAR> bstr(SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size())),
+                                  SysFreeString);
     const size_t wideBytes = wide.size() * sizeof(char16_t);
     std::shared_ptr<std::u16string> keep = std::make_shared<std::u16string>(std::move(wide));
     std::vector<Case> cases;
@@ -253,7 +261,8 @@ void loadWorkload(const bench::Options& o, const std::string& workload, const st
     cases.push_back({"pugixml", [] {},
                      [=] {
                          *pugi = std::make_unique<pugi::xml_document>();
-                         (*pugi)->load_buffer(keep->data(), wideBytes, pugi::parse_default, pugi::encoding_utf16_le);
+                         (*pugi)->load_buffer(keep->data(), wideBytes, pugi::parse_default,
+                                              pugi::encoding_utf16_le);
                      },
                      [=] {
                          uint64_t n = countPugi(**pugi);
@@ -264,8 +273,9 @@ void loadWorkload(const bench::Options& o, const std::string& workload, const st
     auto lx = std::make_shared<xmlDocPtr>(nullptr);
     cases.push_back({"libxml2", [] {},
                      [=] {
-                         *lx = xmlReadMemory(reinterpret_cast<const char*>(keep->data()), static_cast<int>(wideBytes),
-                                             nullptr, "UTF-16LE", kLibxmlOptions);
+                         *lx = xmlReadMemory(reinterpret_cast<const char*>(keep->data()),
+                                             static_cast<int>(wideBytes), nullptr, "UTF-16LE",
+                                             kLibxmlOptions);
                      },
                      [=] {
                          uint64_t n = countLibxml(*lx);
@@ -286,7 +296,8 @@ uint64_t startTags(const char* p, size_t n) {
     uint64_t tags = 0;
     const char* end = p + n;
     auto skipPast = [&](const char* from, const char* marker) {
-        const char* hit = static_cast<const char*>(memmem(from, end - from, marker, std::strlen(marker)));
+        const char* hit =
+            static_cast<const char*>(memmem(from, end - from, marker, std::strlen(marker)));
         return hit ? hit + std::strlen(marker) : end;
     };
     while ((p = static_cast<const char*>(std::memchr(p, '<', end - p))) != nullptr) {
@@ -303,16 +314,20 @@ uint64_t startTags(const char* p, size_t n) {
 
 struct StringWriter : pugi::xml_writer {
     std::string text;
-    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+    void write(const void* data, size_t size) override {
+        text.append(static_cast<const char*>(data), size);
+    }
 };
 
 void writeWorkload(const bench::Options& o, const std::string& workload, const std::string& doc) {
     if (!bench::selected(o, workload)) return;
-    std::shared_ptr<TreeNode> ours(parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr));
+    std::shared_ptr<TreeNode> ours(
+        parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr));
     auto pugi = std::make_shared<pugi::xml_document>();
     pugi->load_buffer(doc.data(), doc.size());
-    std::shared_ptr<xmlDoc> lx(xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, nullptr, kLibxmlOptions),
-                               xmlFreeDoc);
+    std::shared_ptr<xmlDoc> lx(
+        xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, nullptr, kLibxmlOptions),
+        xmlFreeDoc);
     std::vector<Case> cases;
 
     auto out = std::make_shared<std::unique_ptr<StringBuffer>>();
@@ -322,7 +337,8 @@ void writeWorkload(const bench::Options& o, const std::string& workload, const s
                          writeXml(ours.get(), **out);
                      },
                      [=] {
-                         uint64_t n = startTags((*out)->getString(), static_cast<size_t>((*out)->getSize()));
+                         uint64_t n =
+                             startTags((*out)->getString(), static_cast<size_t>((*out)->getSize()));
                          out->reset();
                          return n;
                      }});
@@ -341,13 +357,15 @@ void writeWorkload(const bench::Options& o, const std::string& workload, const s
 
     auto mem = std::make_shared<xmlChar*>(nullptr);
     auto memSize = std::make_shared<int>(0);
-    cases.push_back({"libxml2", [] {}, [=] { xmlDocDumpFormatMemory(lx.get(), mem.get(), memSize.get(), 0); },
-                     [=] {
-                         uint64_t n = startTags(reinterpret_cast<const char*>(*mem), static_cast<size_t>(*memSize));
-                         xmlFree(*mem);
-                         *mem = nullptr;
-                         return n;
-                     }});
+    cases.push_back(
+        {"libxml2", [] {}, [=] { xmlDocDumpFormatMemory(lx.get(), mem.get(), memSize.get(), 0); },
+         [=] {
+             uint64_t n =
+                 startTags(reinterpret_cast<const char*>(*mem), static_cast<size_t>(*memSize));
+             xmlFree(*mem);
+             *mem = nullptr;
+             return n;
+         }});
     bench::runWorkload(o, workload, doc.size(), cases);
 }
 
@@ -355,19 +373,23 @@ void writeWorkload(const bench::Options& o, const std::string& workload, const s
 // --- search: one breadth-first search that must visit the whole tree ---------
 // By tag: the only <tail> is the last element. By attribute pattern: the only
 // record whose name holds "zz9" is the last record.
-void searchWorkload(const bench::Options& o, const std::string& workload, const std::string& doc, bool byAttr) {
+void searchWorkload(const bench::Options& o, const std::string& workload, const std::string& doc,
+                    bool byAttr) {
     if (!bench::selected(o, workload)) return;
-    std::shared_ptr<TreeNode> ours(parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr));
+    std::shared_ptr<TreeNode> ours(
+        parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr));
     auto pugi = std::make_shared<pugi::xml_document>();
     pugi->load_buffer(doc.data(), doc.size());
-    std::shared_ptr<xmlDoc> lx(xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, nullptr, kLibxmlOptions),
-                               xmlFreeDoc);
+    std::shared_ptr<xmlDoc> lx(
+        xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, nullptr, kLibxmlOptions),
+        xmlFreeDoc);
     std::vector<Case> cases;
 
     auto found = std::make_shared<uint64_t>(0);
     cases.push_back({"ours", [] {},
                      [=] {
-                         TreeNode* hit = byAttr ? TreeSearch::byAttribute(ours.get(), nullptr, "record", "name", "*zz9*")
+                         TreeNode* hit = byAttr ? TreeSearch::byAttribute(ours.get(), nullptr,
+                                                                          "record", "name", "*zz9*")
                                                 : TreeSearch::byTag(ours.get(), nullptr, "tail");
                          *found = hit ? 1 : 0;
                      },
@@ -376,13 +398,14 @@ void searchWorkload(const bench::Options& o, const std::string& workload, const 
     auto pfound = std::make_shared<uint64_t>(0);
     cases.push_back({"pugixml", [] {},
                      [=] {
-                         pugi::xml_node hit = byAttr ? pugi->find_node([](pugi::xml_node n) {
-                             return std::strcmp(n.name(), "record") == 0 &&
-                                    std::strstr(n.attribute("name").value(), "zz9") != nullptr;
-                         })
-                                                     : pugi->find_node([](pugi::xml_node n) {
-                                                           return std::strcmp(n.name(), "tail") == 0;
-                                                       });
+                         pugi::xml_node hit =
+                             byAttr ? pugi->find_node([](pugi::xml_node n) {
+                                 return std::strcmp(n.name(), "record") == 0 &&
+                                        std::strstr(n.attribute("name").value(), "zz9") != nullptr;
+                             })
+                                    : pugi->find_node([](pugi::xml_node n) {
+                                          return std::strcmp(n.name(), "tail") == 0;
+                                      });
                          *pfound = hit ? 1 : 0;
                      },
                      [=] { return *pfound; }});
@@ -392,8 +415,11 @@ void searchWorkload(const bench::Options& o, const std::string& workload, const 
                      [=] {
                          xmlXPathContextPtr ctx = xmlXPathNewContext(lx.get());
                          const char* expr = byAttr ? "//record[contains(@name,'zz9')]" : "//tail";
-                         xmlXPathObjectPtr res = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expr), ctx);
-                         *lfound = res && res->nodesetval ? static_cast<uint64_t>(res->nodesetval->nodeNr) : 0;
+                         xmlXPathObjectPtr res =
+                             xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expr), ctx);
+                         *lfound = res && res->nodesetval
+                                       ? static_cast<uint64_t>(res->nodesetval->nodeNr)
+                                       : 0;
                          xmlXPathFreeObject(res);
                          xmlXPathFreeContext(ctx);
                      },
@@ -422,21 +448,23 @@ void sortWorkload(const bench::Options& o) {
     std::vector<Case> cases;
 
     auto ours = std::make_shared<TreeNode*>(nullptr);
-    cases.push_back({"ours", [=] { *ours = parseBytes(text->data(), static_cast<int32_t>(text->size()), nullptr); },
-                     [=] { TreeSort::byAttribute(*ours, "k", true); },
-                     [=] {
-                         // Check: the children are now in order.
-                         uint64_t inOrder = 0;
-                         StringBuffer a, b;
-                         for (int32_t i = 1; i < (*ours)->NumChildren(); ++i) {
-                             (*ours)->childAt(i - 1)->getAttrValue("k", a);
-                             (*ours)->childAt(i)->getAttrValue("k", b);
-                             if (std::strcmp(a.getString(), b.getString()) <= 0) ++inOrder;
-                         }
-                         delete *ours;
-                         *ours = nullptr;
-                         return inOrder + 1;
-                     }});
+    cases.push_back(
+        {"ours",
+         [=] { *ours = parseBytes(text->data(), static_cast<int32_t>(text->size()), nullptr); },
+         [=] { TreeSort::byAttribute(*ours, "k", true); },
+         [=] {
+             // Check: the children are now in order.
+             uint64_t inOrder = 0;
+             StringBuffer a, b;
+             for (int32_t i = 1; i < (*ours)->NumChildren(); ++i) {
+                 (*ours)->childAt(i - 1)->getAttrValue("k", a);
+                 (*ours)->childAt(i)->getAttrValue("k", b);
+                 if (std::strcmp(a.getString(), b.getString()) <= 0) ++inOrder;
+             }
+             delete *ours;
+             *ours = nullptr;
+             return inOrder + 1;
+         }});
 
     auto pugi = std::make_shared<std::unique_ptr<pugi::xml_document>>();
     cases.push_back({"pugixml",
@@ -447,17 +475,22 @@ void sortWorkload(const bench::Options& o) {
                      [=] {
                          pugi::xml_node list = (*pugi)->first_child();
                          std::vector<pugi::xml_node> kids;
-                         for (pugi::xml_node c = list.first_child(); c; c = c.next_sibling()) kids.push_back(c);
-                         std::sort(kids.begin(), kids.end(), [](const pugi::xml_node& x, const pugi::xml_node& y) {
-                             return std::strcmp(x.attribute("k").value(), y.attribute("k").value()) < 0;
-                         });
+                         for (pugi::xml_node c = list.first_child(); c; c = c.next_sibling())
+                             kids.push_back(c);
+                         std::sort(kids.begin(), kids.end(),
+                                   [](const pugi::xml_node& x, const pugi::xml_node& y) {
+                                       return std::strcmp(x.attribute("k").value(),
+                                                          y.attribute("k").value()) < 0;
+                                   });
                          for (pugi::xml_node& c : kids) list.append_move(c);
                      },
                      [=] {
                          uint64_t inOrder = 1;
                          pugi::xml_node list = (*pugi)->first_child();
-                         for (pugi::xml_node c = list.first_child(); c && c.next_sibling(); c = c.next_sibling()) {
-                             if (std::strcmp(c.attribute("k").value(), c.next_sibling().attribute("k").value()) <= 0)
+                         for (pugi::xml_node c = list.first_child(); c && c.next_sibling();
+                              c = c.next_sibling()) {
+                             if (std::strcmp(c.attribute("k").value(),
+                                             c.next_sibling().attribute("k").value()) <= 0)
                                  ++inOrder;
                          }
                          pugi->reset();
@@ -485,7 +518,8 @@ int main(int argc, char** argv) {
             for (const bench::Shape& shape : bench::shapes()) {
                 std::string label = std::string(shape.name) + "-" + std::to_string(mb) + "MB";
                 bool wanted = o.only.empty();
-                for (const char* op : {"parse-", "load-", "write-", "search-tag-", "search-attr-"}) {
+                for (const char* op :
+                     {"parse-", "load-", "write-", "search-tag-", "search-attr-"}) {
                     wanted = wanted || bench::selected(o, op + label);
                 }
                 if (!wanted) continue;

@@ -31,7 +31,8 @@ namespace {
 uint64_t crcOf(const unsigned char* p, size_t n) {
     uLong crc = crc32(0, nullptr, 0);
     const size_t chunk = 1u << 30;
-    for (size_t done = 0; done < n; done += chunk) crc = crc32(crc, p + done, static_cast<uInt>(std::min(chunk, n - done)));
+    for (size_t done = 0; done < n; done += chunk)
+        crc = crc32(crc, p + done, static_cast<uInt>(std::min(chunk, n - done)));
     return crc;
 }
 
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
         const std::string label = "records-" + std::to_string(mb) + "MB";
         const std::string deflateName = "deflate-" + label, inflateName = "inflate-" + label;
         if (!bench::selected(o, deflateName) && !bench::selected(o, inflateName)) continue;
-        auto text = std::make_shared<std::string>(bench::makeRecords(static_cast<size_t>(mb) << 20));
+        auto text =
+            std::make_shared<std::string>(bench::makeRecords(static_cast<size_t>(mb) << 20));
         const unsigned char* plain = reinterpret_cast<const unsigned char*>(text->data());
         const size_t size = text->size();
         auto packed = std::make_shared<std::vector<unsigned char>>(zlibDeflate(plain, size));
@@ -88,13 +90,17 @@ int main(int argc, char** argv) {
         {
             std::vector<Case> cases;
             auto ours = std::make_shared<std::unique_ptr<DataBuffer>>();
-            cases.push_back({"ours", [=] { *ours = std::make_unique<DataBuffer>(); },
-                             [=] { ZipPipeline(plain, static_cast<uint32_t>(size), ours->get(), nullptr, true).run(); },
-                             [=] {
-                                 uint64_t crc = crcOfInflated((*ours)->getData(), (*ours)->getSize(), size);
-                                 ours->reset();
-                                 return crc;
-                             }});
+            cases.push_back(
+                {"ours", [=] { *ours = std::make_unique<DataBuffer>(); },
+                 [=] {
+                     ZipPipeline(plain, static_cast<uint32_t>(size), ours->get(), nullptr, true)
+                         .run();
+                 },
+                 [=] {
+                     uint64_t crc = crcOfInflated((*ours)->getData(), (*ours)->getSize(), size);
+                     ours->reset();
+                     return crc;
+                 }});
             auto theirs = std::make_shared<std::vector<unsigned char>>();
             cases.push_back({"zlib", [] {}, [=] { *theirs = zlibDeflate(plain, size); },
                              [=] {
@@ -106,7 +112,8 @@ int main(int argc, char** argv) {
             bench::runWorkload(o, deflateName, size, cases);
         }
 #else
-        if (mb == o.sizesMb.front()) bench::skip("deflate", "the deflate pipeline is not built yet");
+        if (mb == o.sizesMb.front())
+            bench::skip("deflate", "the deflate pipeline is not built yet");
 #endif
 
 #ifdef HAVE_INFLATER
@@ -115,11 +122,14 @@ int main(int argc, char** argv) {
             auto ours = std::make_shared<std::unique_ptr<DataBuffer>>();
             cases.push_back({"ours", [=] { *ours = std::make_unique<DataBuffer>(); },
                              [=] {
-                                 PipelineHelp::inflateInto(packed->data(), static_cast<uint32_t>(packed->size()),
+                                 PipelineHelp::inflateInto(packed->data(),
+                                                           static_cast<uint32_t>(packed->size()),
                                                            ours->get(), nullptr);
                              },
                              [=] {
-                                 uint64_t crc = (*ours)->getSize() == size ? crcOf((*ours)->getData(), size) : 0;
+                                 uint64_t crc = (*ours)->getSize() == size
+                                                    ? crcOf((*ours)->getData(), size)
+                                                    : 0;
                                  ours->reset();
                                  return crc;
                              }});
@@ -130,7 +140,8 @@ int main(int argc, char** argv) {
             cases.push_back({"zlib", [] {},
                              [=] {
                                  out->reset(new unsigned char[size + 1]);
-                                 *got = zlibInflate(packed->data(), packed->size(), out->get(), size + 1);
+                                 *got = zlibInflate(packed->data(), packed->size(), out->get(),
+                                                    size + 1);
                              },
                              [=] {
                                  uint64_t crc = *got == size ? crcOf(out->get(), size) : 0;

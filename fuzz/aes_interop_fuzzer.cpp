@@ -63,12 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The password is a C string: it ends at a NUL.
     const std::string password =
         std::string(reinterpret_cast<const char*>(data + 1), passwordLength).c_str();
-    const std::string payload(reinterpret_cast<const char*>(data + 1 + passwordLength), size - 1 - passwordLength);
+    const std::string payload(reinterpret_cast<const char*>(data + 1 + passwordLength),
+                              size - 1 - passwordLength);
 
     const std::string decrypted = ourDecrypt(password, payload);
     FUZZ_CHECK(decrypted.size() <= payload.size());
-    const bool headered = CryptHeader::startsWithMagic(reinterpret_cast<const unsigned char*>(payload.data()),
-                                                      static_cast<uint32_t>(payload.size()));
+    const bool headered =
+        CryptHeader::startsWithMagic(reinterpret_cast<const unsigned char*>(payload.data()),
+                                     static_cast<uint32_t>(payload.size()));
     if (!headered && payload.size() >= 16) {
         std::string expected;
         if (opensslDecrypt(password, payload.substr(0, payload.size() / 16 * 16), expected))

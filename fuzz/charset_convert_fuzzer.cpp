@@ -39,7 +39,9 @@ bool validUtf8(const std::string& s) {
     return true;
 }
 
-std::string textOf(const StringBuffer& b) { return std::string(b.getString(), static_cast<size_t>(b.getSize())); }
+std::string textOf(const StringBuffer& b) {
+    return std::string(b.getString(), static_cast<size_t>(b.getSize()));
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

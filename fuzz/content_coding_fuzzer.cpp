@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Decoding arbitrary text.
     uint32_t decodedLength = 0;
-    const std::string decoded = takeBlock(coding.decodeBase64(input.data(), n, &decodedLength), decodedLength);
+    const std::string decoded =
+        takeBlock(coding.decodeBase64(input.data(), n, &decodedLength), decodedLength);
     FUZZ_CHECK(decoded == referenceBase64Decode(input));
     {
         StringBuffer text(input.data(), static_cast<int32_t>(n));
@@ -92,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t end = laidOut.find("\r\n", at);
         FUZZ_CHECK(end != std::string::npos);
         FUZZ_CHECK(end - at <= static_cast<size_t>(coding.lineLength()));
-        if (end + 2 < laidOut.size()) FUZZ_CHECK(end - at == static_cast<size_t>(coding.lineLength()));
+        if (end + 2 < laidOut.size())
+            FUZZ_CHECK(end - at == static_cast<size_t>(coding.lineLength()));
         at = end + 2;
     }
     uint32_t bytesLength = 0;
@@ -104,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string q = takeBlock(coding.encodeQ(input.data(), n, &qLength), qLength);
     uint32_t backLength = 0;
     if (!q.empty()) {
-        const std::string back =
-            takeBlock(coding.decodeQ(q.c_str(), static_cast<int32_t>(q.size()), &backLength), backLength);
+        const std::string back = takeBlock(
+            coding.decodeQ(q.c_str(), static_cast<int32_t>(q.size()), &backLength), backLength);
         FUZZ_CHECK(back == input);
     }
 

@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,8 +23,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <zlib.h>
 
 #include "com/c_orvalex_xml.h"
 #include "text/content_coding.h"
@@ -101,7 +100,8 @@ Timings textNode(int64_t bytes) {
     text.append(static_cast<size_t>(bytes), 'x');
     text += "</t>";
     auto start = Clock::now();
-    std::unique_ptr<TreeNode> root(parseBytes(text.data(), static_cast<int32_t>(text.size()), nullptr));
+    std::unique_ptr<TreeNode> root(
+        parseBytes(text.data(), static_cast<int32_t>(text.size()), nullptr));
     t.load = secondsSince(start);
     if (!root || root->contentLength() != bytes) {
         return t;
@@ -119,7 +119,8 @@ Timings textNode(int64_t bytes) {
 }
 
 std::string billionLaughs(int levels) {
-    std::string s = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ELEMENT lolz (#PCDATA)><!ENTITY l0 \"lol\">";
+    std::string s =
+        "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ELEMENT lolz (#PCDATA)><!ENTITY l0 \"lol\">";
     for (int i = 1; i <= levels; ++i) {
         s += "<!ENTITY l" + std::to_string(i) + " \"";
         for (int k = 0; k < 10; ++k) s += "&l" + std::to_string(i - 1) + ";";
@@ -130,8 +131,8 @@ std::string billionLaughs(int levels) {
 
 // One entity of n bytes, used n times: n * n bytes once expanded.
 std::string bigEntityUsedOften(int64_t n) {
-    std::string s = "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY e \"" + std::string(static_cast<size_t>(n), 'x') +
-                    "\">]><r>";
+    std::string s = "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY e \"" +
+                    std::string(static_cast<size_t>(n), 'x') + "\">]><r>";
     for (int64_t i = 0; i < n; ++i) s += "&e;";
     return s + "</r>";
 }
@@ -187,7 +188,8 @@ Timings binaryBomb(int64_t inflated) {
     auto start = Clock::now();
     const HRESULT hr = node->GetBinaryContent(1, 0, nullptr, &v);
     t.load = secondsSince(start);
-    const bool whole = hr == S_OK && v.vt == (VT_ARRAY | VT_UI1) && v.parray->rgsabound[0].cElements == inflated;
+    const bool whole =
+        hr == S_OK && v.vt == (VT_ARRAY | VT_UI1) && v.parray->rgsabound[0].cElements == inflated;
     VariantClear(&v);
     node->Release();
     t.ok = whole || (hr == E_FAIL && inflated > (int64_t(1) << 30));
@@ -223,7 +225,8 @@ Timings subtreeBomb(int64_t inflated) {
 }
 
 // Runs one case in a child and prints its timings and peak memory.
-void runCase(const char* shape, int64_t size, const char* unit, const std::function<Timings()>& work) {
+void runCase(const char* shape, int64_t size, const char* unit,
+             const std::function<Timings()>& work) {
     int pipeFd[2];
     if (pipe(pipeFd) != 0) return;
     pid_t child = fork();
@@ -242,10 +245,12 @@ void runCase(const char* shape, int64_t size, const char* unit, const std::funct
     wait4(child, &status, 0, &usage);
     const bool finished = got == static_cast<ssize_t>(sizeof t) && WIFEXITED(status);
     const double total = t.load + t.write + t.release;
-    std::printf("%-16s %12lld %-6s load %8.3f s  write %8.3f s  release %8.3f s  %8.1f ns/%s  peak %8.1f MB  %s\n",
-                shape, static_cast<long long>(size), unit, t.load, t.write, t.release,
-                total * 1e9 / static_cast<double>(size), unit, usage.ru_maxrss / 1024.0,
-                finished ? (t.ok ? (t.refused ? "ok, refused" : "ok") : "WRONG RESULT") : "DID NOT FINISH");
+    std::printf(
+        "%-16s %12lld %-6s load %8.3f s  write %8.3f s  release %8.3f s  %8.1f ns/%s  peak %8.1f "
+        "MB  %s\n",
+        shape, static_cast<long long>(size), unit, t.load, t.write, t.release,
+        total * 1e9 / static_cast<double>(size), unit, usage.ru_maxrss / 1024.0,
+        finished ? (t.ok ? (t.refused ? "ok, refused" : "ok") : "WRONG RESULT") : "DID NOT FINISH");
     std::fflush(stdout);
 }
 }  // namespace
@@ -273,15 +278,18 @@ int main(int argc, char** argv) {
     for (int levels : {1, 2, 3, 5, 7, 9, 10}) {
         int64_t expanded = 3;
         for (int i = 0; i < levels; ++i) expanded *= 10;
-        runCase("billion laughs", expanded, "byte", [levels] { return validatingLoad(billionLaughs(levels)); });
+        runCase("billion laughs", expanded, "byte",
+                [levels] { return validatingLoad(billionLaughs(levels)); });
     }
     for (int64_t n : {30LL, 100LL, 1000LL, 3000LL, 10000LL, 30000LL}) {
-        runCase("entity reuse", n * n, "byte", [n] { return validatingLoad(bigEntityUsedOften(n)); });
+        runCase("entity reuse", n * n, "byte",
+                [n] { return validatingLoad(bigEntityUsedOften(n)); });
     }
     for (int64_t mb : {64LL, 256LL, 1024LL}) {
         runCase("binary bomb", mb << 20, "byte", [mb] { return binaryBomb(mb << 20); });
     }
-    runCase("binary bomb", (int64_t(1) << 30) + 1, "byte", [] { return binaryBomb((int64_t(1) << 30) + 1); });
+    runCase("binary bomb", (int64_t(1) << 30) + 1, "byte",
+            [] { return binaryBomb((int64_t(1) << 30) + 1); });
     for (int64_t mb : {4LL, 16LL, 64LL}) {
         runCase("subtree bomb", mb << 20, "byte", [mb] { return subtreeBomb(mb << 20); });
     }

@@ -11,10 +11,10 @@
 // stays cheap; past the cap only the prefix is compared.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -86,13 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (zlib.ended) {
         if (!oursAccepted)
-            std::fprintf(stderr, "zlib decoded %zu bytes; ours returned %u of %zu\n", zlib.out.size(),
-                         count, size);
+            std::fprintf(stderr, "zlib decoded %zu bytes; ours returned %u of %zu\n",
+                         zlib.out.size(), count, size);
         FUZZ_CHECK(oursAccepted);
         FUZZ_CHECK(got == zlib.out);
     } else if (oursAccepted) {
         if (!zlibRefusesWhatWeAccept(zlib.message))
-            std::fprintf(stderr, "ours accepted %zu bytes; zlib: \"%s\"\n", got.size(), zlib.message.c_str());
+            std::fprintf(stderr, "ours accepted %zu bytes; zlib: \"%s\"\n", got.size(),
+                         zlib.message.c_str());
         FUZZ_CHECK(zlibRefusesWhatWeAccept(zlib.message));
     }
     return 0;

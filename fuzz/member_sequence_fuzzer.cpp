@@ -39,7 +39,7 @@ const char* const kWords[] = {"a", "b", "c", "d", "i", "n", "k", "*", "b*", "", 
 
 // Reads the program: bytes past the end read as zero.
 class Program {
-public:
+  public:
     Program(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
     bool done() const { return m_at >= m_size; }
     uint8_t byte() { return m_at < m_size ? m_data[m_at++] : 0; }
@@ -49,11 +49,12 @@ public:
     std::string text() {
         const size_t n = byte() % 24;
         std::string s;
-        for (size_t i = 0; i < n && m_at < m_size; ++i) s += static_cast<char>(m_data[m_at++] | 0x20);
+        for (size_t i = 0; i < n && m_at < m_size; ++i)
+            s += static_cast<char>(m_data[m_at++] | 0x20);
         return s;
     }
 
-private:
+  private:
     const uint8_t* m_data;
     size_t m_size;
     size_t m_at = 0;
@@ -61,17 +62,17 @@ private:
 
 // A COM string for a word (null stays null).
 class Arg {
-public:
+  public:
     explicit Arg(const char* text) : m_b(text ? StringBuffer(text).toBstr() : nullptr) {}
     ~Arg() { SysFreeString(m_b); }
     operator BSTR() const { return m_b; }
 
-private:
+  private:
     BSTR m_b;
 };
 
 class Handles {
-public:
+  public:
     ~Handles() {
         for (IOrvalexXml* h : m_all) h->Release();
     }
@@ -114,11 +115,13 @@ public:
         for (const auto& [node, count] : holders) FUZZ_CHECK(node->handleCount() == count);
     }
 
-private:
+  private:
     std::vector<IOrvalexXml*> m_all;
 };
 
-void freeString(BSTR b) { SysFreeString(b); }
+void freeString(BSTR b) {
+    SysFreeString(b);
+}
 
 void step(Program& p, Handles& handles) {
     const uint8_t op = p.byte();
@@ -138,8 +141,12 @@ void step(Program& p, Handles& handles) {
             self->LoadXml(doc, &flag);
             break;
         }
-        case 2: self->GetChild(p.index(), &out); break;
-        case 3: self->GetChild2(p.index(), &flag); break;
+        case 2:
+            self->GetChild(p.index(), &out);
+            break;
+        case 3:
+            self->GetChild2(p.index(), &flag);
+            break;
         case 4: {
             Arg tag(p.word()), content(p.word());
             self->NewChild(tag, content, &out);
@@ -150,28 +157,62 @@ void step(Program& p, Handles& handles) {
             self->NewChild2(tag, content);
             break;
         }
-        case 6: self->AddChildTree(other); break;
-        case 7: self->SwapNode(other); break;
-        case 8: self->SwapTree(other); break;
-        case 9: self->RemoveFromTree(); break;
-        case 10: self->ExtractChildByIndex(p.index(), &out); break;
+        case 6:
+            self->AddChildTree(other);
+            break;
+        case 7:
+            self->SwapNode(other);
+            break;
+        case 8:
+            self->SwapTree(other);
+            break;
+        case 9:
+            self->RemoveFromTree();
+            break;
+        case 10:
+            self->ExtractChildByIndex(p.index(), &out);
+            break;
         case 11: {
             Arg tag(p.word()), name(p.word()), value(p.word());
             self->ExtractChildByName(tag, name, value, &out);
             break;
         }
-        case 12: self->GetParent(&out); break;
-        case 13: self->GetParent2(&flag); break;
-        case 14: self->FirstChild(&out); break;
-        case 15: self->LastChild(&out); break;
-        case 16: self->NextSibling(&out); break;
-        case 17: self->PreviousSibling(&out); break;
-        case 18: self->FirstChild2(&flag); break;
-        case 19: self->LastChild2(&flag); break;
-        case 20: self->NextSibling2(&flag); break;
-        case 21: self->PreviousSibling2(&flag); break;
-        case 22: self->GetRoot(&out); break;
-        case 23: self->GetRoot2(); break;
+        case 12:
+            self->GetParent(&out);
+            break;
+        case 13:
+            self->GetParent2(&flag);
+            break;
+        case 14:
+            self->FirstChild(&out);
+            break;
+        case 15:
+            self->LastChild(&out);
+            break;
+        case 16:
+            self->NextSibling(&out);
+            break;
+        case 17:
+            self->PreviousSibling(&out);
+            break;
+        case 18:
+            self->FirstChild2(&flag);
+            break;
+        case 19:
+            self->LastChild2(&flag);
+            break;
+        case 20:
+            self->NextSibling2(&flag);
+            break;
+        case 21:
+            self->PreviousSibling2(&flag);
+            break;
+        case 22:
+            self->GetRoot(&out);
+            break;
+        case 23:
+            self->GetRoot2();
+            break;
         case 24: {
             Arg tag(p.word());
             self->SearchForTag(p.byte() & 1 ? other : nullptr, tag, &out);
@@ -195,10 +236,18 @@ void step(Program& p, Handles& handles) {
         case 28: {
             Arg tag(p.word());
             switch (p.byte() % 4) {
-                case 0: self->FindChild(tag, &out); break;
-                case 1: self->FindChild2(tag, &flag); break;
-                case 2: self->FindOrAddNewChild(tag, &out); break;
-                default: self->GetChildWithTag(tag, &out); break;
+                case 0:
+                    self->FindChild(tag, &out);
+                    break;
+                case 1:
+                    self->FindChild2(tag, &flag);
+                    break;
+                case 2:
+                    self->FindOrAddNewChild(tag, &out);
+                    break;
+                default:
+                    self->GetChildWithTag(tag, &out);
+                    break;
             }
             break;
         }
@@ -207,24 +256,42 @@ void step(Program& p, Handles& handles) {
             self->GetNthChildWithTag(tag, p.index(), &out);
             break;
         }
-        case 30: self->Clear(); break;
+        case 30:
+            self->Clear();
+            break;
         case 31: {
             Arg name(p.word()), value(p.word());
             switch (p.byte() % 4) {
-                case 0: self->AddAttribute(name, value); break;
-                case 1: self->UpdateAttribute(name, value); break;
-                case 2: self->RemoveAttribute(name); break;
-                default: self->RemoveAllAttributes(); break;
+                case 0:
+                    self->AddAttribute(name, value);
+                    break;
+                case 1:
+                    self->UpdateAttribute(name, value);
+                    break;
+                case 2:
+                    self->RemoveAttribute(name);
+                    break;
+                default:
+                    self->RemoveAllAttributes();
+                    break;
             }
             break;
         }
         case 32: {
             Arg value(p.text().c_str());
             switch (p.byte() % 4) {
-                case 0: self->put_Tag(value); break;
-                case 1: self->put_Content(value); break;
-                case 2: self->AppendToContent(value); break;
-                default: self->put_Cdata(p.byte() & 1); break;
+                case 0:
+                    self->put_Tag(value);
+                    break;
+                case 1:
+                    self->put_Content(value);
+                    break;
+                case 2:
+                    self->AppendToContent(value);
+                    break;
+                default:
+                    self->put_Cdata(p.byte() & 1);
+                    break;
             }
             break;
         }
@@ -232,11 +299,21 @@ void step(Program& p, Handles& handles) {
             Arg tag(p.word()), name(p.word());
             const LONG ascending = p.byte() & 1;
             switch (p.byte() % 5) {
-                case 0: self->SortByTag(ascending); break;
-                case 1: self->SortByContent(ascending); break;
-                case 2: self->SortByAttribute(name, ascending); break;
-                case 3: self->SortRecordsByContent(tag, ascending); break;
-                default: self->SortRecordsByAttribute(tag, name, ascending); break;
+                case 0:
+                    self->SortByTag(ascending);
+                    break;
+                case 1:
+                    self->SortByContent(ascending);
+                    break;
+                case 2:
+                    self->SortByAttribute(name, ascending);
+                    break;
+                case 3:
+                    self->SortRecordsByContent(tag, ascending);
+                    break;
+                default:
+                    self->SortRecordsByAttribute(tag, name, ascending);
+                    break;
             }
             break;
         }
@@ -261,13 +338,23 @@ void step(Program& p, Handles& handles) {
             if (self->GetAttributeValue(i, &text) == S_OK) freeString(text);
             break;
         }
-        case 38: handles.release(p.byte()); break;
+        case 38:
+            handles.release(p.byte());
+            break;
         case 39: {
             switch (p.byte() % 4) {
-                case 0: self->CompressSubtree(); break;
-                case 1: self->DecompressSubtree(); break;
-                case 2: self->CompressNode(); break;
-                default: self->DecompressNode(); break;
+                case 0:
+                    self->CompressSubtree();
+                    break;
+                case 1:
+                    self->DecompressSubtree();
+                    break;
+                case 2:
+                    self->CompressNode();
+                    break;
+                default:
+                    self->DecompressNode();
+                    break;
             }
             break;
         }
@@ -332,8 +419,12 @@ void step(Program& p, Handles& handles) {
             VariantClear(&v);
             break;
         }
-        case 47: self->put_ValidatingParser(p.byte() & 1); break;
-        case 48: self->put_AutoFix(p.byte() & 1); break;
+        case 47:
+            self->put_ValidatingParser(p.byte() & 1);
+            break;
+        case 48:
+            self->put_AutoFix(p.byte() & 1);
+            break;
         default:
             if (self->get_ErrorLogText(&text) == S_OK) freeString(text);
             self->ErrorLogClear();

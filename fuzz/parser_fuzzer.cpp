@@ -78,8 +78,8 @@ bool nodesReadBack(const TreeNode* root) {
         stack.pop_back();
         if (node->getTag()[0] == '!' || node->getTag()[0] == '?') return false;
         if (node->isCdata() && node->contentLength() > 0 &&
-            std::string(node->getContent(), static_cast<size_t>(node->contentLength())).find("]]>") !=
-                std::string::npos)
+            std::string(node->getContent(), static_cast<size_t>(node->contentLength()))
+                    .find("]]>") != std::string::npos)
             return false;
         for (int32_t i = 0; i < node->NumChildren(); ++i) stack.push_back(node->childAt(i));
     }
@@ -87,7 +87,8 @@ bool nodesReadBack(const TreeNode* root) {
 }
 
 std::unique_ptr<TreeNode> parse(const std::string& text) {
-    return std::unique_ptr<TreeNode>(parseBytes(text.data(), static_cast<int32_t>(text.size()), nullptr));
+    return std::unique_ptr<TreeNode>(
+        parseBytes(text.data(), static_cast<int32_t>(text.size()), nullptr));
 }
 }  // namespace
 

@@ -20,8 +20,8 @@
     std::abort();
 }
 
-#define FUZZ_CHECK(condition) \
-    do {                      \
+#define FUZZ_CHECK(condition)                   \
+    do {                                        \
         if (!(condition)) fuzzFail(#condition); \
     } while (0)
 

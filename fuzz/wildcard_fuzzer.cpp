@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = rest.substr(0, split).c_str();
     const std::string pattern = nullPattern ? std::string() : rest.substr(split).c_str();
 
-    const bool got = wildcardMatch(text.c_str(), nullPattern ? nullptr : pattern.c_str(), caseSensitive);
+    const bool got =
+        wildcardMatch(text.c_str(), nullPattern ? nullptr : pattern.c_str(), caseSensitive);
     // A null pattern matches only an empty text, as an empty pattern does.
     const bool expected = referenceMatch(text, pattern, caseSensitive);
     if (got != expected) {

@@ -26,7 +26,7 @@ struct IOrvalexXml;
 
 // IOrvalexXml: the node object. Slots 0 to 6 are IUnknown and IDispatch.
 struct IOrvalexXml : public IDispatch {
-public:
+  public:
     // slot 7, [id(1)][propget] Version
     virtual HRESULT STDMETHODCALLTYPE get_Version(/* [retval][out] */ BSTR* pVal) = 0;
     // slot 8, [id(4)][propget] NumAttributes
@@ -50,9 +50,11 @@ public:
     // slot 17, [id(9)][propput] Cdata
     virtual HRESULT STDMETHODCALLTYPE put_Cdata(/* [in] */ LONG value) = 0;
     // slot 18, [id(10)] LoadXml
-    virtual HRESULT STDMETHODCALLTYPE LoadXml(/* [in] */ BSTR xmlData, /* [retval][out] */ LONG* success) = 0;
+    virtual HRESULT STDMETHODCALLTYPE LoadXml(/* [in] */ BSTR xmlData,
+                                              /* [retval][out] */ LONG* success) = 0;
     // slot 19, [id(11)] LoadXmlFile
-    virtual HRESULT STDMETHODCALLTYPE LoadXmlFile(/* [in] */ BSTR fileName, /* [retval][out] */ LONG* success) = 0;
+    virtual HRESULT STDMETHODCALLTYPE LoadXmlFile(/* [in] */ BSTR fileName,
+                                                  /* [retval][out] */ LONG* success) = 0;
     // slot 20, [id(12)] SaveXml
     virtual HRESULT STDMETHODCALLTYPE SaveXml(/* [in] */ BSTR fileName) = 0;
     // slot 21, [id(13)] GetXml
@@ -66,13 +68,17 @@ public:
     // slot 25, [id(17)] RemoveAllAttributes
     virtual HRESULT STDMETHODCALLTYPE RemoveAllAttributes() = 0;
     // slot 26, [id(18)] GetAttributeName
-    virtual HRESULT STDMETHODCALLTYPE GetAttributeName(/* [in] */ LONG index, /* [retval][out] */ BSTR* name) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAttributeName(/* [in] */ LONG index,
+                                                       /* [retval][out] */ BSTR* name) = 0;
     // slot 27, [id(19)] GetAttributeValue
-    virtual HRESULT STDMETHODCALLTYPE GetAttributeValue(/* [in] */ LONG index, /* [retval][out] */ BSTR* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAttributeValue(/* [in] */ LONG index,
+                                                        /* [retval][out] */ BSTR* value) = 0;
     // slot 28, [id(20)] GetAttrValue
-    virtual HRESULT STDMETHODCALLTYPE GetAttrValue(/* [in] */ BSTR name, /* [retval][out] */ BSTR* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAttrValue(/* [in] */ BSTR name,
+                                                   /* [retval][out] */ BSTR* value) = 0;
     // slot 29, [id(21)] HasAttrWithValue
-    virtual HRESULT STDMETHODCALLTYPE HasAttrWithValue(/* [in] */ BSTR name, /* [in] */ BSTR value, /* [retval][out] */ LONG* retval) = 0;
+    virtual HRESULT STDMETHODCALLTYPE HasAttrWithValue(/* [in] */ BSTR name, /* [in] */ BSTR value,
+                                                       /* [retval][out] */ LONG* retval) = 0;
     // slot 30, [id(22)] SwapNode
     virtual HRESULT STDMETHODCALLTYPE SwapNode(/* [in] */ IOrvalexXml* node) = 0;
     // slot 31, [id(23)] SwapTree
@@ -80,27 +86,44 @@ public:
     // slot 32, [id(24)] AddChildTree
     virtual HRESULT STDMETHODCALLTYPE AddChildTree(/* [in] */ IOrvalexXml* tree) = 0;
     // slot 33, [id(25)] GetChild
-    virtual HRESULT STDMETHODCALLTYPE GetChild(/* [in] */ LONG index, /* [retval][out] */ IOrvalexXml** child) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetChild(/* [in] */ LONG index,
+                                               /* [retval][out] */ IOrvalexXml** child) = 0;
     // slot 34, [id(26)] ExtractChildByIndex
-    virtual HRESULT STDMETHODCALLTYPE ExtractChildByIndex(/* [in] */ LONG index, /* [retval][out] */ IOrvalexXml** child) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    ExtractChildByIndex(/* [in] */ LONG index, /* [retval][out] */ IOrvalexXml** child) = 0;
     // slot 35, [id(27)] ExtractChildByName
-    virtual HRESULT STDMETHODCALLTYPE ExtractChildByName(/* [in] */ BSTR Tag, /* [in] */ BSTR attrName, /* [in] */ BSTR attrValue, /* [retval][out] */ IOrvalexXml** child) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    ExtractChildByName(/* [in] */ BSTR Tag, /* [in] */ BSTR attrName, /* [in] */ BSTR attrValue,
+                       /* [retval][out] */ IOrvalexXml** child) = 0;
     // slot 36, [id(28)] NumChildrenHavingTag
-    virtual HRESULT STDMETHODCALLTYPE NumChildrenHavingTag(/* [in] */ BSTR Tag, /* [retval][out] */ LONG* retval) = 0;
+    virtual HRESULT STDMETHODCALLTYPE NumChildrenHavingTag(/* [in] */ BSTR Tag,
+                                                           /* [retval][out] */ LONG* retval) = 0;
     // slot 37, [id(29)] GetNthChildWithTag
-    virtual HRESULT STDMETHODCALLTYPE GetNthChildWithTag(/* [in] */ BSTR Tag, /* [in] */ LONG n, /* [retval][out] */ IOrvalexXml** child) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetNthChildWithTag(
+        /* [in] */ BSTR Tag, /* [in] */ LONG n, /* [retval][out] */ IOrvalexXml** child) = 0;
     // slot 38, [id(30)] NewChild
-    virtual HRESULT STDMETHODCALLTYPE NewChild(/* [in] */ BSTR Tag, /* [in] */ BSTR Content, /* [retval][out] */ IOrvalexXml** child) = 0;
+    virtual HRESULT STDMETHODCALLTYPE NewChild(/* [in] */ BSTR Tag, /* [in] */ BSTR Content,
+                                               /* [retval][out] */ IOrvalexXml** child) = 0;
     // slot 39, [id(31)] FindOrAddNewChild
-    virtual HRESULT STDMETHODCALLTYPE FindOrAddNewChild(/* [in] */ BSTR Tag, /* [retval][out] */ IOrvalexXml** child) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    FindOrAddNewChild(/* [in] */ BSTR Tag, /* [retval][out] */ IOrvalexXml** child) = 0;
     // slot 40, [id(32)] SearchForTag
-    virtual HRESULT STDMETHODCALLTYPE SearchForTag(/* [in] */ IOrvalexXml* after, /* [in] */ BSTR Tag, /* [retval][out] */ IOrvalexXml** node) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SearchForTag(/* [in] */ IOrvalexXml* after,
+                                                   /* [in] */ BSTR Tag,
+                                                   /* [retval][out] */ IOrvalexXml** node) = 0;
     // slot 41, [id(33)] SearchForContent
-    virtual HRESULT STDMETHODCALLTYPE SearchForContent(/* [in] */ IOrvalexXml* after, /* [in] */ BSTR Tag, /* [in] */ BSTR contentPattern, /* [retval][out] */ IOrvalexXml** node) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SearchForContent(/* [in] */ IOrvalexXml* after,
+                                                       /* [in] */ BSTR Tag,
+                                                       /* [in] */ BSTR contentPattern,
+                                                       /* [retval][out] */ IOrvalexXml** node) = 0;
     // slot 42, [id(34)] SearchAllForContent
-    virtual HRESULT STDMETHODCALLTYPE SearchAllForContent(/* [in] */ IOrvalexXml* after, /* [in] */ BSTR contentPattern, /* [retval][out] */ IOrvalexXml** node) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    SearchAllForContent(/* [in] */ IOrvalexXml* after, /* [in] */ BSTR contentPattern,
+                        /* [retval][out] */ IOrvalexXml** node) = 0;
     // slot 43, [id(35)] SearchForAttribute
-    virtual HRESULT STDMETHODCALLTYPE SearchForAttribute(/* [in] */ IOrvalexXml* after, /* [in] */ BSTR Tag, /* [in] */ BSTR attr, /* [in] */ BSTR valuePattern, /* [retval][out] */ IOrvalexXml** node) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    SearchForAttribute(/* [in] */ IOrvalexXml* after, /* [in] */ BSTR Tag, /* [in] */ BSTR attr,
+                       /* [in] */ BSTR valuePattern, /* [retval][out] */ IOrvalexXml** node) = 0;
     // slot 44, [id(36)] GetParent
     virtual HRESULT STDMETHODCALLTYPE GetParent(/* [retval][out] */ IOrvalexXml** parent) = 0;
     // slot 45, [id(37)][propget] AutoFix
@@ -116,11 +139,13 @@ public:
     // slot 50, [id(41)] NextSibling
     virtual HRESULT STDMETHODCALLTYPE NextSibling(/* [retval][out] */ IOrvalexXml** sibling) = 0;
     // slot 51, [id(42)] PreviousSibling
-    virtual HRESULT STDMETHODCALLTYPE PreviousSibling(/* [retval][out] */ IOrvalexXml** sibling) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    PreviousSibling(/* [retval][out] */ IOrvalexXml** sibling) = 0;
     // slot 52, [id(43)][propget] TreeId
     virtual HRESULT STDMETHODCALLTYPE get_TreeId(/* [retval][out] */ LONG* pVal) = 0;
     // slot 53, [id(44)] GetChildWithTag
-    virtual HRESULT STDMETHODCALLTYPE GetChildWithTag(/* [in] */ BSTR Tag, /* [retval][out] */ IOrvalexXml** child) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetChildWithTag(/* [in] */ BSTR Tag,
+                                                      /* [retval][out] */ IOrvalexXml** child) = 0;
     // slot 54, [id(45)][propget] Standalone
     virtual HRESULT STDMETHODCALLTYPE get_Standalone(/* [retval][out] */ BSTR* pVal) = 0;
     // slot 55, [id(45)][propput] Standalone
@@ -134,9 +159,11 @@ public:
     // slot 59, [id(48)] SaveXmlLog
     virtual HRESULT STDMETHODCALLTYPE SaveXmlLog(/* [in] */ BSTR fileName) = 0;
     // slot 60, [id(49)] ConvertToEncoding
-    virtual HRESULT STDMETHODCALLTYPE ConvertToEncoding(/* [in] */ BSTR Encoding, /* [retval][out] */ LONG* success) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ConvertToEncoding(/* [in] */ BSTR Encoding,
+                                                        /* [retval][out] */ LONG* success) = 0;
     // slot 61, [id(50)] HttpPost
-    virtual HRESULT STDMETHODCALLTYPE HttpPost(/* [in] */ BSTR url, /* [retval][out] */ IOrvalexXml** response) = 0;
+    virtual HRESULT STDMETHODCALLTYPE HttpPost(/* [in] */ BSTR url,
+                                               /* [retval][out] */ IOrvalexXml** response) = 0;
     // slot 62, [id(51)] CompressSubtree
     virtual HRESULT STDMETHODCALLTYPE CompressSubtree() = 0;
     // slot 63, [id(52)] CompressNode
@@ -162,9 +189,11 @@ public:
     // slot 73, [id(63)] ErrorLogClear
     virtual HRESULT STDMETHODCALLTYPE ErrorLogClear() = 0;
     // slot 74, [id(64)] GetChild2
-    virtual HRESULT STDMETHODCALLTYPE GetChild2(/* [in] */ LONG index, /* [retval][out] */ LONG* found) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetChild2(/* [in] */ LONG index,
+                                                /* [retval][out] */ LONG* found) = 0;
     // slot 75, [id(65)] FindChild2
-    virtual HRESULT STDMETHODCALLTYPE FindChild2(/* [in] */ BSTR Tag, /* [retval][out] */ LONG* found) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindChild2(/* [in] */ BSTR Tag,
+                                                 /* [retval][out] */ LONG* found) = 0;
     // slot 76, [id(66)] RemoveFromTree
     virtual HRESULT STDMETHODCALLTYPE RemoveFromTree() = 0;
     // slot 77, [id(67)] GetParent2
@@ -180,19 +209,29 @@ public:
     // slot 82, [id(72)] GetRoot2
     virtual HRESULT STDMETHODCALLTYPE GetRoot2() = 0;
     // slot 83, [id(73)] QEncodeContent
-    virtual HRESULT STDMETHODCALLTYPE QEncodeContent(/* [in] */ BSTR charset, /* [in] */ VARIANT Content) = 0;
+    virtual HRESULT STDMETHODCALLTYPE QEncodeContent(/* [in] */ BSTR charset,
+                                                     /* [in] */ VARIANT Content) = 0;
     // slot 84, [id(74)] BEncodeContent
-    virtual HRESULT STDMETHODCALLTYPE BEncodeContent(/* [in] */ BSTR charset, /* [in] */ VARIANT Content) = 0;
+    virtual HRESULT STDMETHODCALLTYPE BEncodeContent(/* [in] */ BSTR charset,
+                                                     /* [in] */ VARIANT Content) = 0;
     // slot 85, [id(75)] UpdateAttribute
-    virtual HRESULT STDMETHODCALLTYPE UpdateAttribute(/* [in] */ BSTR name, /* [in] */ BSTR value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE UpdateAttribute(/* [in] */ BSTR name,
+                                                      /* [in] */ BSTR value) = 0;
     // slot 86, [id(76)] DecodeContent
     virtual HRESULT STDMETHODCALLTYPE DecodeContent(/* [retval][out] */ VARIANT* Content) = 0;
     // slot 87, [id(77)] SetBinaryContent
-    virtual HRESULT STDMETHODCALLTYPE SetBinaryContent(/* [in] */ LONG zipFlag, /* [in] */ LONG encryptFlag, /* [in] */ BSTR password, /* [in] */ VARIANT Content) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetBinaryContent(/* [in] */ LONG zipFlag,
+                                                       /* [in] */ LONG encryptFlag,
+                                                       /* [in] */ BSTR password,
+                                                       /* [in] */ VARIANT Content) = 0;
     // slot 88, [id(78)] GetBinaryContent
-    virtual HRESULT STDMETHODCALLTYPE GetBinaryContent(/* [in] */ LONG unzipFlag, /* [in] */ LONG decryptFlag, /* [in] */ BSTR password, /* [retval][out] */ VARIANT* Content) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetBinaryContent(/* [in] */ LONG unzipFlag,
+                                                       /* [in] */ LONG decryptFlag,
+                                                       /* [in] */ BSTR password,
+                                                       /* [retval][out] */ VARIANT* Content) = 0;
     // slot 89, [id(79)] FindChild
-    virtual HRESULT STDMETHODCALLTYPE FindChild(/* [in] */ BSTR Tag, /* [retval][out] */ IOrvalexXml** child) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindChild(/* [in] */ BSTR Tag,
+                                                /* [retval][out] */ IOrvalexXml** child) = 0;
     // slot 90, [id(80)] NewChild2
     virtual HRESULT STDMETHODCALLTYPE NewChild2(/* [in] */ BSTR Tag, /* [in] */ BSTR Content) = 0;
     // slot 91, [id(81)] SortByTag
@@ -200,13 +239,19 @@ public:
     // slot 92, [id(82)] SortByContent
     virtual HRESULT STDMETHODCALLTYPE SortByContent(/* [in] */ LONG ascending) = 0;
     // slot 93, [id(83)] SortByAttribute
-    virtual HRESULT STDMETHODCALLTYPE SortByAttribute(/* [in] */ BSTR attrName, /* [in] */ LONG ascending) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SortByAttribute(/* [in] */ BSTR attrName,
+                                                      /* [in] */ LONG ascending) = 0;
     // slot 94, [id(84)] SortRecordsByContent
-    virtual HRESULT STDMETHODCALLTYPE SortRecordsByContent(/* [in] */ BSTR sortTag, /* [in] */ LONG ascending) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SortRecordsByContent(/* [in] */ BSTR sortTag,
+                                                           /* [in] */ LONG ascending) = 0;
     // slot 95, [id(85)] SortRecordsByAttribute
-    virtual HRESULT STDMETHODCALLTYPE SortRecordsByAttribute(/* [in] */ BSTR sortTag, /* [in] */ BSTR attrName, /* [in] */ LONG ascending) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SortRecordsByAttribute(/* [in] */ BSTR sortTag,
+                                                             /* [in] */ BSTR attrName,
+                                                             /* [in] */ LONG ascending) = 0;
     // slot 96, [id(86)] FindNextRecord
-    virtual HRESULT STDMETHODCALLTYPE FindNextRecord(/* [in] */ BSTR Tag, /* [in] */ BSTR contentPattern, /* [retval][out] */ IOrvalexXml** node) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindNextRecord(/* [in] */ BSTR Tag,
+                                                     /* [in] */ BSTR contentPattern,
+                                                     /* [retval][out] */ IOrvalexXml** node) = 0;
 };
 
 // _IOrvalexXmlEvents: the event dispinterface (DispID 1: ParsePercentDone(long percentDone)).
@@ -214,7 +259,7 @@ struct _IOrvalexXmlEvents : public IDispatch {};
 
 // IXmlFactory: slot 7, DispID 1.
 struct IXmlFactory : public IDispatch {
-public:
+  public:
     virtual HRESULT STDMETHODCALLTYPE NewXml(/* [retval][out] */ IOrvalexXml** root) = 0;
 };
 

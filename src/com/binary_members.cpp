@@ -96,7 +96,8 @@ ZipOutcome deflateByIndex(const void* bytes, uint32_t count, DataBuffer& out) {
 
 // Inflates a raw deflate stream into out (emptied first); false on any
 // failure, which the callers that restore content treat as "leave it".
-bool inflateStream(const DataBuffer& stream, const char* entryName, DataBuffer& out, bool* noEntry) {
+bool inflateStream(const DataBuffer& stream, const char* entryName, DataBuffer& out,
+                   bool* noEntry) {
     ClsZip zip;
     std::unique_ptr<ClsZipEntry> entry(zip.AppendCompressed(entryName, stream));
     if (noEntry) *noEntry = !entry;
@@ -141,7 +142,8 @@ HRESULT COrvalexXml::DecodeContent(VARIANT* Content) {
     try {
         StringBuffer text;
         uint32_t length = 0;
-        if (const unsigned char* bytes = contentBytes(m_node, &length)) text.appendBytes(bytes, length);
+        if (const unsigned char* bytes = contentBytes(m_node, &length))
+            text.appendBytes(bytes, length);
         DataBuffer decoded;
         const char* s = text.getString();
         ContentCoding coding;
@@ -161,7 +163,8 @@ HRESULT COrvalexXml::DecodeContent(VARIANT* Content) {
 
 // --- Binary content ----------------------------------------------------------------
 
-HRESULT COrvalexXml::SetBinaryContent(LONG zipFlag, LONG encryptFlag, BSTR password, VARIANT Content) {
+HRESULT COrvalexXml::SetBinaryContent(LONG zipFlag, LONG encryptFlag, BSTR password,
+                                      VARIANT Content) {
     try {
         m_log.enterContext("SetBinaryContent", true);
         PasswordText secret(password);
@@ -169,7 +172,8 @@ HRESULT COrvalexXml::SetBinaryContent(LONG zipFlag, LONG encryptFlag, BSTR passw
         bytes.appendVariant(&Content);
         if (zipFlag) {
             ClsZip zip;
-            std::unique_ptr<ClsZipEntry> entry(zip.AppendData(kBinaryEntryName, bytes.getData(), bytes.getSize()));
+            std::unique_ptr<ClsZipEntry> entry(
+                zip.AppendData(kBinaryEntryName, bytes.getData(), bytes.getSize()));
             if (!entry) {
                 m_log.logError("Failed to append data to Zip object");
                 return finishCall(false);
@@ -190,7 +194,8 @@ HRESULT COrvalexXml::SetBinaryContent(LONG zipFlag, LONG encryptFlag, BSTR passw
     return finishCall(true);
 }
 
-HRESULT COrvalexXml::GetBinaryContent(LONG unzipFlag, LONG decryptFlag, BSTR password, VARIANT* Content) {
+HRESULT COrvalexXml::GetBinaryContent(LONG unzipFlag, LONG decryptFlag, BSTR password,
+                                      VARIANT* Content) {
     try {
         m_log.enterContext("GetBinaryContent", true);
         if (!Content) {
@@ -233,8 +238,8 @@ HRESULT COrvalexXml::CompressSubtree() {
         writeXml(m_node, text);
         trail.appendChar('a');
         ClsZip zip;
-        std::unique_ptr<ClsZipEntry> appended(
-            zip.AppendData(kNodeEntryName, text.getString(), static_cast<uint32_t>(text.getSize())));
+        std::unique_ptr<ClsZipEntry> appended(zip.AppendData(
+            kNodeEntryName, text.getString(), static_cast<uint32_t>(text.getSize())));
         trail.appendChar('b');
         std::unique_ptr<ClsZipEntry> entry(zip.GetEntryByIndex(0));
         if (!entry) {
@@ -303,9 +308,10 @@ HRESULT COrvalexXml::DecompressSubtree() {
         DataBuffer stream;
         decodeBase64Content(m_node, stream);
         DataBuffer text;
-        if (!stream.isEmpty() && inflateStream(stream, kNodeEntryName, text, nullptr) && !text.isEmpty() &&
-            text.getSize() <= static_cast<uint32_t>(INT32_MAX)) {
-            if (TreeNode* parsed = parseBytes(text.getData(), static_cast<int32_t>(text.getSize()), nullptr)) {
+        if (!stream.isEmpty() && inflateStream(stream, kNodeEntryName, text, nullptr) &&
+            !text.isEmpty() && text.getSize() <= static_cast<uint32_t>(INT32_MAX)) {
+            if (TreeNode* parsed =
+                    parseBytes(text.getData(), static_cast<int32_t>(text.getSize()), nullptr)) {
                 // The held node takes the parsed root's data and children; the
                 // parsed root, left with the old data, goes with its temporary
                 // tree unless node objects hold what it now carries.
@@ -329,7 +335,8 @@ HRESULT COrvalexXml::DecompressNode() {
         DataBuffer stream;
         decodeBase64Content(m_node, stream);
         DataBuffer inflated;
-        if (!stream.isEmpty() && inflateStream(stream, kNodeEntryName, inflated, nullptr) && !inflated.isEmpty())
+        if (!stream.isEmpty() && inflateStream(stream, kNodeEntryName, inflated, nullptr) &&
+            !inflated.isEmpty())
             setContent(m_node, inflated.getData(), inflated.getSize());
     } catch (...) {
         logQuietly(m_log, kUnexpected);

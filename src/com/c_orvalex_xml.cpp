@@ -14,7 +14,8 @@ namespace {
 // Answered only by our own objects: QueryInterface for it yields the object
 // itself without a reference, which is how AsNodeObject tells our objects
 // from foreign ones.
-const IID IID_COrvalexXmlSelf = {0x9e1c3f55, 0x4a2b, 0x4c8e, {0x91, 0x7d, 0x2f, 0x6a, 0x0b, 0x44, 0xd3, 0x1e}};
+const IID IID_COrvalexXmlSelf = {
+    0x9e1c3f55, 0x4a2b, 0x4c8e, {0x91, 0x7d, 0x2f, 0x6a, 0x0b, 0x44, 0xd3, 0x1e}};
 constexpr DISPID kDispidParsePercentDone = 1;
 }  // namespace
 
@@ -54,7 +55,8 @@ IOrvalexXml* COrvalexXml::CreateNodeObject(TreeNode* node) {
     return object;
 }
 
-IOrvalexXml* COrvalexXml::CreateChildObject(TreeNode* parent, const char* tag, const char* content) {
+IOrvalexXml* COrvalexXml::CreateChildObject(TreeNode* parent, const char* tag,
+                                            const char* content) {
     COrvalexXml* object = create();
     if (!object) return nullptr;
     try {
@@ -110,21 +112,30 @@ void COrvalexXml::progress(int32_t, int32_t, int32_t percent) {
 // the aggregator holds the inner unknown, which answers for the object itself.
 
 HRESULT COrvalexXml::QueryInterface(REFIID riid, void** ppv) {
-    if (m_outer && !(ppv && IsEqualIID(riid, IID_COrvalexXmlSelf))) return m_outer->QueryInterface(riid, ppv);
+    if (m_outer && !(ppv && IsEqualIID(riid, IID_COrvalexXmlSelf)))
+        return m_outer->QueryInterface(riid, ppv);
     return innerQueryInterface(riid, ppv);
 }
 
-ULONG COrvalexXml::AddRef() { return m_outer ? m_outer->AddRef() : innerAddRef(); }
+ULONG COrvalexXml::AddRef() {
+    return m_outer ? m_outer->AddRef() : innerAddRef();
+}
 
-ULONG COrvalexXml::Release() { return m_outer ? m_outer->Release() : innerRelease(); }
+ULONG COrvalexXml::Release() {
+    return m_outer ? m_outer->Release() : innerRelease();
+}
 
 HRESULT COrvalexXml::CreateInstance(IUnknown* outer, REFIID riid, void** ppv) {
     return createAggregatable<COrvalexXml>(outer, riid, ppv, [] { return create(); });
 }
 
-void COrvalexXml::aggregateInto(IUnknown* outer) { m_outer = outer; }
+void COrvalexXml::aggregateInto(IUnknown* outer) {
+    m_outer = outer;
+}
 
-IUnknown* COrvalexXml::controllingUnknown() { return m_outer ? m_outer : static_cast<IUnknown*>(&m_inner); }
+IUnknown* COrvalexXml::controllingUnknown() {
+    return m_outer ? m_outer : static_cast<IUnknown*>(&m_inner);
+}
 
 HRESULT COrvalexXml::innerQueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
@@ -143,9 +154,8 @@ HRESULT COrvalexXml::innerQueryInterface(REFIID riid, void** ppv) {
     } else if (IsEqualIID(riid, IID_IConnectionPointContainer)) {
         try {
             if (!m_connectionPoints) {
-                m_connectionPoints = std::make_unique<ConnectionPointContainer>(controllingUnknown(),
-                                                                                 DIID__IOrvalexXmlEvents,
-                                                                                 m_percentDoneSinks);
+                m_connectionPoints = std::make_unique<ConnectionPointContainer>(
+                    controllingUnknown(), DIID__IOrvalexXmlEvents, m_percentDoneSinks);
             }
         } catch (...) {
             return E_OUTOFMEMORY;
@@ -169,7 +179,9 @@ HRESULT COrvalexXml::innerQueryInterface(REFIID riid, void** ppv) {
     return S_OK;
 }
 
-ULONG COrvalexXml::innerAddRef() { return ++m_refCount; }
+ULONG COrvalexXml::innerAddRef() {
+    return ++m_refCount;
+}
 
 ULONG COrvalexXml::innerRelease() {
     ULONG left = --m_refCount;
@@ -179,20 +191,23 @@ ULONG COrvalexXml::innerRelease() {
 
 // --- IDispatch, through the type information of IOrvalexXml (COM shell) -------------
 
-HRESULT COrvalexXml::GetTypeInfoCount(UINT* pctinfo) { return TypeInfoDispatch::typeInfoCount(pctinfo); }
+HRESULT COrvalexXml::GetTypeInfoCount(UINT* pctinfo) {
+    return TypeInfoDispatch::typeInfoCount(pctinfo);
+}
 
 HRESULT COrvalexXml::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
     return TypeInfoDispatch::typeInfo(member_table::kIOrvalexXml, iTInfo, ppTInfo);
 }
 
-HRESULT COrvalexXml::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* dispids) {
+HRESULT COrvalexXml::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID,
+                                   DISPID* dispids) {
     return TypeInfoDispatch::idsOfNames(member_table::kIOrvalexXml, riid, names, count, dispids);
 }
 
-HRESULT COrvalexXml::Invoke(DISPID dispid, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                            EXCEPINFO* excepInfo, UINT* argErr) {
-    return TypeInfoDispatch::dispatch(member_table::kIOrvalexXml, static_cast<IOrvalexXml*>(this), riid, dispid,
-                                      flags, params, result, excepInfo, argErr);
+HRESULT COrvalexXml::Invoke(DISPID dispid, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
+                            VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
+    return TypeInfoDispatch::dispatch(member_table::kIOrvalexXml, static_cast<IOrvalexXml*>(this),
+                                      riid, dispid, flags, params, result, excepInfo, argErr);
 }
 
 HRESULT COrvalexXml::InterfaceSupportsErrorInfo(REFIID riid) {

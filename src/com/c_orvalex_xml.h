@@ -23,7 +23,7 @@ class ConnectionPointContainer;
 class ControlObject;
 
 class COrvalexXml : public IOrvalexXml, public ISupportErrorInfo, public FireComEvent {
-public:
+  public:
     static constexpr const char* kVersion = "3.0.0";
     static constexpr const char* kProgId = "OrvalexXml.OrvalexXml";
 
@@ -69,8 +69,9 @@ public:
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid,
                                             DISPID* dispids) override;
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
-                                     VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) override;
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID riid, LCID lcid, WORD flags,
+                                     DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
+                                     UINT* argErr) override;
 
     // ISupportErrorInfo
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override;
@@ -104,15 +105,20 @@ public:
     HRESULT STDMETHODCALLTYPE AddChildTree(IOrvalexXml* tree) override;
     HRESULT STDMETHODCALLTYPE GetChild(LONG index, IOrvalexXml** child) override;
     HRESULT STDMETHODCALLTYPE ExtractChildByIndex(LONG index, IOrvalexXml** child) override;
-    HRESULT STDMETHODCALLTYPE ExtractChildByName(BSTR Tag, BSTR attrName, BSTR attrValue, IOrvalexXml** child) override;
+    HRESULT STDMETHODCALLTYPE ExtractChildByName(BSTR Tag, BSTR attrName, BSTR attrValue,
+                                                 IOrvalexXml** child) override;
     HRESULT STDMETHODCALLTYPE NumChildrenHavingTag(BSTR Tag, LONG* retval) override;
     HRESULT STDMETHODCALLTYPE GetNthChildWithTag(BSTR Tag, LONG n, IOrvalexXml** child) override;
     HRESULT STDMETHODCALLTYPE NewChild(BSTR Tag, BSTR Content, IOrvalexXml** child) override;
     HRESULT STDMETHODCALLTYPE FindOrAddNewChild(BSTR Tag, IOrvalexXml** child) override;
-    HRESULT STDMETHODCALLTYPE SearchForTag(IOrvalexXml* after, BSTR Tag, IOrvalexXml** node) override;
-    HRESULT STDMETHODCALLTYPE SearchForContent(IOrvalexXml* after, BSTR Tag, BSTR contentPattern, IOrvalexXml** node) override;
-    HRESULT STDMETHODCALLTYPE SearchAllForContent(IOrvalexXml* after, BSTR contentPattern, IOrvalexXml** node) override;
-    HRESULT STDMETHODCALLTYPE SearchForAttribute(IOrvalexXml* after, BSTR Tag, BSTR attr, BSTR valuePattern, IOrvalexXml** node) override;
+    HRESULT STDMETHODCALLTYPE SearchForTag(IOrvalexXml* after, BSTR Tag,
+                                           IOrvalexXml** node) override;
+    HRESULT STDMETHODCALLTYPE SearchForContent(IOrvalexXml* after, BSTR Tag, BSTR contentPattern,
+                                               IOrvalexXml** node) override;
+    HRESULT STDMETHODCALLTYPE SearchAllForContent(IOrvalexXml* after, BSTR contentPattern,
+                                                  IOrvalexXml** node) override;
+    HRESULT STDMETHODCALLTYPE SearchForAttribute(IOrvalexXml* after, BSTR Tag, BSTR attr,
+                                                 BSTR valuePattern, IOrvalexXml** node) override;
     HRESULT STDMETHODCALLTYPE GetParent(IOrvalexXml** parent) override;
     HRESULT STDMETHODCALLTYPE get_AutoFix(LONG* pVal) override;
     HRESULT STDMETHODCALLTYPE put_AutoFix(LONG value) override;
@@ -156,18 +162,22 @@ public:
     HRESULT STDMETHODCALLTYPE BEncodeContent(BSTR charset, VARIANT Content) override;
     HRESULT STDMETHODCALLTYPE UpdateAttribute(BSTR name, BSTR value) override;
     HRESULT STDMETHODCALLTYPE DecodeContent(VARIANT* Content) override;
-    HRESULT STDMETHODCALLTYPE SetBinaryContent(LONG zipFlag, LONG encryptFlag, BSTR password, VARIANT Content) override;
-    HRESULT STDMETHODCALLTYPE GetBinaryContent(LONG unzipFlag, LONG decryptFlag, BSTR password, VARIANT* Content) override;
+    HRESULT STDMETHODCALLTYPE SetBinaryContent(LONG zipFlag, LONG encryptFlag, BSTR password,
+                                               VARIANT Content) override;
+    HRESULT STDMETHODCALLTYPE GetBinaryContent(LONG unzipFlag, LONG decryptFlag, BSTR password,
+                                               VARIANT* Content) override;
     HRESULT STDMETHODCALLTYPE FindChild(BSTR Tag, IOrvalexXml** child) override;
     HRESULT STDMETHODCALLTYPE NewChild2(BSTR Tag, BSTR Content) override;
     HRESULT STDMETHODCALLTYPE SortByTag(LONG ascending) override;
     HRESULT STDMETHODCALLTYPE SortByContent(LONG ascending) override;
     HRESULT STDMETHODCALLTYPE SortByAttribute(BSTR attrName, LONG ascending) override;
     HRESULT STDMETHODCALLTYPE SortRecordsByContent(BSTR sortTag, LONG ascending) override;
-    HRESULT STDMETHODCALLTYPE SortRecordsByAttribute(BSTR sortTag, BSTR attrName, LONG ascending) override;
-    HRESULT STDMETHODCALLTYPE FindNextRecord(BSTR Tag, BSTR contentPattern, IOrvalexXml** node) override;
+    HRESULT STDMETHODCALLTYPE SortRecordsByAttribute(BSTR sortTag, BSTR attrName,
+                                                     LONG ascending) override;
+    HRESULT STDMETHODCALLTYPE FindNextRecord(BSTR Tag, BSTR contentPattern,
+                                             IOrvalexXml** node) override;
 
-private:
+  private:
     COrvalexXml();
     ~COrvalexXml() override;
 

@@ -16,14 +16,14 @@ constexpr const char* kUnexpected = "Unexpected error.";
 
 // The password's bytes in the ANSI code page, wiped when the call ends.
 class PasswordText {
-public:
+  public:
     explicit PasswordText(BSTR password) : m_text(password) {}
     PasswordText(const PasswordText&) = delete;
     PasswordText& operator=(const PasswordText&) = delete;
     ~PasswordText() { secureWipe(m_text.data(), static_cast<size_t>(m_text.capacity())); }
     const char* bytes() const { return m_text.getString(); }
 
-private:
+  private:
     StringBuffer m_text;
 };
 

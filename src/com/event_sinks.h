@@ -9,7 +9,7 @@
 #include <vector>
 
 class EventSinks {
-public:
+  public:
     EventSinks() = default;
     EventSinks(const EventSinks&) = delete;
     EventSinks& operator=(const EventSinks&) = delete;
@@ -26,7 +26,7 @@ public:
     // Calls Invoke(dispid) with one VT_I4 argument on every sink.
     void fireLong(DISPID dispid, LONG value);
 
-private:
+  private:
     struct Entry {
         DWORD cookie;
         IDispatch* sink;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class FireComEvent {
-public:
+  public:
     virtual ~FireComEvent() = default;
     virtual void progress(int32_t context1, int32_t context2, int32_t percent) = 0;
 };

@@ -11,12 +11,14 @@ constexpr const char* kNullParameter = "Parameter is NULL";
 constexpr const char* kUnexpected = "Unexpected error.";
 constexpr const char* kUnexpectedCapital = "Unexpected Error.";
 constexpr const char* kCannotCreate = "Failed to create OrvalexXml COM object";
-constexpr const char* kAddCycle = "Cannot add a node below itself or below one of its own descendants";
-constexpr const char* kSwapCycle = "Cannot swap a subtree with one of its own ancestors or descendants";
+constexpr const char* kAddCycle =
+    "Cannot add a node below itself or below one of its own descendants";
+constexpr const char* kSwapCycle =
+    "Cannot swap a subtree with one of its own ancestors or descendants";
 
 // A tag argument, trimmed of leading and trailing space, tab, CR and LF.
 class TrimmedTag : public StringBuffer {
-public:
+  public:
     explicit TrimmedTag(BSTR text) : StringBuffer(text) { trim(); }
 };
 
@@ -116,7 +118,8 @@ HRESULT COrvalexXml::FindOrAddNewChild(BSTR Tag, IOrvalexXml** child) {
         if (!Tag || !child) return failInOpenContext(kNullParameter);
         TrimmedTag tag(Tag);
         TreeNode* node = m_node->ChildWithTag(tag.getString());
-        IOrvalexXml* result = node ? CreateNodeObject(node) : CreateChildObject(m_node, tag.getString(), nullptr);
+        IOrvalexXml* result =
+            node ? CreateNodeObject(node) : CreateChildObject(m_node, tag.getString(), nullptr);
         if (!result) return failInOpenContext(kCannotCreate);
         *child = result;
         return finishCall(true);
@@ -298,7 +301,7 @@ HRESULT COrvalexXml::GetRoot2() {
 namespace {
 // The tag of a new child: trimmed, every space turned into "_".
 class ChildTag : public TrimmedTag {
-public:
+  public:
     explicit ChildTag(BSTR text) : TrimmedTag(text) { replaceChar(' ', '_'); }
 };
 }  // namespace
@@ -352,7 +355,8 @@ HRESULT COrvalexXml::ExtractChildByIndex(LONG index, IOrvalexXml** child) {
     return S_OK;
 }
 
-HRESULT COrvalexXml::ExtractChildByName(BSTR Tag, BSTR attrName, BSTR attrValue, IOrvalexXml** child) {
+HRESULT COrvalexXml::ExtractChildByName(BSTR Tag, BSTR attrName, BSTR attrValue,
+                                        IOrvalexXml** child) {
     try {
         m_log.trimIfFull();
         m_log.enterContext("ExtractChildByName", true);
@@ -363,9 +367,10 @@ HRESULT COrvalexXml::ExtractChildByName(BSTR Tag, BSTR attrName, BSTR attrValue,
         if (pattern.isEmpty()) pattern.setString("*");
         // Without an attribute name only the direct children count; with one,
         // the whole subtree in level order, the held node first.
-        TreeNode* node = name.isEmpty() ? m_node->ChildWithTag(tag.getString())
-                                        : TreeSearch::byAttribute(m_node, nullptr, tag.getString(),
-                                                                  name.getString(), pattern.getString());
+        TreeNode* node = name.isEmpty()
+                             ? m_node->ChildWithTag(tag.getString())
+                             : TreeSearch::byAttribute(m_node, nullptr, tag.getString(),
+                                                       name.getString(), pattern.getString());
         if (!node) {
             m_log.logInfo("No child found with this tag");
             m_log.logData("tag", tag.getString());
@@ -433,7 +438,8 @@ HRESULT COrvalexXml::SwapTree(IOrvalexXml* tree) {
         TreeNode* b = other->m_node;
         // Swapping a node with itself changes nothing; with one of its own
         // ancestors or descendants it would hang a subtree below itself.
-        if (a != b && (a->isSelfOrAncestorOf(b) || b->isSelfOrAncestorOf(a))) return failCall("SwapTree", kSwapCycle);
+        if (a != b && (a->isSelfOrAncestorOf(b) || b->isSelfOrAncestorOf(a)))
+            return failCall("SwapTree", kSwapCycle);
         a->SwapSubtrees(b);
     } catch (...) {
         return failCall("SwapTree", kUnexpected);

@@ -105,7 +105,8 @@ HRESULT COrvalexXml::UpdateAttribute(BSTR name, BSTR value) {
     try {
         StringBuffer attrName(name);
         StringBuffer attrValue(value);
-        if (!attrName.isEmpty()) m_node->updateAttribute(attrName.getString(), attrValue.getString());
+        if (!attrName.isEmpty())
+            m_node->updateAttribute(attrName.getString(), attrValue.getString());
     } catch (...) {
         return E_OUTOFMEMORY;
     }

@@ -13,9 +13,9 @@
 #include "OrvalexXml.h"
 #include "com/class_factory.h"
 #include "com/member_table.h"
+#include "com/module_type_library.h"
 #include "com/registration_script.h"
 #include "com/registration_scripts.h"
-#include "com/module_type_library.h"
 
 namespace {
 
@@ -107,16 +107,17 @@ void Registration::recordRegisteredDll() {
     const OleString server = OLESTR("CLSID\\") + clsid + OLESTR("\\InprocServer32");
     if (!readDefault(HKEY_CLASSES_ROOT, server.c_str(), path)) return;
     HKEY company = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, OLESTR("Software\\Orvalex Software, Inc."), 0, kOpenAccess,
-                      &company) != ERROR_SUCCESS &&
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, OLESTR("Software\\Orvalex Software, Inc."), 0,
+                      kOpenAccess, &company) != ERROR_SUCCESS &&
         RegCreateKeyExW(HKEY_LOCAL_MACHINE, OLESTR("Software\\Orvalex Software, Inc."), 0, nullptr,
                         REG_OPTION_NON_VOLATILE, kCreateAccess, nullptr, &company,
                         nullptr) != ERROR_SUCCESS) {
         return;
     }
     HKEY product = nullptr;
-    if (RegCreateKeyExW(company, OLESTR("OrvalexXml.OrvalexXml"), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        kCreateAccess, nullptr, &product, nullptr) == ERROR_SUCCESS) {
+    if (RegCreateKeyExW(company, OLESTR("OrvalexXml.OrvalexXml"), 0, nullptr,
+                        REG_OPTION_NON_VOLATILE, kCreateAccess, nullptr, &product,
+                        nullptr) == ERROR_SUCCESS) {
         RegSetValueExW(product, OLESTR("registered_dll"), 0, REG_SZ,
                        reinterpret_cast<const BYTE*>(path.c_str()),
                        static_cast<DWORD>((path.size() + 1) * sizeof(OLECHAR)));

@@ -174,8 +174,7 @@ HRESULT setValue(HKEY key, const RegistrationScript::Value& v, const OleString& 
     return status == ERROR_SUCCESS ? S_OK : failure(status);
 }
 
-HRESULT registerKey(HKEY parent, const RegistrationScript::Key& key,
-                    const OleString& modulePath) {
+HRESULT registerKey(HKEY parent, const RegistrationScript::Key& key, const OleString& modulePath) {
     const OleString name = utf16Of(key.name);
     if (key.deleteOnly || key.forceRemove) {
         const LONG status = RegDeleteTreeW(parent, name.c_str());

@@ -11,7 +11,7 @@ constexpr const char* kUnexpected = "Unexpected error.";
 constexpr const char* kCannotCreate = "Failed to create OrvalexXml COM object";
 
 class Trimmed : public StringBuffer {
-public:
+  public:
     explicit Trimmed(BSTR text) : StringBuffer(text) { trim(); }
 };
 
@@ -46,27 +46,31 @@ HRESULT COrvalexXml::SearchForTag(IOrvalexXml* after, BSTR Tag, IOrvalexXml** no
     }
 }
 
-HRESULT COrvalexXml::SearchForContent(IOrvalexXml* after, BSTR Tag, BSTR contentPattern, IOrvalexXml** node) {
+HRESULT COrvalexXml::SearchForContent(IOrvalexXml* after, BSTR Tag, BSTR contentPattern,
+                                      IOrvalexXml** node) {
     try {
         m_log.trimIfFull();
         m_log.enterContext("SearchForContent", true);
         if (!node) return failInOpenContext(kNullParameter);
         Trimmed tag(Tag);
         StringBuffer pattern(contentPattern);
-        return finishSearch(TreeSearch::byContent(m_node, resumeNode(after), tag.getString(), pattern.getString()),
-                            node);
+        return finishSearch(
+            TreeSearch::byContent(m_node, resumeNode(after), tag.getString(), pattern.getString()),
+            node);
     } catch (...) {
         return failInOpenContext(kUnexpected);
     }
 }
 
-HRESULT COrvalexXml::SearchAllForContent(IOrvalexXml* after, BSTR contentPattern, IOrvalexXml** node) {
+HRESULT COrvalexXml::SearchAllForContent(IOrvalexXml* after, BSTR contentPattern,
+                                         IOrvalexXml** node) {
     try {
         m_log.trimIfFull();
         m_log.enterContext("SearchAllForContent", true);
         if (!node) return failInOpenContext(kNullParameter);
         StringBuffer pattern(contentPattern);
-        return finishSearch(TreeSearch::byAnyContent(m_node, resumeNode(after), pattern.getString()), node);
+        return finishSearch(
+            TreeSearch::byAnyContent(m_node, resumeNode(after), pattern.getString()), node);
     } catch (...) {
         return failInOpenContext(kUnexpected);
     }
@@ -81,8 +85,8 @@ HRESULT COrvalexXml::SearchForAttribute(IOrvalexXml* after, BSTR Tag, BSTR attr,
         Trimmed tag(Tag);
         Trimmed name(attr);
         StringBuffer pattern(valuePattern);
-        return finishSearch(TreeSearch::byAttribute(m_node, resumeNode(after), tag.getString(), name.getString(),
-                                                    pattern.getString()),
+        return finishSearch(TreeSearch::byAttribute(m_node, resumeNode(after), tag.getString(),
+                                                    name.getString(), pattern.getString()),
                             node);
     } catch (...) {
         return failInOpenContext(kUnexpected);

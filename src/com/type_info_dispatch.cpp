@@ -142,7 +142,9 @@ const VARIANT* throughReference(const VARIANT* v) {
 
 // VariantChangeType and VariantCopyInd only read their source; MinGW's
 // headers declare it without const.
-VARIANT* mutableSource(const VARIANT* v) { return const_cast<VARIANT*>(v); }
+VARIANT* mutableSource(const VARIANT* v) {
+    return const_cast<VARIANT*>(v);
+}
 
 bool isMissing(const VARIANT* v) {
     return v->vt == VT_ERROR && v->scode == DISP_E_PARAMNOTFOUND;
@@ -379,7 +381,8 @@ HRESULT TypeInfoDispatch::dispatch(int typeIndex, void* instance, REFIID riid, D
         info->ReleaseTypeAttr(attr);
         HREFTYPE vtableRef = 0;
         ITypeInfo* vtableView = nullptr;
-        if (dualDispatchView && SUCCEEDED(info->GetRefTypeOfImplType(static_cast<UINT>(-1), &vtableRef)) &&
+        if (dualDispatchView &&
+            SUCCEEDED(info->GetRefTypeOfImplType(static_cast<UINT>(-1), &vtableRef)) &&
             SUCCEEDED(info->GetRefTypeInfo(vtableRef, &vtableView))) {
             info->Release();
             info = vtableView;
@@ -388,7 +391,8 @@ HRESULT TypeInfoDispatch::dispatch(int typeIndex, void* instance, REFIID riid, D
     // Script hosts pass "no object" as VT_NULL (JScript null) or VT_EMPTY;
     // ITypeInfo::Invoke refuses both for an interface parameter, so such
     // arguments go over as a null VT_DISPATCH.
-    const MemberInfo* member = member_table::memberToInvoke(member_table::kTypes[typeIndex], dispid, flags);
+    const MemberInfo* member =
+        member_table::memberToInvoke(member_table::kTypes[typeIndex], dispid, flags);
     VARIANT args[member_table::kMaxParams];
     DISPPARAMS adjusted{};
     DISPPARAMS* toInvoke = params;

@@ -45,8 +45,8 @@ HRESULT CXmlFactory::innerQueryInterface(REFIID riid, void** ppv) {
     } else if (ControlObject::serves(riid)) {
         try {
             if (!m_control) {
-                m_control =
-                    std::make_unique<ControlObject>(controllingUnknown(), CLSID_XmlFactory, nullptr);
+                m_control = std::make_unique<ControlObject>(controllingUnknown(), CLSID_XmlFactory,
+                                                            nullptr);
             }
         } catch (...) {
             return E_OUTOFMEMORY;

@@ -294,14 +294,16 @@ VP_TARGET void encryptionKeys(const unsigned char* keys, int rounds, __m128i* k)
     const __m128i c = _mm_set1_epi8(static_cast<char>(kT.encConst));
     k[0] = mapBytes(kT.encIn, load(keys));
     for (int r = 1; r < rounds; ++r)
-        k[r] = _mm_shuffle_epi8(_mm_xor_si128(mapBytes(kT.encIn, load(keys + 16 * r)), c), load(kS.encKey[r % 4]));
+        k[r] = _mm_shuffle_epi8(_mm_xor_si128(mapBytes(kT.encIn, load(keys + 16 * r)), c),
+                                load(kS.encKey[r % 4]));
     k[rounds] = _mm_xor_si128(load(keys + 16 * rounds), _mm_set1_epi8(0x63));
 }
 
 VP_TARGET void decryptionKeys(const unsigned char* keys, int rounds, __m128i* k) {
     const __m128i c = _mm_set1_epi8(static_cast<char>(kT.decConst));
     for (int r = 0; r < rounds; ++r)
-        k[r] = _mm_shuffle_epi8(_mm_xor_si128(mapBytes(kT.decIn, load(keys + 16 * r)), c), load(kS.decKey[r % 4]));
+        k[r] = _mm_shuffle_epi8(_mm_xor_si128(mapBytes(kT.decIn, load(keys + 16 * r)), c),
+                                load(kS.decKey[r % 4]));
     // The inner rounds add their key before the three row rotations of
     // InvMixColumns: it is rotated once ahead, which the three undo.
     for (int r = 1; r < rounds; ++r) k[r] = _mm_shuffle_epi8(k[r], load(kS.decRotate[r % 4][0]));
@@ -315,7 +317,8 @@ VP_TARGET void decryptionKeys(const unsigned char* keys, int rounds, __m128i* k)
 template <int W>
 VP_TARGET inline void encryptInnerRounds(const __m128i* k, int rounds, __m128i (&s)[W]) {
     for (int r = 1; r < rounds; ++r) {
-        const __m128i rotate1 = load(kS.encRotate[r % 4][0]), rotate2 = load(kS.encRotate[r % 4][1]),
+        const __m128i rotate1 = load(kS.encRotate[r % 4][0]),
+                      rotate2 = load(kS.encRotate[r % 4][1]),
                       rotate3 = load(kS.encRotate[r % 4][2]);
         for (int b = 0; b < W; ++b) {
             __m128i io, jo;
@@ -327,7 +330,8 @@ VP_TARGET inline void encryptInnerRounds(const __m128i* k, int rounds, __m128i (
             __m128i twice = output(kT.encSub2, io, jo);
             __m128i x = _mm_xor_si128(_mm_xor_si128(twice, k[r]),
                                       _mm_shuffle_epi8(_mm_xor_si128(sub, twice), rotate1));
-            __m128i y = _mm_xor_si128(_mm_shuffle_epi8(sub, rotate2), _mm_shuffle_epi8(sub, rotate3));
+            __m128i y =
+                _mm_xor_si128(_mm_shuffle_epi8(sub, rotate2), _mm_shuffle_epi8(sub, rotate3));
             s[b] = _mm_xor_si128(x, y);
         }
     }
@@ -358,9 +362,12 @@ VP_TARGET inline void decryptRounds(const __m128i* k, int rounds, __m128i (&s)[W
             // rotation by one row: one partial sum is live, not four, which
             // spares registers (and reloads of the tables) with four blocks.
             __m128i x = _mm_xor_si128(output(kT.decMix[3], io, jo), k[r]);
-            x = _mm_xor_si128(_mm_shuffle_epi8(x, loadAligned(rotate)), output(kT.decMix[2], io, jo));
-            x = _mm_xor_si128(_mm_shuffle_epi8(x, loadAligned(rotate)), output(kT.decMix[1], io, jo));
-            s[b] = _mm_xor_si128(_mm_shuffle_epi8(x, loadAligned(rotate)), output(kT.decMix[0], io, jo));
+            x = _mm_xor_si128(_mm_shuffle_epi8(x, loadAligned(rotate)),
+                              output(kT.decMix[2], io, jo));
+            x = _mm_xor_si128(_mm_shuffle_epi8(x, loadAligned(rotate)),
+                              output(kT.decMix[1], io, jo));
+            s[b] = _mm_xor_si128(_mm_shuffle_epi8(x, loadAligned(rotate)),
+                                 output(kT.decMix[0], io, jo));
         }
     }
     const __m128i last = load(kS.decLast[rounds % 4]);
@@ -379,8 +386,9 @@ bool aesVectorPermuteAvailable() {
     return __builtin_cpu_supports("ssse3");
 }
 
-VP_TARGET void aesVectorPermuteEncrypt(const unsigned char* keys, int rounds, const unsigned char* iv,
-                                       const unsigned char* in, uint32_t blocks, unsigned char* out) {
+VP_TARGET void aesVectorPermuteEncrypt(const unsigned char* keys, int rounds,
+                                       const unsigned char* iv, const unsigned char* in,
+                                       uint32_t blocks, unsigned char* out) {
     __m128i k[15];
     encryptionKeys(keys, rounds, k);
     uint32_t b = 0;
@@ -400,9 +408,11 @@ VP_TARGET void aesVectorPermuteEncrypt(const unsigned char* keys, int rounds, co
             __m128i io, jo;
             invert<1>(s[0], io, jo);
             if (b + 1 < blocks)
-                s[0] = _mm_xor_si128(_mm_shuffle_epi8(output(kT.encSub, io, jo), last),
-                                     _mm_xor_si128(mapBytes(kT.encIn, load(in + 16 * (b + 1))), firstAndLast));
-            store(out + 16 * b, _mm_xor_si128(_mm_shuffle_epi8(output(kT.encLast, io, jo), last), k[rounds]));
+                s[0] = _mm_xor_si128(
+                    _mm_shuffle_epi8(output(kT.encSub, io, jo), last),
+                    _mm_xor_si128(mapBytes(kT.encIn, load(in + 16 * (b + 1))), firstAndLast));
+            store(out + 16 * b,
+                  _mm_xor_si128(_mm_shuffle_epi8(output(kT.encLast, io, jo), last), k[rounds]));
         }
     } else if (!iv) {
         for (; b + kWidth <= blocks; b += kWidth) {
@@ -420,8 +430,9 @@ VP_TARGET void aesVectorPermuteEncrypt(const unsigned char* keys, int rounds, co
     secureWipe(k, sizeof k);
 }
 
-VP_TARGET void aesVectorPermuteDecrypt(const unsigned char* keys, int rounds, const unsigned char* iv,
-                                       const unsigned char* in, uint32_t blocks, unsigned char* out) {
+VP_TARGET void aesVectorPermuteDecrypt(const unsigned char* keys, int rounds,
+                                       const unsigned char* iv, const unsigned char* in,
+                                       uint32_t blocks, unsigned char* out) {
     __m128i k[15];
     decryptionKeys(keys, rounds, k);
     __m128i chain = iv ? load(iv) : _mm_setzero_si128();

@@ -117,7 +117,9 @@ void BlowFish::decryptKeepingPadding(const DataBuffer& input, DataBuffer& output
     decryptWholeBlocksInto(input, output, kBlockSize, 0, false);
 }
 
-DataBuffer* BlowFish::encryptToNewBuffer(const DataBuffer& input) { return newEncryptedBuffer(input); }
+DataBuffer* BlowFish::encryptToNewBuffer(const DataBuffer& input) {
+    return newEncryptedBuffer(input);
+}
 
 DataBuffer* BlowFish::decryptToNewBuffer(const DataBuffer& input) {
     return newDecryptedBuffer(input, kBlockSize);

@@ -17,7 +17,7 @@
 #include "crypt/symmetric_algorithm.h"
 
 class BlowFish : public SymmetricAlgorithm {
-public:
+  public:
     static constexpr uint32_t kBlockSize = 8;
     static constexpr uint32_t kKeyAreaBytes = 64;
 
@@ -45,7 +45,7 @@ public:
     // whole 8-byte blocks, padding kept (room for the input size).
     void decryptKeepingPadding(const DataBuffer& input, DataBuffer& output);
 
-private:
+  private:
     void prepare();
     uint32_t feistel(uint32_t x) const;
     void encryptHalves(uint32_t& left, uint32_t& right) const;

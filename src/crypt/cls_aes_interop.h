@@ -21,7 +21,7 @@
 #include "zip/cls_base.h"
 
 class ClsAesInterop : public ClsBase {
-public:
+  public:
     static constexpr uint32_t kKeyBytes = 16;
     static constexpr uint32_t kIvBytes = 16;
     static constexpr int32_t kKeyLengthBits = 128;
@@ -37,7 +37,7 @@ public:
     void encrypt(const DataBuffer& input, DataBuffer& output);
     void decrypt(const DataBuffer& input, DataBuffer& output);
 
-private:
+  private:
     void decryptHeadered(const DataBuffer& input, DataBuffer& output);
 
     StringBuffer m_password;

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 class CryptHeader {
-public:
+  public:
     static constexpr uint32_t kSize = 24;
     static constexpr uint32_t kMagicLetters = 7;
     static constexpr const char* kMagic = "orvalex";

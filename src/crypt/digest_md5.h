@@ -8,7 +8,7 @@ class DataBuffer;
 class StringBuffer;
 
 class DigestMD5 {
-public:
+  public:
     static constexpr int kDigestBytes = 16;
 
     DigestMD5() = default;

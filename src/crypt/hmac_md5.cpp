@@ -26,24 +26,24 @@ inline void storeLe32(unsigned char* p, uint32_t v) {
 // terms of the older words are ready ahead of it. G uses that its two AND
 // terms never share a bit, so they may be added instead of ORed.
 #define MD5_STEP_F(a, b, c, d, x, s, t) \
-    a += (x) + (t);                   \
-    a += (d) ^ ((b) & ((c) ^ (d)));   \
+    a += (x) + (t);                     \
+    a += (d) ^ ((b) & ((c) ^ (d)));     \
     a = rotl(a, s) + (b)
 
 #define MD5_STEP_G(a, b, c, d, x, s, t) \
-    a += (x) + (t);                   \
-    a += (c) & ~(d);                  \
-    a += (b) & (d);                   \
+    a += (x) + (t);                     \
+    a += (c) & ~(d);                    \
+    a += (b) & (d);                     \
     a = rotl(a, s) + (b)
 
 #define MD5_STEP_H(a, b, c, d, x, s, t) \
-    a += (x) + (t);                   \
-    a += (b) ^ ((c) ^ (d));           \
+    a += (x) + (t);                     \
+    a += (b) ^ ((c) ^ (d));             \
     a = rotl(a, s) + (b)
 
 #define MD5_STEP_I(a, b, c, d, x, s, t) \
-    a += (x) + (t);                   \
-    a += (c) ^ ((b) | ~(d));          \
+    a += (x) + (t);                     \
+    a += (c) ^ ((b) | ~(d));            \
     a = rotl(a, s) + (b)
 
 #define MD5_STEP(f, a, b, c, d, x, s, t) MD5_STEP_##f(a, b, c, d, x, s, t)

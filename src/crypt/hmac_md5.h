@@ -17,7 +17,7 @@ struct Md5Context {
 };
 
 class HmacMD5 {
-public:
+  public:
     static constexpr int kDigestBytes = 16;
 
     HmacMD5() = default;
@@ -28,6 +28,6 @@ public:
     // Writes the 16-byte digest and wipes the context.
     void finalise(Md5Context& ctx, unsigned char digest[kDigestBytes]) const;
 
-private:
+  private:
     static void transform(uint32_t state[4], const unsigned char block[64]);
 };

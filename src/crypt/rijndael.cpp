@@ -132,17 +132,15 @@ constexpr int kWide = 2;
 template <int W>
 inline void loadWords(const unsigned char* p, uint32_t (&w)[W][4]) {
     AES_UNROLL
-    for (int b = 0; b < W; ++b)
-        AES_UNROLL
-        for (int k = 0; k < 4; ++k) w[b][k] = loadBe32(p + 16 * b + 4 * k);
+    for (int b = 0; b < W; ++b) AES_UNROLL
+    for (int k = 0; k < 4; ++k) w[b][k] = loadBe32(p + 16 * b + 4 * k);
 }
 
 template <int W>
 inline void storeWords(unsigned char* p, const uint32_t (&w)[W][4]) {
     AES_UNROLL
-    for (int b = 0; b < W; ++b)
-        AES_UNROLL
-        for (int k = 0; k < 4; ++k) storeBe32(p + 16 * b + 4 * k, w[b][k]);
+    for (int b = 0; b < W; ++b) AES_UNROLL
+    for (int k = 0; k < 4; ++k) storeBe32(p + 16 * b + 4 * k, w[b][k]);
 }
 
 // The cipher on W blocks at once, each round applied to all W before the
@@ -151,9 +149,8 @@ template <int W>
 inline void encryptRounds(const uint32_t* rk, int rounds, uint32_t (&s)[W][4]) {
     const auto& te = kT.te;
     AES_UNROLL
-    for (int b = 0; b < W; ++b)
-        AES_UNROLL
-        for (int k = 0; k < 4; ++k) s[b][k] ^= rk[k];
+    for (int b = 0; b < W; ++b) AES_UNROLL
+    for (int k = 0; k < 4; ++k) s[b][k] ^= rk[k];
     for (int r = 1; r < rounds; ++r) {
         rk += 4;
         uint32_t t[W][4];
@@ -162,13 +159,13 @@ inline void encryptRounds(const uint32_t* rk, int rounds, uint32_t (&s)[W][4]) {
             AES_UNROLL
             for (int k = 0; k < 4; ++k) {
                 t[b][k] = te[0][s[b][k] >> 24] ^ te[1][(s[b][(k + 1) & 3] >> 16) & 255] ^
-                          te[2][(s[b][(k + 2) & 3] >> 8) & 255] ^ te[3][s[b][(k + 3) & 3] & 255] ^ rk[k];
+                          te[2][(s[b][(k + 2) & 3] >> 8) & 255] ^ te[3][s[b][(k + 3) & 3] & 255] ^
+                          rk[k];
             }
         }
         AES_UNROLL
-        for (int b = 0; b < W; ++b)
-            AES_UNROLL
-            for (int k = 0; k < 4; ++k) s[b][k] = t[b][k];
+        for (int b = 0; b < W; ++b) AES_UNROLL
+        for (int k = 0; k < 4; ++k) s[b][k] = t[b][k];
     }
     rk += 4;
     const uint8_t* sbox = kT.sbox;
@@ -177,15 +174,16 @@ inline void encryptRounds(const uint32_t* rk, int rounds, uint32_t (&s)[W][4]) {
     for (int b = 0; b < W; ++b) {
         AES_UNROLL
         for (int k = 0; k < 4; ++k) {
-            t[b][k] = (uint32_t(sbox[s[b][k] >> 24]) << 24 | uint32_t(sbox[(s[b][(k + 1) & 3] >> 16) & 255]) << 16 |
-                       uint32_t(sbox[(s[b][(k + 2) & 3] >> 8) & 255]) << 8 | uint32_t(sbox[s[b][(k + 3) & 3] & 255])) ^
+            t[b][k] = (uint32_t(sbox[s[b][k] >> 24]) << 24 |
+                       uint32_t(sbox[(s[b][(k + 1) & 3] >> 16) & 255]) << 16 |
+                       uint32_t(sbox[(s[b][(k + 2) & 3] >> 8) & 255]) << 8 |
+                       uint32_t(sbox[s[b][(k + 3) & 3] & 255])) ^
                       rk[k];
         }
     }
     AES_UNROLL
-    for (int b = 0; b < W; ++b)
-        AES_UNROLL
-        for (int k = 0; k < 4; ++k) s[b][k] = t[b][k];
+    for (int b = 0; b < W; ++b) AES_UNROLL
+    for (int k = 0; k < 4; ++k) s[b][k] = t[b][k];
 }
 
 // The equivalent inverse cipher on W blocks at once (rk: the decryption
@@ -194,9 +192,8 @@ template <int W>
 inline void decryptRounds(const uint32_t* rk, int rounds, uint32_t (&s)[W][4]) {
     const auto& td = kT.td;
     AES_UNROLL
-    for (int b = 0; b < W; ++b)
-        AES_UNROLL
-        for (int k = 0; k < 4; ++k) s[b][k] ^= rk[k];
+    for (int b = 0; b < W; ++b) AES_UNROLL
+    for (int k = 0; k < 4; ++k) s[b][k] ^= rk[k];
     for (int r = 1; r < rounds; ++r) {
         rk += 4;
         uint32_t t[W][4];
@@ -205,13 +202,13 @@ inline void decryptRounds(const uint32_t* rk, int rounds, uint32_t (&s)[W][4]) {
             AES_UNROLL
             for (int k = 0; k < 4; ++k) {
                 t[b][k] = td[0][s[b][k] >> 24] ^ td[1][(s[b][(k + 3) & 3] >> 16) & 255] ^
-                          td[2][(s[b][(k + 2) & 3] >> 8) & 255] ^ td[3][s[b][(k + 1) & 3] & 255] ^ rk[k];
+                          td[2][(s[b][(k + 2) & 3] >> 8) & 255] ^ td[3][s[b][(k + 1) & 3] & 255] ^
+                          rk[k];
             }
         }
         AES_UNROLL
-        for (int b = 0; b < W; ++b)
-            AES_UNROLL
-            for (int k = 0; k < 4; ++k) s[b][k] = t[b][k];
+        for (int b = 0; b < W; ++b) AES_UNROLL
+        for (int k = 0; k < 4; ++k) s[b][k] = t[b][k];
     }
     rk += 4;
     const uint8_t* inv = kT.inverse;
@@ -220,15 +217,16 @@ inline void decryptRounds(const uint32_t* rk, int rounds, uint32_t (&s)[W][4]) {
     for (int b = 0; b < W; ++b) {
         AES_UNROLL
         for (int k = 0; k < 4; ++k) {
-            t[b][k] = (uint32_t(inv[s[b][k] >> 24]) << 24 | uint32_t(inv[(s[b][(k + 3) & 3] >> 16) & 255]) << 16 |
-                       uint32_t(inv[(s[b][(k + 2) & 3] >> 8) & 255]) << 8 | uint32_t(inv[s[b][(k + 1) & 3] & 255])) ^
+            t[b][k] = (uint32_t(inv[s[b][k] >> 24]) << 24 |
+                       uint32_t(inv[(s[b][(k + 3) & 3] >> 16) & 255]) << 16 |
+                       uint32_t(inv[(s[b][(k + 2) & 3] >> 8) & 255]) << 8 |
+                       uint32_t(inv[s[b][(k + 1) & 3] & 255])) ^
                       rk[k];
         }
     }
     AES_UNROLL
-    for (int b = 0; b < W; ++b)
-        AES_UNROLL
-        for (int k = 0; k < 4; ++k) s[b][k] = t[b][k];
+    for (int b = 0; b < W; ++b) AES_UNROLL
+    for (int k = 0; k < 4; ++k) s[b][k] = t[b][k];
 }
 
 bool hardwarePresent() {
@@ -272,9 +270,11 @@ void Rijndael::engineBlocks(const unsigned char* in, uint32_t blocks, unsigned c
     const unsigned char* iv = m_mode == kCbc ? m_iv : nullptr;
     const bool hardware = m_engine == Engine::kHardware;
     if (m_direction == kEncrypt)
-        (hardware ? aesHardwareEncrypt : aesVectorPermuteEncrypt)(keys, m_rounds, iv, in, blocks, out);
+        (hardware ? aesHardwareEncrypt : aesVectorPermuteEncrypt)(keys, m_rounds, iv, in, blocks,
+                                                                  out);
     else
-        (hardware ? aesHardwareDecrypt : aesVectorPermuteDecrypt)(keys, m_rounds, iv, in, blocks, out);
+        (hardware ? aesHardwareDecrypt : aesVectorPermuteDecrypt)(keys, m_rounds, iv, in, blocks,
+                                                                  out);
     secureWipe(keys, sizeof keys);
 }
 

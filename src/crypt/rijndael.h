@@ -15,7 +15,7 @@
 #include "crypt/symmetric_algorithm.h"
 
 class Rijndael : public SymmetricAlgorithm {
-public:
+  public:
     static constexpr uint32_t kBlockSize = 16;
     static constexpr uint32_t kKeyAreaBytes = 32;
     enum Mode : int32_t { kEcb = 0, kCbc = 1 };
@@ -61,7 +61,7 @@ public:
     // As decryptRemovingPadding, but the padding stays.
     void decryptKeepingPadding(const DataBuffer& input, DataBuffer& output);
 
-private:
+  private:
     // Builds the key schedule of the current key length for one direction.
     void prepare(Direction direction);
     // Runs whole blocks through the AES instructions or the byte shuffles with

@@ -84,7 +84,8 @@ void SymmetricAlgorithm::decryptWholeBlocksInto(const DataBuffer& input, DataBuf
     if (removePadding) output.removePadding();
 }
 
-bool SymmetricAlgorithm::encryptWholeBlocksInto(const DataBuffer& input, DataBuffer& output, uint32_t blockSize) {
+bool SymmetricAlgorithm::encryptWholeBlocksInto(const DataBuffer& input, DataBuffer& output,
+                                                uint32_t blockSize) {
     const uint32_t whole = input.getSize() - input.getSize() % blockSize;
     output.clear();
     if (whole == 0) return true;

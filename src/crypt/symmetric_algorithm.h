@@ -18,7 +18,7 @@ class CryptHeader;
 class LogBase;
 
 class SymmetricAlgorithm {
-public:
+  public:
     static constexpr uint32_t kKeyMaterialBytes = 32;
 
     SymmetricAlgorithm() = default;
@@ -72,7 +72,7 @@ public:
     void setKeyMaterial(const unsigned char* bytes, uint32_t count);
     const DataBuffer& keyMaterial() const { return m_keyMaterial; }
 
-protected:
+  protected:
     // Copies the key material into a zero-filled key area of areaSize bytes;
     // material beyond the area is cut.
     void copyKeyArea(unsigned char* area, uint32_t areaSize) const;
@@ -96,6 +96,6 @@ protected:
     DataBuffer m_passwordBytes;
     DataBuffer m_keyMaterial;
 
-private:
+  private:
     void wipeSecrets();
 };

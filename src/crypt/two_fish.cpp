@@ -274,7 +274,9 @@ void TwoFish::decryptKeepingPadding(const DataBuffer& input, DataBuffer& output)
     decryptWholeBlocksInto(input, output, kBlockSize, 0, false);
 }
 
-DataBuffer* TwoFish::encryptToNewBuffer(const DataBuffer& input) { return newEncryptedBuffer(input); }
+DataBuffer* TwoFish::encryptToNewBuffer(const DataBuffer& input) {
+    return newEncryptedBuffer(input);
+}
 
 DataBuffer* TwoFish::decryptToNewBuffer(const DataBuffer& input) {
     return newDecryptedBuffer(input, kBlockSize);

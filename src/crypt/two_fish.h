@@ -16,7 +16,7 @@
 #include "crypt/symmetric_algorithm.h"
 
 class TwoFish : public SymmetricAlgorithm {
-public:
+  public:
     static constexpr uint32_t kBlockSize = 16;
     static constexpr uint32_t kKeyAreaBytes = 64;
     enum Mode : int32_t { kEcb = 1, kCbc = 2 };
@@ -47,7 +47,7 @@ public:
     // whole 16-byte blocks, padding kept (room for the input size).
     void decryptKeepingPadding(const DataBuffer& input, DataBuffer& output);
 
-private:
+  private:
     // Builds the 40 subkeys and the key-dependent S-boxes (merged with the
     // MDS matrix) for the current key length.
     void prepare();

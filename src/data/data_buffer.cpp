@@ -38,7 +38,9 @@ bool holdsPointers(const SAFEARRAY* array) {
 
 }  // namespace
 
-DataBuffer::~DataBuffer() { clear(); }
+DataBuffer::~DataBuffer() {
+    clear();
+}
 
 void DataBuffer::clear() {
     if (m_data && !m_borrowed) std::free(m_data);

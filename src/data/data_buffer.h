@@ -20,7 +20,7 @@
 #include <cstdint>
 
 class DataBuffer {
-public:
+  public:
     static constexpr uint32_t kAppendIncrement = 20000;
     static constexpr uint32_t kPaddingBlock = 16;
 
@@ -64,7 +64,7 @@ public:
     void addPadding();
     uint32_t removePadding();
 
-private:
+  private:
     // Makes room for n more bytes, growing to size + (exact ? n : max(n, 20000)).
     void makeRoom(uint32_t n, bool exact);
 

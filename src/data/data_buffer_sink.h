@@ -13,7 +13,7 @@
 class DataBuffer;
 
 class DataBufferSink : public DataSink {
-public:
+  public:
     static constexpr uint32_t kRoom = 0x7FFFFFFF;
     static constexpr uint32_t kNoLimit = 0xFFFFFFFF;
 
@@ -33,7 +33,7 @@ public:
         return true;
     }
 
-private:
+  private:
     DataBuffer* m_target;  // borrowed
     uint32_t m_sizeLimit;
     bool m_limitReached = false;

@@ -17,7 +17,7 @@ class DataProcessor;
 class LogBase;
 
 class DataPipeline {
-public:
+  public:
     enum class StopReason { None, SliceFailed, NoProgress };
 
     DataPipeline();
@@ -34,7 +34,7 @@ public:
     StopReason stopReason() const { return m_stopReason; }
     int32_t passCount() const { return m_passes; }
 
-private:
+  private:
     DataProcessor* stageAt(int32_t i) const { return m_stages.at<DataProcessor>(i); }
     uint64_t totalWork() const;
 

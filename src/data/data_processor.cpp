@@ -13,7 +13,9 @@ DataProcessor::DataProcessor() : MemoryDataSink(kRingCapacity) {
     m_name.setString(name);
 }
 
-DataProcessor::~DataProcessor() { releaseInputBuffer(); }
+DataProcessor::~DataProcessor() {
+    releaseInputBuffer();
+}
 
 void DataProcessor::useInputBuffer(unsigned char* storage, uint32_t size) {
     releaseInputBuffer();

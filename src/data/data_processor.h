@@ -20,7 +20,7 @@
 class LogBase;
 
 class DataProcessor : public MemoryDataSink, public OrvalexObject {
-public:
+  public:
     static constexpr int32_t kRingCapacity = 50000;
 
     DataProcessor();
@@ -48,7 +48,7 @@ public:
     bool sourceExhausted() const { return !m_source || m_source->endOfData(); }
     uint64_t workDone() const { return m_workDone; }
 
-protected:
+  protected:
     // Reads up to the input buffer's capacity into it; false when the read fails.
     bool readSource(uint32_t* count);
     // Writes n bytes to the sink; false without a sink or when the write fails.
@@ -67,6 +67,6 @@ protected:
     DataSink* m_sink = nullptr;      // not owned
     LogBase* m_log = nullptr;        // not owned
 
-private:
+  private:
     uint64_t m_workDone = 0;
 };

@@ -9,7 +9,7 @@
 class ProgressMonitor;
 
 class DataSink {
-public:
+  public:
     DataSink() = default;
     DataSink(const DataSink&) = delete;
     DataSink& operator=(const DataSink&) = delete;
@@ -26,7 +26,7 @@ public:
     void setInputEnded(bool ended) { m_inputEnded = ended; }
     void setProgressMonitor(ProgressMonitor* monitor) { m_monitor = monitor; }
 
-protected:
+  protected:
     void reportProgress(uint32_t n);
 
     uint32_t m_totalBytes = 0;

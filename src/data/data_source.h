@@ -9,7 +9,7 @@
 class ProgressMonitor;
 
 class DataSource {
-public:
+  public:
     DataSource() = default;
     DataSource(const DataSource&) = delete;
     DataSource& operator=(const DataSource&) = delete;
@@ -21,7 +21,7 @@ public:
     uint32_t totalDelivered() const { return m_totalDelivered; }
     void setProgressMonitor(ProgressMonitor* monitor) { m_monitor = monitor; }
 
-protected:
+  protected:
     void reportProgress(uint32_t n);
 
     uint32_t m_totalDelivered = 0;

@@ -13,7 +13,9 @@ void* MemDealer::allocate(size_t items, size_t size) {
     return std::malloc(items * size);
 }
 
-void MemDealer::release(void* block) { std::free(block); }
+void MemDealer::release(void* block) {
+    std::free(block);
+}
 
 void* MemDealer::zlibAlloc(void* opaque, unsigned items, unsigned size) {
     return static_cast<MemDealer*>(opaque)->allocate(items, size);

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 class MemDealer {
-public:
+  public:
     static MemDealer& instance();
 
     void* allocate(size_t items, size_t size);
@@ -16,6 +16,6 @@ public:
     static void* zlibAlloc(void* opaque, unsigned items, unsigned size);
     static void zlibFree(void* opaque, void* block);
 
-private:
+  private:
     MemDealer() = default;
 };

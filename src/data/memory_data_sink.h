@@ -7,7 +7,7 @@
 #include "data/streaming_buffer.h"
 
 class MemoryDataSink : public DataSink {
-public:
+  public:
     explicit MemoryDataSink(int32_t ringCapacity) { m_ring.initialise(ringCapacity); }
     ~MemoryDataSink() override;
 
@@ -21,6 +21,6 @@ public:
     StreamingBuffer& ring() { return m_ring; }
     const StreamingBuffer& ring() const { return m_ring; }
 
-protected:
+  protected:
     StreamingBuffer m_ring;
 };

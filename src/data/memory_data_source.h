@@ -6,7 +6,7 @@
 #include "data/data_source.h"
 
 class MemoryDataSource : public DataSource {
-public:
+  public:
     MemoryDataSource(const void* data, uint32_t size)
         : m_data(static_cast<const unsigned char*>(data)), m_size(data ? size : 0) {}
     ~MemoryDataSource() override;
@@ -16,7 +16,7 @@ public:
 
     uint32_t position() const { return m_position; }
 
-private:
+  private:
     const unsigned char* m_data;  // borrowed
     uint32_t m_size;
     uint32_t m_position = 0;

@@ -7,7 +7,7 @@
 #include "data/data_processor.h"
 
 class PassThroughProcessor : public DataProcessor {
-public:
+  public:
     PassThroughProcessor() = default;
     ~PassThroughProcessor() override;
 
@@ -15,7 +15,7 @@ public:
     int32_t timeSlice() override;
     uint32_t pendingBytes() const override { return m_ring.stored() + m_inputPending; }
 
-private:
+  private:
     int32_t firstStageSlice();
     int32_t laterStageSlice();
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-StreamingBuffer::~StreamingBuffer() { delete[] m_storage; }
+StreamingBuffer::~StreamingBuffer() {
+    delete[] m_storage;
+}
 
 void StreamingBuffer::initialise(int32_t capacity) {
     delete[] m_storage;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 class StreamingBuffer {
-public:
+  public:
     StreamingBuffer() = default;
     StreamingBuffer(const StreamingBuffer&) = delete;
     StreamingBuffer& operator=(const StreamingBuffer&) = delete;
@@ -26,7 +26,7 @@ public:
     uint32_t readPosition() const { return m_readPosition; }
     uint32_t writePosition() const { return m_writePosition; }
 
-private:
+  private:
     unsigned char* m_storage = nullptr;
     uint32_t m_capacity = 0;
     uint32_t m_free = 0;

@@ -16,8 +16,8 @@ bool needsCdata(const char* text) {
     return std::strpbrk(text, "\n\t&<>") != nullptr;
 }
 
-void appendFormatted(StringBuffer& out, const char* format, int a, int b, int c, int d = 0, int e = 0,
-                     int f = 0) {
+void appendFormatted(StringBuffer& out, const char* format, int a, int b, int c, int d = 0,
+                     int e = 0, int f = 0) {
     char buf[64];
     std::snprintf(buf, sizeof buf, format, a, b, c, d, e, f);
     out.append(buf);
@@ -27,7 +27,9 @@ void appendFormatted(StringBuffer& out, const char* format, int a, int b, int c,
 ActivityLog::ActivityLog()
     : m_template("_STANDARD_\r\n"), m_continuationPrefix("  "), m_maxEntries(kDefaultMaxEntries) {}
 
-ActivityLog::~ActivityLog() { m_entries.clearAndDeleteObjects(); }
+ActivityLog::~ActivityLog() {
+    m_entries.clearAndDeleteObjects();
+}
 
 void ActivityLog::addEntry(LogEntry* entry) {
     try {
@@ -162,8 +164,8 @@ bool ActivityLog::trimIfFull() {
 
 // --- Text and HTML ---------------------------------------------------------------
 
-void ActivityLog::formatEntry(StringBuffer& out, const LogEntry& entry, const char* text, bool isError,
-                              const char* keyword) {
+void ActivityLog::formatEntry(StringBuffer& out, const LogEntry& entry, const char* text,
+                              bool isError, const char* keyword) {
     StringBuffer line;
     line.setBuffer(m_template);
     StringBuffer message(text);
@@ -171,7 +173,8 @@ void ActivityLog::formatEntry(StringBuffer& out, const LogEntry& entry, const ch
     const OsLocalTime& t = entry.time;
     if (line.contains("_STANDARD_")) {
         StringBuffer standard;
-        appendFormatted(standard, "%02d/%02d/%04d %02d:%02d ", t.month, t.day, t.year, t.hour, t.minute);
+        appendFormatted(standard, "%02d/%02d/%04d %02d:%02d ", t.month, t.day, t.year, t.hour,
+                        t.minute);
         standard.append(isError ? "ERROR: " : "INFO:  ");
         standard.appendBuffer(message);
         line.replaceAll("_STANDARD_", standard.getString());
@@ -180,7 +183,8 @@ void ActivityLog::formatEntry(StringBuffer& out, const LogEntry& entry, const ch
     if (line.contains("_MESSAGE_")) line.replaceAll("_MESSAGE_", message.getString());
     if (line.contains("_DATETIME_")) {
         StringBuffer v;
-        appendFormatted(v, "%02d/%02d/%04d %02d:%02d:%02d", t.month, t.day, t.year, t.hour, t.minute, t.second);
+        appendFormatted(v, "%02d/%02d/%04d %02d:%02d:%02d", t.month, t.day, t.year, t.hour,
+                        t.minute, t.second);
         line.replaceAll("_DATETIME_", v.getString());
     }
     if (line.contains("_STATUS_")) line.replaceAll("_STATUS_", isError ? "ERROR" : "INFO");
@@ -205,7 +209,8 @@ void ActivityLog::formatEntry(StringBuffer& out, const LogEntry& entry, const ch
 void ActivityLog::renderText(StringBuffer& out) {
     for (int32_t i = 0; i < m_entries.getSize(); ++i) {
         const LogEntry* e = m_entries.at<LogEntry>(i);
-        if (e->type == LogEntry::Message && (e->kind == LogEntry::Error || e->kind == LogEntry::Info)) {
+        if (e->type == LogEntry::Message &&
+            (e->kind == LogEntry::Error || e->kind == LogEntry::Info)) {
             formatEntry(out, *e, e->text(), e->kind == LogEntry::Error,
                         e->hasKeyword() ? e->keyword() : nullptr);
         } else if (e->type == LogEntry::Data) {
@@ -219,7 +224,8 @@ void ActivityLog::renderText(StringBuffer& out) {
 
 // --- XML -----------------------------------------------------------------------------
 
-void ActivityLog::renderXml(StringBuffer& out, bool withDates, bool crlf, int32_t first, int32_t last) {
+void ActivityLog::renderXml(StringBuffer& out, bool withDates, bool crlf, int32_t first,
+                            int32_t last) {
     int32_t count = m_entries.getSize();
     if (count == 0) return;
     if (first < 0) first = 0;
@@ -277,9 +283,12 @@ void ActivityLog::renderXml(StringBuffer& out, bool withDates, bool crlf, int32_
                 out.append(nl);
                 break;
             case LogEntry::Message: {
-                const char* element = e->kind == LogEntry::Error ? "error" : e->kind == LogEntry::Debug ? "debug" : "info";
+                const char* element = e->kind == LogEntry::Error   ? "error"
+                                      : e->kind == LogEntry::Debug ? "debug"
+                                                                   : "info";
                 int32_t end = i;
-                while (end + 1 <= last && m_entries.at<LogEntry>(end + 1)->type == LogEntry::Message &&
+                while (end + 1 <= last &&
+                       m_entries.at<LogEntry>(end + 1)->type == LogEntry::Message &&
                        m_entries.at<LogEntry>(end + 1)->continuation)
                     ++end;
                 out.appendBuffer(indent);
@@ -288,8 +297,8 @@ void ActivityLog::renderXml(StringBuffer& out, bool withDates, bool crlf, int32_
                 if (withDates) {
                     const OsLocalTime& t = e->time;
                     out.append(" date=\"");
-                    appendFormatted(out, "%02d/%02d/%04d %02d:%02d:%02d", t.month, t.day, t.year, t.hour, t.minute,
-                                    t.second);
+                    appendFormatted(out, "%02d/%02d/%04d %02d:%02d:%02d", t.month, t.day, t.year,
+                                    t.hour, t.minute, t.second);
                     out.appendChar('"');
                 }
                 if (e->hasKeyword()) {
@@ -326,7 +335,8 @@ void ActivityLog::renderXml(StringBuffer& out, bool withDates, bool crlf, int32_
 }
 
 bool ActivityLog::saveXmlLog(bool withDates, const char* path) {
-    static const char kDeclaration[] = "<?xml version=\"1.0\"  encoding=\"utf-8\" standalone=\"yes\" ?>\n";
+    static const char kDeclaration[] =
+        "<?xml version=\"1.0\"  encoding=\"utf-8\" standalone=\"yes\" ?>\n";
     OsFile file;
     if (!file.createForWrite(path)) return false;
     try {

@@ -12,7 +12,7 @@
 #include "text/string_buffer.h"
 
 class ActivityLog {
-public:
+  public:
     static constexpr int32_t kDefaultMaxEntries = 15000;
 
     ActivityLog();
@@ -39,7 +39,7 @@ public:
     int32_t entryCount() const { return m_entries.getSize(); }
     const LogEntry* entryAt(int32_t i) const { return m_entries.at<LogEntry>(i); }
 
-private:
+  private:
     void addEntry(LogEntry* entry);
     void buildSummary(int32_t first);
     void formatEntry(StringBuffer& out, const LogEntry& entry, const char* text, bool isError,

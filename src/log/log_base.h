@@ -8,7 +8,7 @@
 class StringBuffer;
 
 class LogBase {
-public:
+  public:
     virtual ~LogBase() = default;
     // Each returns false when its text (or keyword) is empty.
     virtual bool logError(const char* text) = 0;

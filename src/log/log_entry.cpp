@@ -19,6 +19,12 @@ LogEntry::~LogEntry() {
     delete m_templateName;
 }
 
-const char* LogEntry::text() const { return m_text ? m_text->getString() : ""; }
-const char* LogEntry::keyword() const { return m_keyword ? m_keyword->getString() : ""; }
-bool LogEntry::hasKeyword() const { return m_keyword && !m_keyword->isEmpty(); }
+const char* LogEntry::text() const {
+    return m_text ? m_text->getString() : "";
+}
+const char* LogEntry::keyword() const {
+    return m_keyword ? m_keyword->getString() : "";
+}
+bool LogEntry::hasKeyword() const {
+    return m_keyword && !m_keyword->isEmpty();
+}

@@ -11,7 +11,7 @@
 class StringBuffer;
 
 class LogEntry : public OrvalexObject {
-public:
+  public:
     enum Type : char { ContextStart = 'C', ContextEnd = 'E', Message = 'M', Data = 'D' };
     enum Kind : char { None = '0', Error = 'E', Info = 'I', Debug = 'D' };
 
@@ -28,7 +28,7 @@ public:
     bool continuation = false;
     bool summary = false;
 
-private:
+  private:
     StringBuffer* m_text = nullptr;
     StringBuffer* m_keyword = nullptr;
     StringBuffer* m_templateName = nullptr;  // kept for the log format; nothing sets it

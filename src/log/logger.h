@@ -7,7 +7,7 @@
 #include "text/string_buffer.h"
 
 class Logger : public LogBase {
-public:
+  public:
     Logger() = default;
     ~Logger() override = default;
 
@@ -16,16 +16,22 @@ public:
     bool logDebug(const char* text) override { return m_log.logMessage(LogEntry::Debug, text); }
     bool logXml(const char* xml) override { return m_log.logXml(xml); }
     bool clearLog() override { return m_log.clearLog(); }
-    bool enterContext(const char* name, bool summary) override { return m_log.enterContext(name, summary); }
+    bool enterContext(const char* name, bool summary) override {
+        return m_log.enterContext(name, summary);
+    }
     bool leaveContext() override { return m_log.leaveContext(); }
-    bool logData(const char* keyword, const char* value) override { return m_log.logData(keyword, value); }
+    bool logData(const char* keyword, const char* value) override {
+        return m_log.logData(keyword, value);
+    }
     bool logDataInt(const char* keyword, int32_t value) override;
     bool trimIfFull() override { return m_log.trimIfFull(); }
     bool getErrorSummary(StringBuffer& out) override {
         m_log.getErrorSummary(out);
         return true;
     }
-    bool saveXmlLog(bool withDates, const char* path) override { return m_log.saveXmlLog(withDates, path); }
+    bool saveXmlLog(bool withDates, const char* path) override {
+        return m_log.saveXmlLog(withDates, path);
+    }
     void setMaxEntries(int32_t n) override { m_log.setMaxEntries(n); }
 
     void setComponentName(const char* name) { m_componentName.setString(name); }
@@ -38,7 +44,7 @@ public:
 
     const ActivityLog& activityLog() const { return m_log; }
 
-private:
+  private:
     ActivityLog m_log;
     StringBuffer m_componentName;
 };

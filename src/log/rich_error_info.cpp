@@ -14,7 +14,8 @@ void RichErrorInfo::publish(const StringBuffer& description) {
     SysFreeString(text);
     SysFreeString(source);
     IErrorInfo* info = nullptr;
-    if (SUCCEEDED(creator->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
+    if (SUCCEEDED(creator->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) &&
+        info) {
         SetErrorInfo(0, info);
         info->Release();
     }

@@ -9,7 +9,7 @@
 #include "text/string_buffer.h"
 
 class RichErrorInfo {
-public:
+  public:
     RichErrorInfo() = default;
     virtual ~RichErrorInfo() = default;
 
@@ -17,7 +17,7 @@ public:
     void setSource(const char* source) { m_source.setString(source); }
     void publish(const StringBuffer& description);
 
-private:
+  private:
     GUID m_iid{};
     StringBuffer m_source;
 };

@@ -11,7 +11,9 @@ bool isAsciiAlnum(unsigned char c) {
 }
 }  // namespace
 
-HttpRequestData::~HttpRequestData() { m_fields.clearAndDeleteObjects(); }
+HttpRequestData::~HttpRequestData() {
+    m_fields.clearAndDeleteObjects();
+}
 
 void HttpRequestData::addField(const char* name, const char* value) {
     StringPair* pair = new StringPair(name, value);

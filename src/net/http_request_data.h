@@ -11,7 +11,7 @@
 class StringBuffer;
 
 class HttpRequestData : public OrvalexObject {
-public:
+  public:
     HttpRequestData() = default;
     ~HttpRequestData() override;
 
@@ -21,7 +21,7 @@ public:
     // Appends "name=value" for every field in order, joined by '&'.
     void body(StringBuffer& out) const;
 
-private:
+  private:
     ExtPtrArray m_fields;  // StringPair, owned
 };
 

@@ -52,7 +52,8 @@ bool HttpUrl::split(const char* url, int32_t length) {
     clear();
     if (!url || length <= 0) return false;
     const char* end = url + length;
-    const char* colon = static_cast<const char*>(std::memchr(url, ':', static_cast<size_t>(length)));
+    const char* colon =
+        static_cast<const char*>(std::memchr(url, ':', static_cast<size_t>(length)));
     if (!colon || end - colon < 3 || colon[1] != '/' || colon[2] != '/') return false;
     int32_t defaultPort;
     if (equalsNoCase(url, colon, "http")) {
@@ -64,7 +65,8 @@ bool HttpUrl::split(const char* url, int32_t length) {
     }
     const char* authority = colon + 3;
     const char* authorityEnd = authority;
-    while (authorityEnd < end && *authorityEnd != '/' && *authorityEnd != '?' && *authorityEnd != '#')
+    while (authorityEnd < end && *authorityEnd != '/' && *authorityEnd != '?' &&
+           *authorityEnd != '#')
         ++authorityEnd;
     m_port = defaultPort;
     if (!splitAuthority(authority, authorityEnd)) {
@@ -98,7 +100,8 @@ bool HttpUrl::splitAuthority(const char* begin, const char* end) {
     }
     const char* hostEnd;
     if (begin < end && *begin == '[') {
-        const char* close = static_cast<const char*>(std::memchr(begin, ']', static_cast<size_t>(end - begin)));
+        const char* close =
+            static_cast<const char*>(std::memchr(begin, ']', static_cast<size_t>(end - begin)));
         if (!close || !isIpv6Literal(begin, close + 1)) return false;
         hostEnd = close + 1;
     } else {

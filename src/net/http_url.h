@@ -13,7 +13,7 @@
 #include "text/string_buffer.h"
 
 class HttpUrl {
-public:
+  public:
     HttpUrl() = default;
     HttpUrl(const HttpUrl&) = delete;
     HttpUrl& operator=(const HttpUrl&) = delete;
@@ -28,7 +28,7 @@ public:
     // The URL given to the transport: scheme by the port, host, port, path.
     void transportUrl(StringBuffer& out) const;
 
-private:
+  private:
     bool splitAuthority(const char* begin, const char* end);
     void clear();
 

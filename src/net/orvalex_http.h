@@ -7,7 +7,7 @@ class HttpRequestData;
 class StringBuffer;
 
 class OrvalexHTTP {
-public:
+  public:
     OrvalexHTTP() = default;
     OrvalexHTTP(const OrvalexHTTP&) = delete;
     OrvalexHTTP& operator=(const OrvalexHTTP&) = delete;
@@ -15,7 +15,8 @@ public:
 
     // Posts body to url and appends the answer's body to response; true when
     // an answer arrived whole (whatever its status code).
-    virtual bool post(const StringBuffer& url, const StringBuffer& body, StringBuffer& response) = 0;
+    virtual bool post(const StringBuffer& url, const StringBuffer& body,
+                      StringBuffer& response) = 0;
 };
 
 // Builds the body from the fields and posts it with the client.

@@ -39,7 +39,7 @@ size_t appendBodyPiece(char* data, size_t size, size_t count, void* user) {
 }
 
 class HeaderList {
-public:
+  public:
     HeaderList() = default;
     HeaderList(const HeaderList&) = delete;
     HeaderList& operator=(const HeaderList&) = delete;
@@ -52,18 +52,20 @@ public:
     }
     curl_slist* get() const { return m_list; }
 
-private:
+  private:
     curl_slist* m_list = nullptr;
 };
 
 // The options of one request; false when libcurl refuses one of them.
 bool setRequestOptions(CURL* curl, const StringBuffer& transportUrl, const StringBuffer& body,
-                       const HeaderList& headers, const HttpClientSettings& settings, BodySink* sink) {
+                       const HeaderList& headers, const HttpClientSettings& settings,
+                       BodySink* sink) {
     bool ok = curl_easy_setopt(curl, CURLOPT_URL, transportUrl.getString()) == CURLE_OK;
 #if LIBCURL_VERSION_NUM >= 0x075500
     ok = ok && curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
 #else
-    ok = ok && curl_easy_setopt(curl, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS) == CURLE_OK;
+    ok = ok &&
+         curl_easy_setopt(curl, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS) == CURLE_OK;
 #endif
     ok = ok && curl_easy_setopt(curl, CURLOPT_POST, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -114,7 +116,8 @@ OrvalexHttpImpl::~OrvalexHttpImpl() {
     if (m_service) curl_easy_cleanup(static_cast<CURL*>(m_service));
 }
 
-bool OrvalexHttpImpl::post(const StringBuffer& url, const StringBuffer& body, StringBuffer& response) {
+bool OrvalexHttpImpl::post(const StringBuffer& url, const StringBuffer& body,
+                           StringBuffer& response) {
     CURL* curl = static_cast<CURL*>(m_service);
     if (!curl) return false;
     HttpUrl target;
@@ -124,8 +127,8 @@ bool OrvalexHttpImpl::post(const StringBuffer& url, const StringBuffer& body, St
 
     HeaderList headers;
     // "Expect:" with no value keeps libcurl from adding its own header line.
-    if (!headers.add("Accept: */*") || !headers.add("Content-Type: application/x-www-form-urlencoded") ||
-        !headers.add("Expect:"))
+    if (!headers.add("Accept: */*") ||
+        !headers.add("Content-Type: application/x-www-form-urlencoded") || !headers.add("Expect:"))
         return false;
 
     const int32_t start = response.getSize();

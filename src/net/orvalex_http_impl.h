@@ -17,7 +17,7 @@
 #include "net/orvalex_http.h"
 
 class OrvalexHttpImpl : public OrvalexHTTP {
-public:
+  public:
     static constexpr const char* kAgentName = "Orvalex HTTP";
     static constexpr int32_t kReadPieceSize = 8191;
 
@@ -27,7 +27,7 @@ public:
     bool isOpen() const { return m_service != nullptr; }
     bool post(const StringBuffer& url, const StringBuffer& body, StringBuffer& response) override;
 
-private:
+  private:
     void* m_service;  // the libcurl easy handle, or null
     HttpClientSettings m_settings;
 };

@@ -12,7 +12,6 @@ OsMutex& registryMutex() {
     return *m;
 }
 
-
 constexpr size_t kInitialSlots = 128;
 }  // namespace
 
@@ -28,7 +27,8 @@ struct CommonStrings::Entry {
 };
 
 CommonStrings::CommonStrings()
-    : m_slots(static_cast<Slot*>(std::calloc(kInitialSlots, sizeof(Slot)))), m_mask(kInitialSlots - 1) {
+    : m_slots(static_cast<Slot*>(std::calloc(kInitialSlots, sizeof(Slot)))),
+      m_mask(kInitialSlots - 1) {
     if (!m_slots) throw std::bad_alloc();
 }
 
@@ -51,7 +51,9 @@ CommonStrings::Entry* CommonStrings::findLocked(const char* text, size_t length,
     for (;;) {
         const Slot& s = m_slots[slot];
         if (!s.entry) break;
-        if (s.hash == hash && s.entry->length == length && std::memcmp(s.entry->text, text, length) == 0) break;
+        if (s.hash == hash && s.entry->length == length &&
+            std::memcmp(s.entry->text, text, length) == 0)
+            break;
         slot = (slot + 1) & m_mask;
     }
     if (slotOut) *slotOut = slot;

@@ -19,7 +19,7 @@
 #include <cstdint>
 
 class CommonStrings {
-public:
+  public:
     CommonStrings();
     CommonStrings(const CommonStrings&) = delete;
     CommonStrings& operator=(const CommonStrings&) = delete;
@@ -56,7 +56,7 @@ public:
         return h;
     }
 
-private:
+  private:
     struct Entry;
     // A slot keeps the hash beside the entry, so that probing and growing
     // never read an entry that is not the one looked for.

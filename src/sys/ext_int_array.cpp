@@ -12,12 +12,15 @@ ExtIntArray::ExtIntArray(int32_t initialCapacity, int32_t growthIncrement)
       m_allocated(m_capacity) {
     if (m_capacity > 0) {
         // Not cleared: slots beyond the count are never read.
-        m_values = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(m_capacity)));
+        m_values =
+            static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(m_capacity)));
         if (!m_values) throw std::bad_alloc();
     }
 }
 
-ExtIntArray::~ExtIntArray() { std::free(m_values); }
+ExtIntArray::~ExtIntArray() {
+    std::free(m_values);
+}
 
 int32_t ExtIntArray::append(int32_t value) {
     if (m_count + 1 > m_capacity) {
@@ -61,5 +64,6 @@ void ExtIntArray::removeValue(int32_t value) {
 }
 
 void ExtIntArray::copyTo(int32_t* out) const {
-    if (out && m_count > 0) std::memcpy(out, m_values, sizeof(int32_t) * static_cast<size_t>(m_count));
+    if (out && m_count > 0)
+        std::memcpy(out, m_values, sizeof(int32_t) * static_cast<size_t>(m_count));
 }

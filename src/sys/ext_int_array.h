@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class ExtIntArray {
-public:
+  public:
     ExtIntArray(int32_t initialCapacity, int32_t growthIncrement);
     ExtIntArray(const ExtIntArray&) = delete;
     ExtIntArray& operator=(const ExtIntArray&) = delete;
@@ -31,7 +31,7 @@ public:
     int32_t capacity() const { return m_capacity; }
     const int32_t* values() const { return m_values; }
 
-private:
+  private:
     int32_t m_growthIncrement;
     int32_t m_capacity;
     int32_t m_count;

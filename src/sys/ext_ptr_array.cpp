@@ -45,7 +45,7 @@ ExtPtrArray::ExtPtrArray(void** inlineSlots, int32_t capacity, int32_t growthInc
 namespace {
 // An array allocated in one block with its first slots (see createWithSlots).
 class OneBlockPtrArray final : public ExtPtrArray {
-public:
+  public:
     OneBlockPtrArray(void** slots, int32_t capacity, int32_t growthIncrement)
         : ExtPtrArray(slots, capacity, growthIncrement) {}
     static void operator delete(void* p) { ::operator delete(p); }
@@ -54,7 +54,8 @@ public:
 
 ExtPtrArray* ExtPtrArray::createWithSlots(int32_t initialCapacity, int32_t growthIncrement) {
     if (initialCapacity <= 0) return new ExtPtrArray(initialCapacity, growthIncrement);
-    void* memory = ::operator new(sizeof(OneBlockPtrArray) + sizeof(void*) * static_cast<size_t>(initialCapacity));
+    void* memory = ::operator new(sizeof(OneBlockPtrArray) +
+                                  sizeof(void*) * static_cast<size_t>(initialCapacity));
     void** slots = reinterpret_cast<void**>(static_cast<char*>(memory) + sizeof(OneBlockPtrArray));
     return ::new (memory) OneBlockPtrArray(slots, initialCapacity, growthIncrement);
 }

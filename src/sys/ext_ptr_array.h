@@ -11,7 +11,7 @@
 #include <cstdint>
 
 class ExtPtrArray {
-public:
+  public:
     ExtPtrArray();
     ExtPtrArray(int32_t initialCapacity, int32_t growthIncrement);
     // The same as new ExtPtrArray(initialCapacity, growthIncrement), but the
@@ -64,19 +64,19 @@ public:
     // Pointer to the first slot (count slots), for algorithms that walk them.
     void** slots() const { return m_slots; }
 
-protected:
+  protected:
     // Zero-filled slots that the array does not own (they follow the object
     // in its allocation).
     ExtPtrArray(void** inlineSlots, int32_t capacity, int32_t growthIncrement);
 
-private:
+  private:
     void grow();
 
     int32_t m_growthIncrement;
     int32_t m_capacity;
     int32_t m_count;
     void** m_slots;
-    int32_t m_allocated;  // slots the memory block holds (at least m_capacity)
+    int32_t m_allocated;         // slots the memory block holds (at least m_capacity)
     bool m_slotsInline = false;  // the slots follow the array in its allocation
 };
 

@@ -27,7 +27,8 @@ int64_t FileSys::fileSize(const char* path, LogBase* log) {
     return size;
 }
 
-bool FileSys::writeFile(const char* path, const void* bytes, uint32_t count, StringBuffer& errorText) {
+bool FileSys::writeFile(const char* path, const void* bytes, uint32_t count,
+                        StringBuffer& errorText) {
     if (!path || !*path) return false;
     if (!osReplaceFile(path, bytes, bytes ? count : 0)) {
         errorText.appendLastError();

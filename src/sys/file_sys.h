@@ -9,7 +9,7 @@ class LogBase;
 class StringBuffer;
 
 class FileSys {
-public:
+  public:
     virtual ~FileSys() = default;
 
     // The size of an existing file in bytes, or -1 (logged when a log is given).
@@ -18,7 +18,8 @@ public:
     // half-written: the bytes go to a new file beside it that replaces it
     // (osReplaceFile). On failure the system's message is appended to
     // errorText and the result is false; the old file is then as it was.
-    static bool writeFile(const char* path, const void* bytes, uint32_t count, StringBuffer& errorText);
+    static bool writeFile(const char* path, const void* bytes, uint32_t count,
+                          StringBuffer& errorText);
     // Logs a failed file operation: the system's text for code, the data entry
     // "filename" and the error message. Nothing without a log.
     static void logOsFailure(LogBase* log, uint32_t code, const char* path, const char* message);

@@ -13,7 +13,9 @@ NamedObject::~NamedObject() {
     delete m_value;
 }
 
-const char* NamedObject::name() const { return m_name ? m_name->getString() : ""; }
+const char* NamedObject::name() const {
+    return m_name ? m_name->getString() : "";
+}
 
 HashMap::HashMap(int32_t bucketCount)
     : m_bucketCount(bucketCount > 0 ? bucketCount : 1), m_buckets(new OX_List[m_bucketCount]) {}
@@ -54,7 +56,9 @@ uint32_t slotOf(const char* name, int32_t bucketCount) {
 }
 }  // namespace
 
-int32_t HashMap::bucketOf(const char* name) const { return static_cast<int32_t>(slotOf(name, m_bucketCount)); }
+int32_t HashMap::bucketOf(const char* name) const {
+    return static_cast<int32_t>(slotOf(name, m_bucketCount));
+}
 
 NamedObject* HashMap::findEntry(const char* name, OX_ListItem** itemOut) const {
     if (!name) name = "";

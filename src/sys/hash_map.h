@@ -12,7 +12,7 @@ class OrvalexObject;
 class StringBuffer;
 
 class NamedObject {
-public:
+  public:
     NamedObject(const char* name, OrvalexObject* value);
     NamedObject(const NamedObject&) = delete;
     NamedObject& operator=(const NamedObject&) = delete;
@@ -23,13 +23,13 @@ public:
     OrvalexObject* value() const { return m_value; }
     void setValue(OrvalexObject* value) { m_value = value; }
 
-private:
+  private:
     StringBuffer* m_name;
     OrvalexObject* m_value;
 };
 
 class HashMap {
-public:
+  public:
     explicit HashMap(int32_t bucketCount);
     HashMap(const HashMap&) = delete;
     HashMap& operator=(const HashMap&) = delete;
@@ -52,7 +52,7 @@ public:
     // mod-65521 hash, and past that with a 32-bit hash.
     void enableGrowth() { m_growable = true; }
 
-private:
+  private:
     NamedObject* findEntry(const char* name, OX_ListItem** itemOut) const;
     void growIfCrowded();
 

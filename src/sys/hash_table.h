@@ -7,7 +7,7 @@
 #include "sys/ox_list.h"
 
 class HashTable {
-public:
+  public:
     explicit HashTable(int32_t bucketCount);
     HashTable(const HashTable&) = delete;
     HashTable& operator=(const HashTable&) = delete;
@@ -17,13 +17,15 @@ public:
     void put(uint32_t key, void* value);
     void remove(uint32_t key);
 
-private:
+  private:
     struct Entry {
         uint32_t key;
         void* value;
     };
     OX_ListItem* findItem(uint32_t key) const;
-    OX_List& bucketOf(uint32_t key) const { return m_buckets[key % static_cast<uint32_t>(m_bucketCount)]; }
+    OX_List& bucketOf(uint32_t key) const {
+        return m_buckets[key % static_cast<uint32_t>(m_bucketCount)];
+    }
 
     int32_t m_bucketCount;
     OX_List* m_buckets;

@@ -7,6 +7,8 @@ namespace {
 std::atomic<uint32_t> g_nextObjectSerial{100};
 }  // namespace
 
-std::atomic<uint32_t>& OrvalexObject::serialCounter() { return g_nextObjectSerial; }
+std::atomic<uint32_t>& OrvalexObject::serialCounter() {
+    return g_nextObjectSerial;
+}
 
 OrvalexObject::OrvalexObject() : m_serial(nextSerial()) {}

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class OrvalexObject {
-public:
+  public:
     OrvalexObject();
     OrvalexObject(const OrvalexObject&) = delete;
     OrvalexObject& operator=(const OrvalexObject&) = delete;
@@ -19,11 +19,11 @@ public:
     static std::atomic<uint32_t>& serialCounter();
     static uint32_t nextSerial() { return serialCounter().fetch_add(1, std::memory_order_relaxed); }
 
-protected:
+  protected:
     // An object whose serial number the caller took from serialCounter()
     // (a SerialRun), in the order the objects are made.
     explicit OrvalexObject(uint32_t serial) : m_serial(serial) {}
 
-private:
+  private:
     uint32_t m_serial;
 };

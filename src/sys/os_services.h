@@ -21,7 +21,7 @@ void osGetLocalTime(OsLocalTime& out);
 // A file opened for whole-file reading or writing. The OS error of a failed
 // operation stays available through osLastError().
 class OsFile {
-public:
+  public:
     OsFile() = default;
     OsFile(const OsFile&) = delete;
     OsFile& operator=(const OsFile&) = delete;
@@ -45,7 +45,7 @@ public:
     bool close();
     bool isOpen() const { return m_fd >= 0; }
 
-private:
+  private:
     // The POSIX file descriptor or the Win32 file handle's value; -1 when closed.
     intptr_t m_fd = -1;
 };

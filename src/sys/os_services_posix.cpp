@@ -15,7 +15,9 @@
 
 #include "sys/os_services.h"
 
-uint32_t osLastError() { return static_cast<uint32_t>(errno); }
+uint32_t osLastError() {
+    return static_cast<uint32_t>(errno);
+}
 
 bool osErrorMessage(uint32_t code, char* buf, size_t size) {
     if (!buf || size == 0) return false;
@@ -200,7 +202,7 @@ namespace {
 // this thread; one that the write raised is taken off again, so the caller
 // just sees the EPIPE failure.
 class SigpipeGuard {
-public:
+  public:
     SigpipeGuard() {
         sigemptyset(&m_pipe);
         sigaddset(&m_pipe, SIGPIPE);
@@ -221,7 +223,7 @@ public:
         errno = saved;
     }
 
-private:
+  private:
     sigset_t m_pipe, m_old;
     bool m_wasPending = false;
     bool m_blocked = false;

@@ -10,7 +10,9 @@ namespace {
 // ReadFile and WriteFile take a 32-bit count: larger transfers go in pieces.
 constexpr int64_t kPiece = 1 << 30;
 
-HANDLE handleOf(intptr_t value) { return reinterpret_cast<HANDLE>(value); }
+HANDLE handleOf(intptr_t value) {
+    return reinterpret_cast<HANDLE>(value);
+}
 
 intptr_t valueOf(HANDLE handle) {
     return handle == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<intptr_t>(handle);
@@ -18,15 +20,17 @@ intptr_t valueOf(HANDLE handle) {
 
 }  // namespace
 
-uint32_t osLastError() { return static_cast<uint32_t>(GetLastError()); }
+uint32_t osLastError() {
+    return static_cast<uint32_t>(GetLastError());
+}
 
 bool osErrorMessage(uint32_t code, char* buf, size_t size) {
     if (!buf || size == 0) return false;
     buf[0] = 0;
     const DWORD room = size > 0xFFFFu ? 0xFFFFu : static_cast<DWORD>(size);
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buf,
-                                  room, nullptr);
+    DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buf, room, nullptr);
     if (length == 0 || length >= room) {
         buf[0] = 0;
         return false;
@@ -56,8 +60,8 @@ bool OsFile::openForRead(const char* path) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
     }
-    m_fd = valueOf(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    m_fd = valueOf(
+        CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return m_fd >= 0;
 }
 
@@ -153,10 +157,11 @@ bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
     char temp[MAX_PATH + 64];
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        const int length = wsprintfA(temp, "%.*s.tmp-%lu-%ld", MAX_PATH, path, GetCurrentProcessId(),
-                                     InterlockedIncrement(&g_tempSerial));
+        const int length = wsprintfA(temp, "%.*s.tmp-%lu-%ld", MAX_PATH, path,
+                                     GetCurrentProcessId(), InterlockedIncrement(&g_tempSerial));
         if (length <= 0) break;
-        handle = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        handle = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
     }
     if (handle == INVALID_HANDLE_VALUE) return writeInPlace(path, bytes, n);
@@ -175,7 +180,8 @@ bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
         saved = GetLastError();
     }
     // ReplaceFileA keeps the replaced file's attributes and security.
-    if (ok && !(exists ? ReplaceFileA(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+    if (ok && !(exists ? ReplaceFileA(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                                      nullptr)
                        : MoveFileExA(temp, path, MOVEFILE_WRITE_THROUGH))) {
         ok = false;
         saved = GetLastError();

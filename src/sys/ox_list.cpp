@@ -21,10 +21,14 @@ OX_ListItem* OX_List::pushFront(void* value) {
 
 void OX_List::removeItem(OX_ListItem* item) {
     if (!item) return;
-    if (item->m_prev) item->m_prev->m_next = item->m_next;
-    else m_head = item->m_next;
-    if (item->m_next) item->m_next->m_prev = item->m_prev;
-    else m_tail = item->m_prev;
+    if (item->m_prev)
+        item->m_prev->m_next = item->m_next;
+    else
+        m_head = item->m_next;
+    if (item->m_next)
+        item->m_next->m_prev = item->m_prev;
+    else
+        m_tail = item->m_prev;
     --m_count;
     delete item;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class OX_ListItem {
-public:
+  public:
     explicit OX_ListItem(void* value) : m_value(value) {}
     virtual ~OX_ListItem() = default;
     // True when both items hold the same value pointer.
@@ -18,7 +18,7 @@ public:
 };
 
 class OX_List {
-public:
+  public:
     OX_List() = default;
     OX_List(const OX_List&) = delete;
     OX_List& operator=(const OX_List&) = delete;
@@ -32,7 +32,7 @@ public:
     OX_ListItem* tail() const { return m_tail; }
     int32_t count() const { return m_count; }
 
-private:
+  private:
     int32_t m_count = 0;
     OX_ListItem* m_head = nullptr;
     OX_ListItem* m_tail = nullptr;

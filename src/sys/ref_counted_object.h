@@ -8,7 +8,7 @@
 #include "sys/orvalex_object.h"
 
 class RefCountedObject {
-public:
+  public:
     RefCountedObject() = default;
     RefCountedObject(const RefCountedObject&) = delete;
     RefCountedObject& operator=(const RefCountedObject&) = delete;
@@ -20,10 +20,12 @@ public:
     virtual ~RefCountedObject() = default;
 
     void addRef() { ++m_refCount; }
-    void decRef() { if (m_refCount > 0) --m_refCount; }
+    void decRef() {
+        if (m_refCount > 0) --m_refCount;
+    }
     int32_t refCount() const { return m_refCount; }
 
-private:
+  private:
     int32_t m_refCount = 0;
 };
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 class SerialRun {
-public:
+  public:
     explicit SerialRun(std::atomic<uint32_t>& counter) : m_counter(counter) {}
     SerialRun(const SerialRun&) = delete;
     SerialRun& operator=(const SerialRun&) = delete;
@@ -31,7 +31,7 @@ public:
         m_next = m_end = 0;
     }
 
-private:
+  private:
     static constexpr uint32_t kBlock = 256;
 
     void refill() {

@@ -68,7 +68,8 @@ Observer::~Observer() {
     std::lock_guard<OsRecursiveMutex> lock(r.mutex);
     r.observers.remove(m_observerId);
     for (int32_t i = 0; i < m_subjectIds.getSize(); ++i) {
-        Subject* subject = static_cast<Subject*>(r.subjects.find(static_cast<uint32_t>(m_subjectIds.valueAt(i))));
+        Subject* subject =
+            static_cast<Subject*>(r.subjects.find(static_cast<uint32_t>(m_subjectIds.valueAt(i))));
         if (subject) subject->m_observerIds.removeValue(static_cast<int32_t>(m_observerId));
     }
 }

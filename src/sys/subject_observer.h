@@ -12,7 +12,7 @@
 class Observer;
 
 class Subject {
-public:
+  public:
     Subject();
     Subject(const Subject&) = delete;
     Subject& operator=(const Subject&) = delete;
@@ -22,17 +22,17 @@ public:
     uint32_t subjectId() const { return m_subjectId; }
     int32_t observerCount() const { return m_observerIds.getSize(); }
 
-protected:
+  protected:
     int32_t m_notifyArg = 0;  // passed to subjectGone(); derived classes may set it
 
-private:
+  private:
     friend class Observer;
     uint32_t m_subjectId;
     ExtIntArray m_observerIds;
 };
 
 class Observer {
-public:
+  public:
     Observer();
     Observer(const Observer&) = delete;
     Observer& operator=(const Observer&) = delete;
@@ -44,7 +44,7 @@ public:
     uint32_t observerId() const { return m_observerId; }
     int32_t subjectCount() const { return m_subjectIds.getSize(); }
 
-private:
+  private:
     friend class Subject;
     uint32_t m_observerId;
     ExtIntArray m_subjectIds;

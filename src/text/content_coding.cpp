@@ -19,7 +19,8 @@ struct DecodeTable {
     signed char value[256];
     DecodeTable() {
         std::memset(value, kSkip, sizeof value);
-        for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+        for (int i = 0; i < 64; ++i)
+            value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
     }
 };
 const DecodeTable kDecode;
@@ -222,7 +223,8 @@ uint32_t decodeInto(const char* text, uint32_t length, unsigned char* out) {
 }
 
 bool qCopied(unsigned char c) {
-    return (c >= 0x21 && c <= 0x3C) || c == 0x3E || (c >= 0x40 && c <= 0x5E) || (c >= 0x60 && c <= 0x7E);
+    return (c >= 0x21 && c <= 0x3C) || c == 0x3E || (c >= 0x40 && c <= 0x5E) ||
+           (c >= 0x60 && c <= 0x7E);
 }
 
 int upperHexValue(unsigned char c) {
@@ -231,7 +233,9 @@ int upperHexValue(unsigned char c) {
     return -1;
 }
 
-unsigned char asciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+unsigned char asciiLower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
 
 // First position >= from where pattern occurs (ASCII case ignored), or -1.
 int64_t findFrom(const char* text, uint32_t length, uint32_t from, const char* pattern) {
@@ -291,7 +295,8 @@ void ContentCoding::decodeBase64(const char* text, uint32_t length, DataBuffer& 
     std::free(block);
 }
 
-unsigned char* ContentCoding::encodeQ(const void* bytes, uint32_t count, uint32_t* outLength) const {
+unsigned char* ContentCoding::encodeQ(const void* bytes, uint32_t count,
+                                      uint32_t* outLength) const {
     if (!bytes) count = 0;
     const auto* in = static_cast<const unsigned char*>(bytes);
     unsigned char* block = allocBlock(uint64_t(count) * 3 + 1);
@@ -313,8 +318,9 @@ unsigned char* ContentCoding::encodeQ(const void* bytes, uint32_t count, uint32_
     return block;
 }
 
-unsigned char* ContentCoding::decodeQ(const char* payload, int32_t length, uint32_t* outLength) const {
-    const uint32_t size = !payload ? 0
+unsigned char* ContentCoding::decodeQ(const char* payload, int32_t length,
+                                      uint32_t* outLength) const {
+    const uint32_t size = !payload      ? 0
                           : length <= 0 ? static_cast<uint32_t>(std::strlen(payload))
                                         : static_cast<uint32_t>(length);
     const auto* in = reinterpret_cast<const unsigned char*>(payload);
@@ -397,7 +403,8 @@ void ContentCoding::decodeWords(const StringBuffer& text, DataBuffer& out, char 
         out.append(s + pos, static_cast<uint32_t>(open) - pos);
         // The marker may share the '?' of "=?" (an empty charset name).
         const int64_t mark = findFrom(s, length, static_cast<uint32_t>(open) + 1, marker);
-        const int64_t close = mark < 0 ? -1 : findFrom(s, length, static_cast<uint32_t>(mark) + 3, "?=");
+        const int64_t close =
+            mark < 0 ? -1 : findFrom(s, length, static_cast<uint32_t>(mark) + 3, "?=");
         if (close < 0) {
             // No word here: keep the "=?" as text and scan on after it.
             out.append(s + open, 2);
@@ -408,9 +415,9 @@ void ContentCoding::decodeWords(const StringBuffer& text, DataBuffer& out, char 
         const uint32_t payloadLength = static_cast<uint32_t>(close) - payload;
         if (payloadLength > 0) {
             uint32_t n = 0;
-            unsigned char* decoded = kind == 'Q'
-                                         ? decodeQ(s + payload, static_cast<int32_t>(payloadLength), &n)
-                                         : decodeBase64(s + payload, payloadLength, &n);
+            unsigned char* decoded =
+                kind == 'Q' ? decodeQ(s + payload, static_cast<int32_t>(payloadLength), &n)
+                            : decodeBase64(s + payload, payloadLength, &n);
             try {
                 out.append(decoded, n);
             } catch (...) {

@@ -17,7 +17,7 @@ class DataBuffer;
 class StringBuffer;
 
 class ContentCoding {
-public:
+  public:
     static constexpr int32_t kDefaultLineLength = 72;
 
     ContentCoding() = default;
@@ -42,12 +42,14 @@ public:
     // length <= 0: the payload runs up to its first NUL. The block is NUL-terminated.
     unsigned char* decodeQ(const char* payload, int32_t length, uint32_t* outLength) const;
 
-    void encodeQWord(const void* bytes, uint32_t count, const char* charset, StringBuffer& out) const;
-    void encodeBWord(const void* bytes, uint32_t count, const char* charset, StringBuffer& out) const;
+    void encodeQWord(const void* bytes, uint32_t count, const char* charset,
+                     StringBuffer& out) const;
+    void encodeBWord(const void* bytes, uint32_t count, const char* charset,
+                     StringBuffer& out) const;
     void decodeQWords(const StringBuffer& text, DataBuffer& out) const;
     void decodeBWords(const StringBuffer& text, DataBuffer& out) const;
 
-private:
+  private:
     void decodeWords(const StringBuffer& text, DataBuffer& out, char kind) const;
 
     int32_t m_lineLength = kDefaultLineLength;

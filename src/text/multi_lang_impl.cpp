@@ -271,25 +271,29 @@ bool MultiLangImpl::convertTwoSteps(int32_t from, int32_t to, MultiLangConverter
 
 bool MultiLangImpl::toUnicode(int32_t fromCodePage, const void* bytes, uint32_t count,
                               DataBuffer& out, LogBase* log) {
-    return toUnicodeFrame(
-        fromCodePage, bytes, count, out, log, platformToWide,
-        [&](const void* b, uint32_t n, DataBuffer& o) {
-            std::unique_ptr<MultiLangConverter> converter = unicodeConverter(fromCodePage, kUnicode, log);
-            if (!converter) return EngineStep::kNoConverter;
-            return runConverter(*converter, b, n, uint64_t(n) * 4, o) ? EngineStep::kDone
-                                                                       : EngineStep::kFailed;
-        });
+    return toUnicodeFrame(fromCodePage, bytes, count, out, log, platformToWide,
+                          [&](const void* b, uint32_t n, DataBuffer& o) {
+                              std::unique_ptr<MultiLangConverter> converter =
+                                  unicodeConverter(fromCodePage, kUnicode, log);
+                              if (!converter) return EngineStep::kNoConverter;
+                              return runConverter(*converter, b, n, uint64_t(n) * 4, o)
+                                         ? EngineStep::kDone
+                                         : EngineStep::kFailed;
+                          });
 }
 
 bool MultiLangImpl::fromUnicode(int32_t toCodePage, const void* bytes, uint32_t count,
                                 DataBuffer& out, LogBase* log) {
     return fromUnicodeFrame(
         toCodePage, bytes, count, out, log,
-        [&](int32_t to, const void* b, uint32_t n, DataBuffer& o) { return wideToCodePage(to, b, n, o, log); },
+        [&](int32_t to, const void* b, uint32_t n, DataBuffer& o) {
+            return wideToCodePage(to, b, n, o, log);
+        },
         [&](const uint8_t* units, uint32_t n, DataBuffer& o) {
-            std::unique_ptr<MultiLangConverter> converter = unicodeConverter(kUnicode, toCodePage, log);
+            std::unique_ptr<MultiLangConverter> converter =
+                unicodeConverter(kUnicode, toCodePage, log);
             if (!converter) return EngineStep::kNoConverter;
             return runConverter(*converter, units, n, uint64_t(n) * 2, o) ? EngineStep::kDone
-                                                                           : EngineStep::kFailed;
+                                                                          : EngineStep::kFailed;
         });
 }

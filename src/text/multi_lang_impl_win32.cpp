@@ -26,7 +26,6 @@ const CLSID kClsidMultiLanguage = {
 const IID kIidMultiLanguage2 = {
     0xdccfc164, 0x2b38, 0x11d2, {0xb7, 0xec, 0x00, 0xc0, 0x4f, 0x8f, 0x5d, 0x9a}};
 
-
 // Releases a COM interface when it goes out of scope.
 template <class T>
 class Releaser {
@@ -176,7 +175,9 @@ bool MultiLangImpl::convertString(int32_t fromCodePage, int32_t toCodePage, Stri
         *this, fromCodePage, toCodePage, text, log, kTwoStepThreshold,
         [&] { return directConverter(fromCodePage, toCodePage, nullptr); },
         [&](IMLangConvertCharset* direct) { return convertOneStep(direct, text, log); },
-        [&](IMLangConvertCharset*) { return convertTwoSteps(fromCodePage, toCodePage, text, log); });
+        [&](IMLangConvertCharset*) {
+            return convertTwoSteps(fromCodePage, toCodePage, text, log);
+        });
 }
 
 bool MultiLangImpl::convertOneStep(IMLangConvertCharset* converter, StringBuffer& text,
@@ -237,8 +238,8 @@ bool MultiLangImpl::toUnicode(int32_t fromCodePage, const void* bytes, uint32_t 
             std::vector<BYTE> source(static_cast<const BYTE*>(b), static_cast<const BYTE*>(b) + n);
             UINT sourceSize = n;
             UINT produced = static_cast<UINT>(units);
-            HRESULT hr = converter.get()->DoConversionToUnicode(reinterpret_cast<CHAR*>(source.data()),
-                                                                &sourceSize, area.get(), &produced);
+            HRESULT hr = converter.get()->DoConversionToUnicode(
+                reinterpret_cast<CHAR*>(source.data()), &sourceSize, area.get(), &produced);
             if (hr != S_OK || produced > units) return EngineStep::kFailed;
             appendBytes(o, area.get(), uint64_t(produced) * sizeof(WCHAR));
             return EngineStep::kDone;
@@ -249,7 +250,9 @@ bool MultiLangImpl::fromUnicode(int32_t toCodePage, const void* bytes, uint32_t 
                                 DataBuffer& out, LogBase* log) {
     return fromUnicodeFrame(
         toCodePage, bytes, count, out, log,
-        [&](int32_t to, const void* b, uint32_t n, DataBuffer& o) { return wideToCodePage(to, b, n, o, log); },
+        [&](int32_t to, const void* b, uint32_t n, DataBuffer& o) {
+            return wideToCodePage(to, b, n, o, log);
+        },
         [&](const uint8_t* start, uint32_t n, DataBuffer& o) {
             Releaser<IMLangConvertCharset> converter(
                 unicodeConverter(m_multiLanguage, kUnicode, toCodePage, log));
@@ -262,8 +265,8 @@ bool MultiLangImpl::fromUnicode(int32_t toCodePage, const void* bytes, uint32_t 
             std::unique_ptr<CHAR[]> area(new CHAR[areaSize]);
             UINT sourceSize = static_cast<UINT>(units.size());
             UINT produced = static_cast<UINT>(areaSize);
-            HRESULT hr = converter.get()->DoConversionFromUnicode(units.data(), &sourceSize, area.get(),
-                                                                  &produced);
+            HRESULT hr = converter.get()->DoConversionFromUnicode(units.data(), &sourceSize,
+                                                                  area.get(), &produced);
             if (hr != S_OK || produced > areaSize) return EngineStep::kFailed;
             appendBytes(o, area.get(), produced);
             return EngineStep::kDone;

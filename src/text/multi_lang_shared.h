@@ -103,7 +103,8 @@ bool toUnicodeFrame(int32_t from, const void* bytes, uint32_t count, DataBuffer&
             out.append(bytes, count);
             return true;
         }
-        if (from == kUtf8 || from == kLatin1) return count == 0 || platformToWide(from, bytes, count, out);
+        if (from == kUtf8 || from == kLatin1)
+            return count == 0 || platformToWide(from, bytes, count, out);
         return stepSucceeded(engineToWide(bytes, count, out), log, "Failed to convert to Unicode",
                              "fromCodePage", from);
     } catch (...) {
@@ -132,8 +133,8 @@ bool fromUnicodeFrame(int32_t to, const void* bytes, uint32_t count, DataBuffer&
             units += 2;
             count -= 2;
         }
-        return stepSucceeded(engineFromWide(units, count, out), log, "Failed to convert from Unicode",
-                             "toCodePage", to);
+        return stepSucceeded(engineFromWide(units, count, out), log,
+                             "Failed to convert from Unicode", "toCodePage", to);
     } catch (...) {
         out.shorten(original);
         logError(log, "Character conversion from Unicode failed");

@@ -58,7 +58,9 @@ void releaseBlock(char* block, int32_t capacity) {
     std::free(block);
 }
 
-inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 inline unsigned char upperAscii(unsigned char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
 }
@@ -69,7 +71,9 @@ void StringBuffer::releaseBlockPool() {
     t_poolCount = 0;
 }
 
-int32_t StringBuffer::pooledBlockCount() { return t_poolCount; }
+int32_t StringBuffer::pooledBlockCount() {
+    return t_poolCount;
+}
 
 // ---------------------------------------------------------------------------
 // Construction.
@@ -116,7 +120,9 @@ StringBuffer::StringBuffer(const OLECHAR* wide)
 }
 
 StringBuffer::StringBuffer(const void* bytes, int32_t count, int32_t growthIncrement)
-    : m_data(nullptr), m_capacity(0), m_length(0),
+    : m_data(nullptr),
+      m_capacity(0),
+      m_length(0),
       m_growthIncrement(growthIncrement > 0 ? growthIncrement : 200) {
     if (count < 0 || !bytes) count = 0;
     if (count == INT32_MAX) throw std::bad_alloc();
@@ -134,7 +140,12 @@ StringBuffer::StringBuffer(int32_t capacity)
 }
 
 StringBuffer::StringBuffer(char* block, const void* bytes, int32_t n, uint32_t serial)
-    : OrvalexObject(serial), m_data(block), m_capacity(n + 1), m_length(n), m_growthIncrement(200), m_blockInline(true) {
+    : OrvalexObject(serial),
+      m_data(block),
+      m_capacity(n + 1),
+      m_length(n),
+      m_growthIncrement(200),
+      m_blockInline(true) {
     copyBytes(m_data, bytes, static_cast<size_t>(n));
     m_data[n] = 0;
 }
@@ -142,7 +153,7 @@ StringBuffer::StringBuffer(char* block, const void* bytes, int32_t n, uint32_t s
 namespace {
 // A buffer allocated in one block with its first bytes (see createSized).
 class OneBlockStringBuffer final : public StringBuffer {
-public:
+  public:
     OneBlockStringBuffer(char* block, const void* bytes, int32_t n, uint32_t serial)
         : StringBuffer(block, bytes, n, serial) {}
     static void operator delete(void* p) { ::operator delete(p); }
@@ -157,7 +168,8 @@ StringBuffer* StringBuffer::createSized(const void* bytes, int32_t n, uint32_t s
     return ::new (memory) OneBlockStringBuffer(block, bytes, n, serial);
 }
 
-StringBuffer* StringBuffer::placeSized(void* memory, const void* bytes, int32_t n, uint32_t serial) {
+StringBuffer* StringBuffer::placeSized(void* memory, const void* bytes, int32_t n,
+                                       uint32_t serial) {
     if (n < 0 || !bytes) n = 0;
     char* block = static_cast<char*>(memory) + sizeof(StringBuffer);
     return ::new (memory) StringBuffer(block, bytes, n, serial);
@@ -171,7 +183,9 @@ void StringBuffer::releaseOwnBlock() {
     releaseBlock(m_data, m_capacity);
 }
 
-StringBuffer::~StringBuffer() { releaseOwnBlock(); }
+StringBuffer::~StringBuffer() {
+    releaseOwnBlock();
+}
 
 // ---------------------------------------------------------------------------
 // Growth.
@@ -256,7 +270,9 @@ void StringBuffer::appendBytes(const void* bytes, int32_t n) {
     m_data[m_length] = 0;
 }
 
-void StringBuffer::appendBuffer(const StringBuffer& other) { appendBytes(other.m_data, other.m_length); }
+void StringBuffer::appendBuffer(const StringBuffer& other) {
+    appendBytes(other.m_data, other.m_length);
+}
 
 void StringBuffer::appendInt(int32_t value) {
     char buf[16];
@@ -287,11 +303,20 @@ void StringBuffer::appendEntityEncoded(const char* bytes, int32_t n) {
     if (!bytes) return;
     for (int32_t i = 0; i < n && bytes[i] != 0; ++i) {
         switch (bytes[i]) {
-            case '&': append("&amp;"); break;
-            case '<': append("&lt;"); break;
-            case '>': append("&gt;"); break;
-            case '"': append("&quot;"); break;
-            default: appendChar(bytes[i]);
+            case '&':
+                append("&amp;");
+                break;
+            case '<':
+                append("&lt;");
+                break;
+            case '>':
+                append("&gt;");
+                break;
+            case '"':
+                append("&quot;");
+                break;
+            default:
+                appendChar(bytes[i]);
         }
     }
 }
@@ -303,7 +328,9 @@ void StringBuffer::appendErrorText(uint32_t osErrorCode) {
     trim();
 }
 
-void StringBuffer::appendLastError() { appendErrorText(osLastError()); }
+void StringBuffer::appendLastError() {
+    appendErrorText(osLastError());
+}
 
 void StringBuffer::prepend(const char* text) {
     if (!text || !*text) return;
@@ -389,7 +416,9 @@ void StringBuffer::removeControlChars() {
     m_data[kept] = 0;
 }
 
-void StringBuffer::removeChar(char c) { removeCharFrom(c, 0); }
+void StringBuffer::removeChar(char c) {
+    removeCharFrom(c, 0);
+}
 
 void StringBuffer::removeCharFrom(char c, int32_t start) {
     if (start < 0) start = 0;
@@ -541,7 +570,8 @@ BSTR StringBuffer::toBstr() const {
 // ---------------------------------------------------------------------------
 // Splitting.
 
-void StringBuffer::split(ExtPtrArray& out, const char* delimiters, bool quotes, bool backslash) const {
+void StringBuffer::split(ExtPtrArray& out, const char* delimiters, bool quotes,
+                         bool backslash) const {
     if (m_length == 0) return;
     if (!delimiters) delimiters = "";
     StringBuffer* token = new StringBuffer();
@@ -586,7 +616,6 @@ void StringBuffer::split(ExtPtrArray& out, const char* delimiters, bool quotes, 
 
 // ---------------------------------------------------------------------------
 // Files.
-
 
 bool StringBuffer::loadFromFile(const char* path, bool removeControl, LogBase* log) {
     if (!path || !*path) {
@@ -694,14 +723,16 @@ namespace {
 bool bytesEqual(const char* a, const char* b, size_t n, bool caseSensitive) {
     if (caseSensitive) return std::memcmp(a, b, n) == 0;
     for (size_t i = 0; i < n; ++i) {
-        if (upperAscii(static_cast<unsigned char>(a[i])) != upperAscii(static_cast<unsigned char>(b[i])))
+        if (upperAscii(static_cast<unsigned char>(a[i])) !=
+            upperAscii(static_cast<unsigned char>(b[i])))
             return false;
     }
     return true;
 }
 
 // First position at or after text where seg (of length n) occurs, or null.
-const char* findSegment(const char* text, size_t textLen, const char* seg, size_t n, bool caseSensitive) {
+const char* findSegment(const char* text, size_t textLen, const char* seg, size_t n,
+                        bool caseSensitive) {
     if (n > textLen) return nullptr;
     for (size_t i = 0; i + n <= textLen; ++i) {
         if (bytesEqual(text + i, seg, n, caseSensitive)) return text + i;

@@ -21,7 +21,7 @@ class ExtPtrArray;
 class LogBase;
 
 class StringBuffer : public OrvalexObject {
-public:
+  public:
     static constexpr int32_t kDefaultCapacity = 200;
     static constexpr int32_t kMaxGrowthIncrement = 500000;
 
@@ -36,7 +36,9 @@ public:
     // makes it (capacity n + 1, growth increment 200), but allocated in one
     // block together with its bytes. Once it grows, its bytes move to a block
     // of their own like any other buffer's.
-    static StringBuffer* createSized(const void* bytes, int32_t n) { return createSized(bytes, n, nextSerial()); }
+    static StringBuffer* createSized(const void* bytes, int32_t n) {
+        return createSized(bytes, n, nextSerial());
+    }
     // With a serial number the caller took from serialCounter().
     static StringBuffer* createSized(const void* bytes, int32_t n, uint32_t serial);
     // The same, built in memory the caller owns: sizeof(StringBuffer) + n + 1
@@ -93,9 +95,7 @@ public:
 
     // Queries.
     char lastChar() const { return m_length > 0 ? m_data[m_length - 1] : 0; }
-    char charAt(int32_t index) const {
-        return index >= 0 && index < m_length ? m_data[index] : 0;
-    }
+    char charAt(int32_t index) const { return index >= 0 && index < m_length ? m_data[index] : 0; }
     bool contains(const char* text) const;
     bool containsNoCase(const char* text) const;
     bool equals(const char* text) const;
@@ -119,12 +119,12 @@ public:
     // Sets the length after writing into data() directly (n < capacity).
     void setLength(int32_t n);
 
-protected:
+  protected:
     // Holds a copy of the n bytes in block, capacity n + 1 bytes that the
     // buffer does not own (it follows the object in the same allocation).
     StringBuffer(char* block, const void* bytes, int32_t n, uint32_t serial);
 
-private:
+  private:
     void growFor(int64_t n, bool terminated, bool adjustIncrement);
     void adoptEmptyBlock(int32_t capacity);
     // Frees the block (pool rule), unless it lives inside the object's allocation.

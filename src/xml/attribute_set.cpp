@@ -17,9 +17,13 @@ constexpr int32_t kFirstEntries = 6;
 constexpr int32_t kFirstText = 50;
 }  // namespace
 
-void* AttributeSet::operator new(size_t size) { return ::operator new(size); }
+void* AttributeSet::operator new(size_t size) {
+    return ::operator new(size);
+}
 
-void AttributeSet::operator delete(void* p) { ::operator delete(p); }
+void AttributeSet::operator delete(void* p) {
+    ::operator delete(p);
+}
 
 AttributeSet* AttributeSet::createFrom(const int32_t* lengths, int32_t count, const char* text,
                                        int32_t textLength) {
@@ -28,15 +32,16 @@ AttributeSet* AttributeSet::createFrom(const int32_t* lengths, int32_t count, co
 }
 
 size_t AttributeSet::sizeFor(int32_t count, int32_t textLength) {
-    return sizeof(AttributeSet) + sizeof(int32_t) * 2 * static_cast<size_t>(count) + static_cast<size_t>(textLength);
+    return sizeof(AttributeSet) + sizeof(int32_t) * 2 * static_cast<size_t>(count) +
+           static_cast<size_t>(textLength);
 }
 
 AttributeSet* AttributeSet::clone() const {
     return createFrom(lengths(), count(), text(), m_textLength);
 }
 
-AttributeSet* AttributeSet::placeFrom(void* memory, const int32_t* lengths, int32_t count, const char* text,
-                                      int32_t textLength) {
+AttributeSet* AttributeSet::placeFrom(void* memory, const int32_t* lengths, int32_t count,
+                                      const char* text, int32_t textLength) {
     size_t lengthBytes = sizeof(int32_t) * 2 * static_cast<size_t>(count);
     AttributeSet* set = ::new (memory) AttributeSet();
     set->m_block = static_cast<char*>(memory) + sizeof(AttributeSet);
@@ -50,7 +55,9 @@ AttributeSet* AttributeSet::placeFrom(void* memory, const int32_t* lengths, int3
     return set;
 }
 
-AttributeSet::~AttributeSet() { removeAll(); }
+AttributeSet::~AttributeSet() {
+    removeAll();
+}
 
 void AttributeSet::removeAll() {
     if (!m_blockInline) std::free(m_block);
@@ -62,19 +69,24 @@ void AttributeSet::removeAll() {
 // Grows the block (both parts at least by half) when the new entries or
 // bytes do not fit.
 void AttributeSet::reserve(int32_t n) {
-    if (m_entries + 2 <= m_entryCapacity && static_cast<int64_t>(m_textLength) + n <= m_textCapacity) return;
+    if (m_entries + 2 <= m_entryCapacity &&
+        static_cast<int64_t>(m_textLength) + n <= m_textCapacity)
+        return;
     int64_t entries = m_entryCapacity;
-    if (m_entries + 2 > entries) entries = std::max<int64_t>({kFirstEntries, entries + entries / 2, m_entries + 2});
+    if (m_entries + 2 > entries)
+        entries = std::max<int64_t>({kFirstEntries, entries + entries / 2, m_entries + 2});
     int64_t textRoom = m_textCapacity;
     if (static_cast<int64_t>(m_textLength) + n > textRoom)
-        textRoom = std::max<int64_t>({kFirstText, textRoom + textRoom / 2, static_cast<int64_t>(m_textLength) + n});
+        textRoom = std::max<int64_t>(
+            {kFirstText, textRoom + textRoom / 2, static_cast<int64_t>(m_textLength) + n});
     if (entries > INT32_MAX / 8 || textRoom > INT32_MAX) throw std::bad_alloc();
     size_t bytes = sizeof(int32_t) * static_cast<size_t>(entries) + static_cast<size_t>(textRoom);
     char* fresh = static_cast<char*>(std::malloc(bytes));
     if (!fresh) throw std::bad_alloc();
     if (m_block) {
         std::memcpy(fresh, m_block, sizeof(int32_t) * static_cast<size_t>(m_entries));
-        std::memcpy(fresh + sizeof(int32_t) * static_cast<size_t>(entries), text(), static_cast<size_t>(m_textLength));
+        std::memcpy(fresh + sizeof(int32_t) * static_cast<size_t>(entries), text(),
+                    static_cast<size_t>(m_textLength));
         if (!m_blockInline) std::free(m_block);
     }
     m_block = fresh;
@@ -86,10 +98,12 @@ void AttributeSet::reserve(int32_t n) {
 void AttributeSet::add(const char* name, const char* value) {
     if (!name || !*name) return;
     if (!value) value = "";
-    addBytes(name, static_cast<int32_t>(std::strlen(name)), value, static_cast<int32_t>(std::strlen(value)));
+    addBytes(name, static_cast<int32_t>(std::strlen(name)), value,
+             static_cast<int32_t>(std::strlen(value)));
 }
 
-void AttributeSet::addBytes(const char* name, int32_t nameLen, const char* value, int32_t valueLen) {
+void AttributeSet::addBytes(const char* name, int32_t nameLen, const char* value,
+                            int32_t valueLen) {
     if (!name || nameLen <= 0) return;
     if (!value || valueLen < 0) valueLen = 0;
     if (static_cast<int64_t>(nameLen) + valueLen > INT32_MAX) throw std::bad_alloc();
@@ -105,7 +119,8 @@ void AttributeSet::addBytes(const char* name, int32_t nameLen, const char* value
     } else {
         reserve(nameLen + valueLen);
         std::memcpy(text() + m_textLength, name, static_cast<size_t>(nameLen));
-        if (valueLen > 0) std::memcpy(text() + m_textLength + nameLen, value, static_cast<size_t>(valueLen));
+        if (valueLen > 0)
+            std::memcpy(text() + m_textLength + nameLen, value, static_cast<size_t>(valueLen));
     }
     lengths()[m_entries] = nameLen;
     lengths()[m_entries + 1] = valueLen;
@@ -165,14 +180,16 @@ bool AttributeSet::pairAt(int32_t index, StringBuffer& nameOut, StringBuffer& va
     return nameAt(index, nameOut) && valueAt(index, valueOut);
 }
 
-int32_t AttributeSet::findFrom(const char* name, int32_t nameLen, int32_t from, int32_t* offsetOut) const {
+int32_t AttributeSet::findFrom(const char* name, int32_t nameLen, int32_t from,
+                               int32_t* offsetOut) const {
     if (!m_block || !name || nameLen <= 0) return -1;
     const int32_t* len = lengths();
     const char* bytes = text();
     int32_t n = count();
     int32_t offset = 0;
     for (int32_t i = 0; i < n; ++i) {
-        if (i >= from && len[2 * i] == nameLen && std::memcmp(bytes + offset, name, static_cast<size_t>(nameLen)) == 0) {
+        if (i >= from && len[2 * i] == nameLen &&
+            std::memcmp(bytes + offset, name, static_cast<size_t>(nameLen)) == 0) {
             if (offsetOut) *offsetOut = offset;
             return i;
         }
@@ -254,9 +271,11 @@ void AttributeSet::remove(const char* name) {
         if (n == nameLen && std::memcmp(bytes + offset, name, static_cast<size_t>(n)) == 0) {
             // Cut the bytes out; the next attribute moves to position i at the same offset.
             int32_t cut = n + valueLen;
-            std::memmove(bytes + offset, bytes + offset + cut, static_cast<size_t>(m_textLength - offset - cut));
+            std::memmove(bytes + offset, bytes + offset + cut,
+                         static_cast<size_t>(m_textLength - offset - cut));
             m_textLength -= cut;
-            std::memmove(len + 2 * i, len + 2 * i + 2, sizeof(int32_t) * static_cast<size_t>(m_entries - 2 * i - 2));
+            std::memmove(len + 2 * i, len + 2 * i + 2,
+                         sizeof(int32_t) * static_cast<size_t>(m_entries - 2 * i - 2));
             m_entries -= 2;
         } else {
             offset += n + valueLen;

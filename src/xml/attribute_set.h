@@ -14,7 +14,7 @@ class StringBuffer;
 class XmlOutput;
 
 class AttributeSet {
-public:
+  public:
     AttributeSet() = default;
     AttributeSet(const AttributeSet&) = delete;
     AttributeSet& operator=(const AttributeSet&) = delete;
@@ -23,13 +23,14 @@ public:
     // A set of count attributes: lengths holds 2 * count entries (name, then
     // value length, each name at least 1 byte) and text their bytes in order.
     // The set and its block are one allocation, sized to fit.
-    static AttributeSet* createFrom(const int32_t* lengths, int32_t count, const char* text, int32_t textLength);
+    static AttributeSet* createFrom(const int32_t* lengths, int32_t count, const char* text,
+                                    int32_t textLength);
     // The same built in memory the caller owns, of sizeFor(count, textLength)
     // bytes aligned for the object; the caller destroys it in place (it is
     // never deleted) and frees the memory afterwards. count > 0.
     static size_t sizeFor(int32_t count, int32_t textLength);
-    static AttributeSet* placeFrom(void* memory, const int32_t* lengths, int32_t count, const char* text,
-                                   int32_t textLength);
+    static AttributeSet* placeFrom(void* memory, const int32_t* lengths, int32_t count,
+                                   const char* text, int32_t textLength);
     // A copy of the set in an allocation of its own.
     AttributeSet* clone() const;
     static void* operator new(size_t size);
@@ -61,7 +62,7 @@ public:
     const char* nameBytes(int32_t index, int32_t* len) const;
     const char* valueBytes(int32_t index, int32_t* len) const;
 
-private:
+  private:
     // Offset of the name of attribute index; -1 when out of range.
     int32_t offsetOf(int32_t index) const;
     // Index of the first attribute named name at or after from, and its offset.
@@ -70,7 +71,9 @@ private:
     void reserve(int32_t n);
     const int32_t* lengths() const { return reinterpret_cast<const int32_t*>(m_block); }
     int32_t* lengths() { return reinterpret_cast<int32_t*>(m_block); }
-    const char* text() const { return m_block + sizeof(int32_t) * static_cast<size_t>(m_entryCapacity); }
+    const char* text() const {
+        return m_block + sizeof(int32_t) * static_cast<size_t>(m_entryCapacity);
+    }
     char* text() { return m_block + sizeof(int32_t) * static_cast<size_t>(m_entryCapacity); }
 
     // The block: m_entryCapacity length entries, then m_textCapacity bytes.

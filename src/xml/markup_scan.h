@@ -14,15 +14,15 @@
 namespace markup {
 
 enum ByteClass : uint16_t {
-    kEndsTagName = 1,        // whitespace, '/', '>', NUL
-    kEndsAttrName = 2,       // whitespace, '=', '/', '>', NUL
-    kEndsDoubleQuoted = 4,   // '"', '>', NUL
-    kEndsSingleQuoted = 8,   // '\'', '>', NUL
-    kEndsUnquoted = 16,      // '"', '\'', '>', NUL
-    kSpace = 32,             // space, TAB, CR, LF
-    kDroppedFromName = 64,   // '"', '\'', '<'
-    kAmpersand = 128,        // '&'
-    kLessThan = 256,         // '<'
+    kEndsTagName = 1,       // whitespace, '/', '>', NUL
+    kEndsAttrName = 2,      // whitespace, '=', '/', '>', NUL
+    kEndsDoubleQuoted = 4,  // '"', '>', NUL
+    kEndsSingleQuoted = 8,  // '\'', '>', NUL
+    kEndsUnquoted = 16,     // '"', '\'', '>', NUL
+    kSpace = 32,            // space, TAB, CR, LF
+    kDroppedFromName = 64,  // '"', '\'', '<'
+    kAmpersand = 128,       // '&'
+    kLessThan = 256,        // '<'
 };
 
 struct ByteClasses {
@@ -32,9 +32,11 @@ struct ByteClasses {
         for (const char* s = spaces; *s; ++s) {
             of[static_cast<unsigned char>(*s)] |= kEndsTagName | kEndsAttrName | kSpace;
         }
-        of[0] |= kEndsTagName | kEndsAttrName | kEndsDoubleQuoted | kEndsSingleQuoted | kEndsUnquoted;
+        of[0] |=
+            kEndsTagName | kEndsAttrName | kEndsDoubleQuoted | kEndsSingleQuoted | kEndsUnquoted;
         of['/'] |= kEndsTagName | kEndsAttrName;
-        of['>'] |= kEndsTagName | kEndsAttrName | kEndsDoubleQuoted | kEndsSingleQuoted | kEndsUnquoted;
+        of['>'] |=
+            kEndsTagName | kEndsAttrName | kEndsDoubleQuoted | kEndsSingleQuoted | kEndsUnquoted;
         of['='] |= kEndsAttrName;
         of['"'] |= kEndsDoubleQuoted | kEndsUnquoted | kDroppedFromName;
         of['\''] |= kEndsSingleQuoted | kEndsUnquoted | kDroppedFromName;
@@ -45,7 +47,9 @@ struct ByteClasses {
 };
 inline constexpr ByteClasses kClasses{};
 
-inline bool is(unsigned char c, uint16_t classes) { return (kClasses.of[c] & classes) != 0; }
+inline bool is(unsigned char c, uint16_t classes) {
+    return (kClasses.of[c] & classes) != 0;
+}
 
 // Past any whitespace (most calls find none: one compare).
 inline const unsigned char* skipSpace(const unsigned char* p) {
@@ -63,8 +67,10 @@ inline const unsigned char* skipSpaceRun(const unsigned char* p, const unsigned 
 #if defined(__SSE2__)
     for (; end - p >= 16; p += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i space = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
-                                           _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+        const __m128i space = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
         const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(space)) & 0xFFFFu;
         if (other != 0) return p + __builtin_ctz(other);
     }
@@ -79,16 +85,16 @@ inline const unsigned char* scanTo(const unsigned char* p, uint16_t classes) {
     return p;
 }
 
-
 // The first a or b in [p, end), or end.
-inline const unsigned char* findEither(const unsigned char* p, const unsigned char* end, unsigned char a,
-                                       unsigned char b) {
+inline const unsigned char* findEither(const unsigned char* p, const unsigned char* end,
+                                       unsigned char a, unsigned char b) {
 #if defined(__SSE2__)
     const __m128i va = _mm_set1_epi8(static_cast<char>(a));
     const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
     for (; end - p >= 16; p += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int hit = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)));
+        const int hit =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)));
         if (hit != 0) return p + __builtin_ctz(static_cast<unsigned>(hit));
     }
 #endif
@@ -97,7 +103,8 @@ inline const unsigned char* findEither(const unsigned char* p, const unsigned ch
 }
 
 // The first '<' in [p, end), or end; sawAmpersand tells whether an '&' came before it.
-inline const unsigned char* findMarkup(const unsigned char* p, const unsigned char* end, bool* sawAmpersand) {
+inline const unsigned char* findMarkup(const unsigned char* p, const unsigned char* end,
+                                       bool* sawAmpersand) {
     const unsigned char* hit = findEither(p, end, '<', '&');
     *sawAmpersand = hit < end && *hit == '&';
     if (!*sawAmpersand) return hit;

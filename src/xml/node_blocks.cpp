@@ -15,7 +15,9 @@ constexpr size_t kPoolCap = (64u << 20) / kChunkBytes;
 // that frees meanwhile never bring it to 0.
 constexpr int64_t kHeldByParse = int64_t{1} << 40;
 
-constexpr size_t roundUp(size_t n) { return (n + kHeader - 1) & ~(kHeader - 1); }
+constexpr size_t roundUp(size_t n) {
+    return (n + kHeader - 1) & ~(kHeader - 1);
+}
 
 // Whether blocks come from chunks. Under the address sanitizer every node
 // keeps a heap block of its own, so that a use after free is still caught.
@@ -85,9 +87,13 @@ void NodeBlocks::giveChunk(Chunk* chunk) {
     ::operator delete(chunk);
 }
 
-bool NodeBlocks::cutsFromChunks() { return kCutFromChunks; }
+bool NodeBlocks::cutsFromChunks() {
+    return kCutFromChunks;
+}
 
-size_t NodeBlocks::poolCapacity() { return kPoolCap; }
+size_t NodeBlocks::poolCapacity() {
+    return kPoolCap;
+}
 
 size_t NodeBlocks::pooledChunks() {
     ChunkPool& p = pool();
@@ -161,7 +167,9 @@ void NodeBlocks::release() {
     m_handedOut = 0;
     // Trade the parse's hold for the blocks handed out; frees so far have
     // already been taken off.
-    if (chunk->live.fetch_add(handedOut - kHeldByParse, std::memory_order_acq_rel) + handedOut - kHeldByParse == 0)
+    if (chunk->live.fetch_add(handedOut - kHeldByParse, std::memory_order_acq_rel) + handedOut -
+            kHeldByParse ==
+        0)
         giveChunk(chunk);
 }
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 class NodeBlocks {
-public:
+  public:
     NodeBlocks() = default;
     NodeBlocks(const NodeBlocks&) = delete;
     NodeBlocks& operator=(const NodeBlocks&) = delete;
@@ -41,7 +41,7 @@ public:
 
     struct Chunk;
 
-private:
+  private:
     static Chunk* takeChunk();
     static void giveChunk(Chunk* chunk);
     // Sets how many free chunks are kept and frees those above it.

@@ -8,9 +8,13 @@ inline unsigned char lowerAscii(unsigned char c) {
 }
 }  // namespace
 
-void ParseEngine::restart() { startOn(m_text.getString(), m_text.getSize()); }
+void ParseEngine::restart() {
+    startOn(m_text.getString(), m_text.getSize());
+}
 
-void ParseEngine::restartOn(const StringBuffer& other) { startOn(other.getString(), other.getSize()); }
+void ParseEngine::restartOn(const StringBuffer& other) {
+    startOn(other.getString(), other.getSize());
+}
 
 // The bytes are NUL-terminated at size (a StringBuffer's always are).
 void ParseEngine::startOn(const char* bytes, int32_t size) {
@@ -109,7 +113,8 @@ int32_t ParseEngine::find(const char* marker) const {
     const unsigned char* from = m_bytes + m_pos + n - 1;
     const unsigned char* end = m_bytes + m_end;
     while (from < end) {
-        const auto* hit = static_cast<const unsigned char*>(std::memchr(from, lastByte, static_cast<size_t>(end - from)));
+        const auto* hit = static_cast<const unsigned char*>(
+            std::memchr(from, lastByte, static_cast<size_t>(end - from)));
         if (!hit) return -1;
         const unsigned char* start = hit - (n - 1);
         if (std::memcmp(start, marker, n - 1) == 0) return static_cast<int32_t>(start - m_bytes);

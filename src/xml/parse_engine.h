@@ -19,19 +19,19 @@
 // The end of the text (read as 0) can be made a member, so that "until a
 // byte of the set" loops need no separate end check.
 class ByteSet {
-public:
+  public:
     constexpr ByteSet(const char* bytes, bool withEnd) : m_member{} {
         for (; *bytes; ++bytes) m_member[static_cast<unsigned char>(*bytes)] = true;
         m_member[0] = withEnd;
     }
     constexpr bool has(unsigned char c) const { return m_member[c]; }
 
-private:
+  private:
     bool m_member[256];
 };
 
 class ParseEngine {
-public:
+  public:
     ParseEngine() = default;
     ParseEngine(const ParseEngine&) = delete;
     ParseEngine& operator=(const ParseEngine&) = delete;
@@ -119,7 +119,7 @@ public:
     // Space, TAB, CR and LF.
     static constexpr ByteSet kWhitespace{" \t\r\n", false};
 
-private:
+  private:
     void startOn(const char* bytes, int32_t size);
     // Offset of the first marker at or after the position, or -1.
     int32_t find(const char* marker) const;

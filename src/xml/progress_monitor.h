@@ -10,7 +10,7 @@
 class FireComEvent;
 
 class ProgressMonitor {
-public:
+  public:
     ProgressMonitor(FireComEvent* sink, int32_t context1, int32_t context2, uint32_t total);
     ProgressMonitor(const ProgressMonitor&) = delete;
     ProgressMonitor& operator=(const ProgressMonitor&) = delete;
@@ -32,7 +32,7 @@ public:
     uint32_t total() const { return m_total; }
     uint32_t done() const { return m_done; }
 
-private:
+  private:
     void moveTo(uint64_t done);
 
     uint32_t m_total;

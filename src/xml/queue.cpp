@@ -24,7 +24,9 @@ struct FreeList {
 thread_local FreeList t_freeList;
 }  // namespace
 
-Queue::~Queue() { clear(); }
+Queue::~Queue() {
+    clear();
+}
 
 void Queue::clear() {
     while (m_first) {
@@ -74,8 +76,14 @@ TreeNode* Queue::take() {
     return item;
 }
 
-void Queue::emptyFreeList() { t_freeList.clear(); }
+void Queue::emptyFreeList() {
+    t_freeList.clear();
+}
 
-int32_t Queue::freeListSize() { return t_freeList.size; }
+int32_t Queue::freeListSize() {
+    return t_freeList.size;
+}
 
-int64_t Queue::elementsAllocated() { return t_freeList.allocated; }
+int64_t Queue::elementsAllocated() {
+    return t_freeList.allocated;
+}

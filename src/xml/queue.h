@@ -13,7 +13,7 @@
 class TreeNode;
 
 class QueuedObject {
-public:
+  public:
     QueuedObject() = default;
     QueuedObject(const QueuedObject&) = delete;
     QueuedObject& operator=(const QueuedObject&) = delete;
@@ -24,7 +24,7 @@ public:
 };
 
 class Queue {
-public:
+  public:
     Queue() = default;
     Queue(const Queue&) = delete;
     Queue& operator=(const Queue&) = delete;
@@ -49,7 +49,7 @@ public:
     // that recycling bounds the allocations).
     static int64_t elementsAllocated();
 
-private:
+  private:
     QueuedObject* m_first = nullptr;
     QueuedObject* m_last = nullptr;
 };

@@ -17,8 +17,12 @@ StringPair::~StringPair() {
     delete m_value;
 }
 
-const char* StringPair::name() const { return m_name ? m_name->getString() : ""; }
-const char* StringPair::value() const { return m_value ? m_value->getString() : ""; }
+const char* StringPair::name() const {
+    return m_name ? m_name->getString() : "";
+}
+const char* StringPair::value() const {
+    return m_value ? m_value->getString() : "";
+}
 
 StringBuffer& StringPair::nameBuffer() {
     if (!m_name) m_name = new StringBuffer(static_cast<int32_t>(50));

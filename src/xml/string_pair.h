@@ -8,7 +8,7 @@
 class StringBuffer;
 
 class StringPair : public OrvalexObject {
-public:
+  public:
     // Copies each of name and value only when it is not empty.
     StringPair(const char* name, const char* value);
     ~StringPair() override;
@@ -19,7 +19,7 @@ public:
     StringBuffer& nameBuffer();
     StringBuffer& valueBuffer();
 
-private:
+  private:
     StringBuffer* m_name = nullptr;
     StringBuffer* m_value = nullptr;
 };

@@ -69,7 +69,8 @@ void countLiveSlow(int64_t delta) {
 // Only this thread writes its counter: a relaxed load and store suffice.
 inline void countLive(int64_t delta) {
     if (LiveCounter* counter = t_liveCounter) {
-        counter->count.store(counter->count.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+        counter->count.store(counter->count.load(std::memory_order_relaxed) + delta,
+                             std::memory_order_relaxed);
         return;
     }
     countLiveSlow(delta);
@@ -88,7 +89,9 @@ int64_t TreeNode::liveNodeCount() {
     return sum;
 }
 
-std::atomic<uint32_t>& TreeNode::serialCounter() { return g_nextNodeSerial; }
+std::atomic<uint32_t>& TreeNode::serialCounter() {
+    return g_nextNodeSerial;
+}
 
 TreeNode::TreeNode(const char* tag, SerialSource& serials)
     : OrvalexObject(serials.objects.take()), m_serial(serials.nodes.take()), m_root(this) {
@@ -111,7 +114,10 @@ TreeNode::TreeNode(const char* tag, const char* content)
 }
 
 TreeNode::TreeNode(PooledTag tag, SerialSource& serials)
-    : OrvalexObject(serials.objects.take()), m_tag(tag.own), m_serial(serials.nodes.take()), m_root(this) {
+    : OrvalexObject(serials.objects.take()),
+      m_tag(tag.own),
+      m_serial(serials.nodes.take()),
+      m_root(this) {
     countLive(1);
 }
 
@@ -122,18 +128,22 @@ constexpr int32_t kInlineContentLimit = 256;
 }  // namespace
 
 namespace {
-constexpr size_t roundUp8(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
+constexpr size_t roundUp8(size_t n) {
+    return (n + 7) & ~static_cast<size_t>(7);
+}
 }  // namespace
 
-TreeNode* TreeNode::createParsed(PooledTag tag, const int32_t* attrLengths, int32_t attrCount, const char* attrText,
-                                 int32_t attrTextLength, const char* bytes, int32_t n, SerialSource& serials,
-                                 NodeBlocks& blocks) {
+TreeNode* TreeNode::createParsed(PooledTag tag, const int32_t* attrLengths, int32_t attrCount,
+                                 const char* attrText, int32_t attrTextLength, const char* bytes,
+                                 int32_t n, SerialSource& serials, NodeBlocks& blocks) {
     // Layout: the node, the attribute set with its block, the content with its bytes.
-    size_t attrBytes = attrCount > 0 ? roundUp8(AttributeSet::sizeFor(attrCount, attrTextLength)) : 0;
+    size_t attrBytes =
+        attrCount > 0 ? roundUp8(AttributeSet::sizeFor(attrCount, attrTextLength)) : 0;
     bool contentInline = n > 0 && n <= kInlineContentLimit;
     size_t contentBytes = contentInline ? sizeof(StringBuffer) + static_cast<size_t>(n) + 1 : 0;
     std::unique_ptr<StringBuffer> longContent(
-        n > kInlineContentLimit ? StringBuffer::createSized(bytes, n, serials.objects.take()) : nullptr);
+        n > kInlineContentLimit ? StringBuffer::createSized(bytes, n, serials.objects.take())
+                                : nullptr);
     char* memory = static_cast<char*>(blocks.allocate(sizeof(TreeNode) + attrBytes + contentBytes));
     TreeNode* node;
     try {
@@ -144,11 +154,13 @@ TreeNode* TreeNode::createParsed(PooledTag tag, const int32_t* attrLengths, int3
     }
     char* after = memory + sizeof(TreeNode);
     if (attrBytes) {
-        node->m_attributes = AttributeSet::placeFrom(after, attrLengths, attrCount, attrText, attrTextLength);
+        node->m_attributes =
+            AttributeSet::placeFrom(after, attrLengths, attrCount, attrText, attrTextLength);
         node->m_attributesInline = 1;
     }
     if (contentInline) {
-        node->m_content = StringBuffer::placeSized(after + attrBytes, bytes, n, serials.objects.take());
+        node->m_content =
+            StringBuffer::placeSized(after + attrBytes, bytes, n, serials.objects.take());
         node->m_contentInline = 1;
     } else {
         node->m_content = longContent.release();
@@ -168,7 +180,8 @@ void TreeNode::dropAttributes() {
 
 void TreeNode::moveOutOfBlock() {
     if (m_contentInline) {
-        StringBuffer* copy = StringBuffer::createSized(m_content->getString(), m_content->getSize());
+        StringBuffer* copy =
+            StringBuffer::createSized(m_content->getString(), m_content->getSize());
         dropContent();
         m_content = copy;
     }
@@ -243,9 +256,13 @@ void TreeNode::SetTag(const char* text) {
     m_tag = fresh;
 }
 
-const char* TreeNode::getContent() const { return m_content ? m_content->getString() : ""; }
+const char* TreeNode::getContent() const {
+    return m_content ? m_content->getString() : "";
+}
 
-int32_t TreeNode::contentLength() const { return m_content ? m_content->getSize() : 0; }
+int32_t TreeNode::contentLength() const {
+    return m_content ? m_content->getSize() : 0;
+}
 
 StringBuffer& TreeNode::ContentBuffer() {
     if (!m_content) m_content = new StringBuffer(static_cast<int32_t>(120));
@@ -287,7 +304,9 @@ void TreeNode::AppendContent(const char* text) {
     ContentBuffer().append(text);
 }
 
-bool TreeNode::HasContent() const { return m_content && !m_content->isEmpty(); }
+bool TreeNode::HasContent() const {
+    return m_content && !m_content->isEmpty();
+}
 
 // --- Children and navigation -----------------------------------------------
 
@@ -342,7 +361,9 @@ AttributeSet& TreeNode::attributeSet() {
     return *m_attributes;
 }
 
-int32_t TreeNode::numAttributes() const { return m_attributes ? m_attributes->count() : 0; }
+int32_t TreeNode::numAttributes() const {
+    return m_attributes ? m_attributes->count() : 0;
+}
 
 bool TreeNode::getAttributeName(int32_t index, StringBuffer& out) const {
     if (!m_attributes) {
@@ -368,7 +389,9 @@ bool TreeNode::getAttrValue(const char* name, StringBuffer& out) const {
     return m_attributes->valueOf(name, out);
 }
 
-bool TreeNode::hasAttribute(const char* name) const { return m_attributes && m_attributes->has(name); }
+bool TreeNode::hasAttribute(const char* name) const {
+    return m_attributes && m_attributes->has(name);
+}
 
 bool TreeNode::hasAttrWithValue(const char* name, const char* value) const {
     return m_attributes && m_attributes->hasWithValue(name, value);

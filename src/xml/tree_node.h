@@ -21,7 +21,7 @@ class AttributeSet;
 class StringBuffer;
 
 class TreeNode : public OrvalexObject {
-public:
+  public:
     // A non-empty tag is interned; a non-empty content is copied.
     TreeNode(const char* tag, const char* content);
     // Serial numbers for many nodes made in a row (the parser): object and
@@ -41,9 +41,9 @@ public:
     // A node as TreeNode(tag) with attrCount attributes (AttributeSet::
     // createFrom's arguments) and a content of the n bytes (none when n is
     // 0), made in one block (from blocks) with the node (a long text apart).
-    static TreeNode* createParsed(PooledTag tag, const int32_t* attrLengths, int32_t attrCount, const char* attrText,
-                                  int32_t attrTextLength, const char* bytes, int32_t n, SerialSource& serials,
-                                  NodeBlocks& blocks);
+    static TreeNode* createParsed(PooledTag tag, const int32_t* attrLengths, int32_t attrCount,
+                                  const char* attrText, int32_t attrTextLength, const char* bytes,
+                                  int32_t n, SerialSource& serials, NodeBlocks& blocks);
     // The process-wide counter of node serial numbers.
     static std::atomic<uint32_t>& serialCounter();
     ~TreeNode() override;
@@ -72,12 +72,16 @@ public:
     uint32_t serial() const { return m_serial; }
 
     // --- Children and navigation ------------------------------------------
-    int32_t NumChildren() const { return m_children ? m_children->getSize() : (m_onlyChild ? 1 : 0); }
+    int32_t NumChildren() const {
+        return m_children ? m_children->getSize() : (m_onlyChild ? 1 : 0);
+    }
     TreeNode* childAt(int32_t index) const {
         return index >= 0 && index < NumChildren() ? childSlots()[index] : nullptr;
     }
     TreeNode* firstChild() const { return childAt(0); }
-    TreeNode* lastChild() const { return m_children ? static_cast<TreeNode*>(m_children->last()) : m_onlyChild; }
+    TreeNode* lastChild() const {
+        return m_children ? static_cast<TreeNode*>(m_children->last()) : m_onlyChild;
+    }
     TreeNode* ChildWithTag(const char* tag) const;
     TreeNode* NthChildWithTag(const char* tag, int32_t n) const;
     int32_t CountChildrenWithTag(const char* tag) const;
@@ -156,7 +160,7 @@ public:
     // The number of tree nodes alive in the process (for leak checks in tests).
     static int64_t liveNodeCount();
 
-private:
+  private:
     // Deletes the content buffer (in place when it shares the node's block).
     void dropContent();
     // Deletes the attribute set (in place when it shares the node's block).

@@ -9,7 +9,9 @@
 #include "xml/tree_node.h"
 
 namespace {
-bool tagIs(const TreeNode* node, const char* tag) { return std::strcmp(node->getTag(), tag) == 0; }
+bool tagIs(const TreeNode* node, const char* tag) {
+    return std::strcmp(node->getTag(), tag) == 0;
+}
 
 bool contentMatches(const TreeNode* node, const char* pattern) {
     return wildcardMatch(node->getContent(), pattern, true);
@@ -36,8 +38,8 @@ struct ResumePoint {
     Queue expand;
 
     bool resumes(const TreeNode* from, const TreeNode* after, const TreeNode* fromRoot) const {
-        return root && fromRoot == root && from == start && after == match && fromRoot->serial() == rootSerial &&
-               fromRoot->shapeVersion() == shape;
+        return root && fromRoot == root && from == start && after == match &&
+               fromRoot->serial() == rootSerial && fromRoot->shapeVersion() == shape;
     }
     void clear() {
         root = nullptr;
@@ -64,7 +66,8 @@ struct ResumePoints {
     }
     // Keeps the state of the walk from start that has just returned match;
     // takes the queues' elements over (nothing is allocated).
-    void keep(const TreeNode* start, TreeNode* match, const TreeNode* root, Queue& visit, Queue& expand) {
+    void keep(const TreeNode* start, TreeNode* match, const TreeNode* root, Queue& visit,
+              Queue& expand) {
         ResumePoint* slot = &point[0];
         for (ResumePoint& p : point) {
             if (!p.root || (p.root == root && p.start == start && p.match == match)) {
@@ -158,7 +161,8 @@ TreeNode* TreeSearch::byTag(TreeNode* start, TreeNode* after, const char* tag) {
     return breadthFirst(start, after, [tag](const TreeNode* node) { return tagIs(node, tag); });
 }
 
-TreeNode* TreeSearch::byContent(TreeNode* start, TreeNode* after, const char* tag, const char* pattern) {
+TreeNode* TreeSearch::byContent(TreeNode* start, TreeNode* after, const char* tag,
+                                const char* pattern) {
     if (!tag) return nullptr;
     if (!pattern) pattern = "";
     return breadthFirst(start, after, [tag, pattern](const TreeNode* node) {
@@ -168,11 +172,12 @@ TreeNode* TreeSearch::byContent(TreeNode* start, TreeNode* after, const char* ta
 
 TreeNode* TreeSearch::byAnyContent(TreeNode* start, TreeNode* after, const char* pattern) {
     if (!pattern) pattern = "";
-    return breadthFirst(start, after, [pattern](const TreeNode* node) { return contentMatches(node, pattern); });
+    return breadthFirst(start, after,
+                        [pattern](const TreeNode* node) { return contentMatches(node, pattern); });
 }
 
-TreeNode* TreeSearch::byAttribute(TreeNode* start, TreeNode* after, const char* tag, const char* attrName,
-                                  const char* pattern) {
+TreeNode* TreeSearch::byAttribute(TreeNode* start, TreeNode* after, const char* tag,
+                                  const char* attrName, const char* pattern) {
     if (!tag) tag = "";
     if (!pattern) pattern = "";
     return breadthFirst(start, after, [tag, attrName, pattern](const TreeNode* node) {

@@ -29,18 +29,19 @@
 class TreeNode;
 
 class TreeSearch {
-public:
+  public:
     // The first node whose tag equals tag (null reads as "").
     static TreeNode* byTag(TreeNode* start, TreeNode* after, const char* tag);
     // The first node whose tag equals tag and whose content matches the
     // pattern; a null tag finds nothing.
-    static TreeNode* byContent(TreeNode* start, TreeNode* after, const char* tag, const char* pattern);
+    static TreeNode* byContent(TreeNode* start, TreeNode* after, const char* tag,
+                               const char* pattern);
     // The first node whose content matches the pattern, whatever its tag.
     static TreeNode* byAnyContent(TreeNode* start, TreeNode* after, const char* pattern);
     // The first node whose tag equals tag and that has an attribute named
     // attrName whose value matches the pattern.
-    static TreeNode* byAttribute(TreeNode* start, TreeNode* after, const char* tag, const char* attrName,
-                                 const char* pattern);
+    static TreeNode* byAttribute(TreeNode* start, TreeNode* after, const char* tag,
+                                 const char* attrName, const char* pattern);
     // The first node among start and its following siblings whose first child
     // tagged tag has content matching the pattern: the record, not its field.
     static TreeNode* nextRecord(TreeNode* start, const char* tag, const char* pattern);

@@ -58,7 +58,8 @@ Keyed attributeKey(TreeNode* child, const TreeNode* source, const char* name, in
     for (int32_t i = 0; i < n; ++i) {
         int32_t length = 0;
         const char* candidate = attributes->nameBytes(i, &length);
-        if (length == nameLength && std::memcmp(candidate, name, static_cast<size_t>(length)) == 0) {
+        if (length == nameLength &&
+            std::memcmp(candidate, name, static_cast<size_t>(length)) == 0) {
             const char* value = attributes->valueBytes(i, &length);
             return keyOf(child, value, length);
         }
@@ -70,9 +71,11 @@ void sortKeys(std::vector<Keyed>& keys, bool ascending) {
     // std::sort is an introsort: quicksort with a median pivot, falling back
     // to heapsort, so it stays O(n log n) on any input with bounded depth.
     if (ascending) {
-        std::sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) { return compareKeys(a, b) < 0; });
+        std::sort(keys.begin(), keys.end(),
+                  [](const Keyed& a, const Keyed& b) { return compareKeys(a, b) < 0; });
     } else {
-        std::sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) { return compareKeys(a, b) > 0; });
+        std::sort(keys.begin(), keys.end(),
+                  [](const Keyed& a, const Keyed& b) { return compareKeys(a, b) > 0; });
     }
 }
 
@@ -114,7 +117,9 @@ void sortRecords(TreeNode* node, const char* sortTag, bool ascending, MakeKey ma
 }
 }  // namespace
 
-void TreeSort::byTag(TreeNode* node, bool ascending) { sortChildren(node, ascending, tagKey); }
+void TreeSort::byTag(TreeNode* node, bool ascending) {
+    sortChildren(node, ascending, tagKey);
+}
 
 void TreeSort::byContent(TreeNode* node, bool ascending) {
     sortChildren(node, ascending, [](TreeNode* child) { return contentKey(child, child); });
@@ -122,8 +127,9 @@ void TreeSort::byContent(TreeNode* node, bool ascending) {
 
 void TreeSort::byAttribute(TreeNode* node, const char* attrName, bool ascending) {
     int32_t nameLength = attrName ? static_cast<int32_t>(std::strlen(attrName)) : 0;
-    sortChildren(node, ascending,
-                 [attrName, nameLength](TreeNode* child) { return attributeKey(child, child, attrName, nameLength); });
+    sortChildren(node, ascending, [attrName, nameLength](TreeNode* child) {
+        return attributeKey(child, child, attrName, nameLength);
+    });
 }
 
 void TreeSort::recordsByContent(TreeNode* node, const char* sortTag, bool ascending) {
@@ -131,9 +137,11 @@ void TreeSort::recordsByContent(TreeNode* node, const char* sortTag, bool ascend
                 [](TreeNode* record, const TreeNode* field) { return contentKey(record, field); });
 }
 
-void TreeSort::recordsByAttribute(TreeNode* node, const char* sortTag, const char* attrName, bool ascending) {
+void TreeSort::recordsByAttribute(TreeNode* node, const char* sortTag, const char* attrName,
+                                  bool ascending) {
     int32_t nameLength = attrName ? static_cast<int32_t>(std::strlen(attrName)) : 0;
-    sortRecords(node, sortTag, ascending, [attrName, nameLength](TreeNode* record, const TreeNode* field) {
-        return attributeKey(record, field, attrName, nameLength);
-    });
+    sortRecords(node, sortTag, ascending,
+                [attrName, nameLength](TreeNode* record, const TreeNode* field) {
+                    return attributeKey(record, field, attrName, nameLength);
+                });
 }

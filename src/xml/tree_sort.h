@@ -24,10 +24,11 @@
 class TreeNode;
 
 class TreeSort {
-public:
+  public:
     static void byTag(TreeNode* node, bool ascending);
     static void byContent(TreeNode* node, bool ascending);
     static void byAttribute(TreeNode* node, const char* attrName, bool ascending);
     static void recordsByContent(TreeNode* node, const char* sortTag, bool ascending);
-    static void recordsByAttribute(TreeNode* node, const char* sortTag, const char* attrName, bool ascending);
+    static void recordsByAttribute(TreeNode* node, const char* sortTag, const char* attrName,
+                                   bool ascending);
 };

@@ -47,27 +47,34 @@ struct ByteClasses {
 };
 inline constexpr ByteClasses kClasses{};
 
-inline unsigned char classOf(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
+inline unsigned char classOf(char c) {
+    return kClasses.of[static_cast<unsigned char>(c)];
+}
 
 #if ORVALEX_XML_OUTPUT_SSE2
 // Bit i set when byte i of the 16 at p is one of the escaped bytes.
 inline unsigned escapedMask(const char* p) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
-                               _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+    __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
 }
 
 // The same, with space and LF as well.
 inline unsigned escapedOrBreakMask(const char* p) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
-                               _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                         _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
 }
 
-inline size_t lowestBit(unsigned mask) { return static_cast<size_t>(__builtin_ctz(mask)); }
+inline size_t lowestBit(unsigned mask) {
+    return static_cast<size_t>(__builtin_ctz(mask));
+}
 #endif
 
 #if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -86,12 +93,15 @@ template <unsigned char stop>
 inline uint64_t wordMask(const char* p) {
     uint64_t x;
     std::memcpy(&x, p, 8);
-    uint64_t hit = bytesEqual(x, '&') | bytesEqual(x, '<') | bytesEqual(x, '>') | bytesEqual(x, '"');
+    uint64_t hit =
+        bytesEqual(x, '&') | bytesEqual(x, '<') | bytesEqual(x, '>') | bytesEqual(x, '"');
     if (stop & kBreak) hit |= bytesEqual(x, ' ') | bytesEqual(x, '\n');
     return hit;
 }
 
-inline size_t lowestByte(uint64_t mask) { return static_cast<size_t>(__builtin_ctzll(mask)) / 8; }
+inline size_t lowestByte(uint64_t mask) {
+    return static_cast<size_t>(__builtin_ctzll(mask)) / 8;
+}
 
 // plainRun (below) for n >= 8, a word at a time.
 template <unsigned char stop>
@@ -124,7 +134,8 @@ inline size_t plainRun(const char* p, size_t n) {
             if (mask) return i + lowestBit(mask);
         }
         if (i < n) {
-            unsigned mask = stop == kEscaped ? escapedMask(p + n - 16) : escapedOrBreakMask(p + n - 16);
+            unsigned mask =
+                stop == kEscaped ? escapedMask(p + n - 16) : escapedOrBreakMask(p + n - 16);
             mask >>= 16 - (n - i);
             if (mask) return i + lowestBit(mask);
         }
@@ -142,7 +153,7 @@ inline size_t plainRun(const char* p, size_t n) {
 }  // namespace xml_output
 
 class XmlOutput {
-public:
+  public:
     explicit XmlOutput(StringBuffer& out) : m_out(out) { load(); }
     XmlOutput(const XmlOutput&) = delete;
     XmlOutput& operator=(const XmlOutput&) = delete;
@@ -188,10 +199,22 @@ public:
     void putEntity(char c) {
         reserve(6);
         switch (c) {
-            case '&': std::memcpy(m_p, "&amp;", 5); m_p += 5; break;
-            case '<': std::memcpy(m_p, "&lt;", 4); m_p += 4; break;
-            case '>': std::memcpy(m_p, "&gt;", 4); m_p += 4; break;
-            default: std::memcpy(m_p, "&quot;", 6); m_p += 6; break;
+            case '&':
+                std::memcpy(m_p, "&amp;", 5);
+                m_p += 5;
+                break;
+            case '<':
+                std::memcpy(m_p, "&lt;", 4);
+                m_p += 4;
+                break;
+            case '>':
+                std::memcpy(m_p, "&gt;", 4);
+                m_p += 4;
+                break;
+            default:
+                std::memcpy(m_p, "&quot;", 6);
+                m_p += 6;
+                break;
         }
     }
 
@@ -209,7 +232,7 @@ public:
         }
     }
 
-private:
+  private:
     // Up to 16 bytes without a call: two moves that overlap in the middle.
     static void copyShort(char* to, const char* from, size_t n) {
         if (n >= 8) {

@@ -32,7 +32,7 @@ inline bool containsByte(const char* bytes, int32_t n, char c) {
 // element to element and leaves what it hands out uninitialised.
 template <typename T>
 class Scratch {
-public:
+  public:
     void clear() { m_size = 0; }
     // Room for n more, at the end; the caller fills it.
     T* extend(size_t n) {
@@ -46,7 +46,7 @@ public:
     T* data() { return m_data.get(); }
     size_t size() const { return m_size; }
 
-private:
+  private:
     void grow(size_t needed) {
         size_t capacity = m_capacity * 2 > needed ? m_capacity * 2 : needed;
         if (capacity < 64) capacity = 64;
@@ -87,7 +87,8 @@ int32_t decodeReferences(char* bytes, int32_t n) {
         } else {
             *w++ = *r++;
         }
-        const char* next = static_cast<const char*>(std::memchr(r, '&', static_cast<size_t>(end - r)));
+        const char* next =
+            static_cast<const char*>(std::memchr(r, '&', static_cast<size_t>(end - r)));
         if (!next) next = end;
         std::memmove(w, r, static_cast<size_t>(next - r));
         w += next - r;
@@ -113,7 +114,7 @@ void removeAll(StringBuffer& text, char c) {
 // tags; past kMaxTags of them the others go to the registry one by one, so
 // that a document of millions of distinct names is not kept twice.
 class TagCache {
-public:
+  public:
     TagCache() = default;
     TagCache(const TagCache&) = delete;
     TagCache& operator=(const TagCache&) = delete;
@@ -128,7 +129,8 @@ public:
         for (;; at = (at + 1) & mask) {
             Slot& slot = m_slots[at];
             if (!slot.own) break;
-            if (slot.hash == hash && slot.length == n && sameBytes(slot.own, bytes, static_cast<size_t>(n))) {
+            if (slot.hash == hash && slot.length == n &&
+                sameBytes(slot.own, bytes, static_cast<size_t>(n))) {
                 ++slot.uses;
                 return slot.own;
             }
@@ -170,7 +172,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Slot {
         const char* own = nullptr;
         uint32_t hash = 0;
@@ -182,7 +184,8 @@ private:
         if (m_size == 0) return nullptr;
         const size_t n = std::strlen(own);
         const size_t mask = m_slots.size() - 1;
-        for (size_t at = CommonStrings::hashBytes(own, n) & mask; m_slots[at].own; at = (at + 1) & mask) {
+        for (size_t at = CommonStrings::hashBytes(own, n) & mask; m_slots[at].own;
+             at = (at + 1) & mask) {
             if (m_slots[at].own == own) return &m_slots[at];
         }
         return nullptr;
@@ -218,7 +221,7 @@ private:
 // built until finish() hands the root over, so that an exception (out of
 // memory) part-way frees it all.
 class XmlParser {
-public:
+  public:
     XmlParser(ParseEngine& engine, LogBase* log, ProgressMonitor* monitor)
         : m_engine(engine), m_log(log), m_monitor(monitor) {}
     XmlParser(const XmlParser&) = delete;
@@ -232,7 +235,7 @@ public:
 
     TreeNode* run();
 
-private:
+  private:
     // Each step returns false when the parse must stop.
     void readText();
     void readCdata();
@@ -469,9 +472,10 @@ bool XmlParser::readStartTag() {
     TreeNode::PooledTag tag{nameLen > 0 ? m_tags.take(name, nameLen) : nullptr};
     TreeNode* made = nullptr;
     try {
-        made = TreeNode::createParsed(tag, m_attrLengths.data(), static_cast<int32_t>(m_attrLengths.size() / 2),
-                                      m_attrText.data(), static_cast<int32_t>(m_attrText.size()), text, textLen,
-                                      m_serials, m_blocks);
+        made = TreeNode::createParsed(tag, m_attrLengths.data(),
+                                      static_cast<int32_t>(m_attrLengths.size() / 2),
+                                      m_attrText.data(), static_cast<int32_t>(m_attrText.size()),
+                                      text, textLen, m_serials, m_blocks);
     } catch (...) {
         if (tag.own) m_tags.dropUse(tag.own);
         throw;
@@ -555,7 +559,9 @@ const unsigned char* XmlParser::readAttributes(const unsigned char* p, bool& emp
         if (*p == '=') {
             p = skipSpace(p + 1);
             const unsigned char quote = *p;
-            const uint16_t stop = quote == '"' ? kEndsDoubleQuoted : quote == '\'' ? kEndsSingleQuoted : kEndsUnquoted;
+            const uint16_t stop = quote == '"'    ? kEndsDoubleQuoted
+                                  : quote == '\'' ? kEndsSingleQuoted
+                                                  : kEndsUnquoted;
             if (quote == '"' || quote == '\'') ++p;
             value = p;
             p = scanTo(p, stop | kAmpersand);
@@ -567,7 +573,8 @@ const unsigned char* XmlParser::readAttributes(const unsigned char* p, bool& emp
             if (*p == '"' || *p == '\'') ++p;
         }
         if (nameLen > 0) {
-            char* at = m_attrText.extend(static_cast<size_t>(nameLen) + static_cast<size_t>(valueLen));
+            char* at =
+                m_attrText.extend(static_cast<size_t>(nameLen) + static_cast<size_t>(valueLen));
             copyBytes(at, name, static_cast<size_t>(nameLen));
             copyBytes(at + nameLen, value, static_cast<size_t>(valueLen));
             if (hasReference) {

@@ -88,12 +88,14 @@ void putWrapped(const char* bytes, int32_t n, XmlOutput& out) {
             // Bytes i .. quietEnd - 1 are at columns up to 80: no wrap there.
             int32_t quiet = kWrapColumn - column + 1;
             int32_t quietEnd = n - i < quiet ? n : i + quiet;
-            stop = i + static_cast<int32_t>(plainRun<kEscaped>(bytes + i, static_cast<size_t>(quietEnd - i)));
+            stop = i + static_cast<int32_t>(
+                           plainRun<kEscaped>(bytes + i, static_cast<size_t>(quietEnd - i)));
             column += stop - i;
             i = stop;
             if (i == quietEnd) continue;
         } else {
-            stop = i + static_cast<int32_t>(plainRun<kEscaped | kBreak>(bytes + i, static_cast<size_t>(n - i)));
+            stop = i + static_cast<int32_t>(
+                           plainRun<kEscaped | kBreak>(bytes + i, static_cast<size_t>(n - i)));
             column += stop - i;
             i = stop;
             if (i == n) break;
@@ -128,7 +130,8 @@ void putCdata(const char* bytes, int32_t n, XmlOutput& out) {
     const char* start = bytes;
     const char* p = bytes;
     while (end - p >= 3) {
-        const char* bracket = static_cast<const char*>(std::memchr(p, ']', static_cast<size_t>(end - p - 2)));
+        const char* bracket =
+            static_cast<const char*>(std::memchr(p, ']', static_cast<size_t>(end - p - 2)));
         if (!bracket) break;
         if (bracket[1] == ']' && bracket[2] == '>') {
             out.put(start, static_cast<size_t>(bracket + 2 - start));

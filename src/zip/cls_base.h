@@ -8,7 +8,7 @@
 #include "log/logger.h"
 
 class ClsBase {
-public:
+  public:
     ClsBase() = default;
     ClsBase(const ClsBase&) = delete;
     ClsBase& operator=(const ClsBase&) = delete;
@@ -17,10 +17,10 @@ public:
     Logger& log() { return m_log; }
     const Logger& log() const { return m_log; }
 
-protected:
+  protected:
     // Enters a log context for one operation and leaves it at scope end.
     class Context {
-    public:
+      public:
         Context(ClsBase& owner, const char* operation) : m_log(owner.m_log) {
             m_log.enterContext(operation, true);
         }
@@ -28,7 +28,7 @@ protected:
         Context& operator=(const Context&) = delete;
         ~Context() { m_log.leaveContext(); }
 
-    private:
+      private:
         Logger& m_log;
     };
 

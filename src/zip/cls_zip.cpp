@@ -10,9 +10,13 @@
 
 ClsZip::ClsZip() : m_build(new (std::nothrow) OX_BuildZip()) {}
 
-ClsZip::~ClsZip() { delete m_build; }
+ClsZip::~ClsZip() {
+    delete m_build;
+}
 
-int32_t ClsZip::entryCount() const { return m_build ? m_build->count() : 0; }
+int32_t ClsZip::entryCount() const {
+    return m_build ? m_build->count() : 0;
+}
 
 ClsZipEntry* ClsZip::appendEntry(const char* name, const void* data, uint32_t count,
                                  bool compressed) {

@@ -14,7 +14,7 @@ class DataBuffer;
 class OX_BuildZip;
 
 class ClsZip : public ClsBase {
-public:
+  public:
     ClsZip();
     ~ClsZip() override;
 
@@ -24,7 +24,7 @@ public:
 
     int32_t entryCount() const;
 
-private:
+  private:
     ClsZipEntry* appendEntry(const char* name, const void* data, uint32_t count, bool compressed);
 
     OX_BuildZip* m_build;

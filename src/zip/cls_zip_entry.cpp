@@ -8,7 +8,9 @@ ClsZipEntry::ClsZipEntry(OX_ZipEntry* entry) : m_entry(entry) {
 
 ClsZipEntry::~ClsZipEntry() = default;
 
-void ClsZipEntry::subjectGone(int32_t) { m_entry = nullptr; }
+void ClsZipEntry::subjectGone(int32_t) {
+    m_entry = nullptr;
+}
 
 bool ClsZipEntry::Copy(DataBuffer& out) {
     Context ctx(*this, "Copy");

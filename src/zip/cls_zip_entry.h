@@ -12,7 +12,7 @@ class DataBuffer;
 class OX_ZipEntry;
 
 class ClsZipEntry : public ClsBase, public Observer {
-public:
+  public:
     explicit ClsZipEntry(OX_ZipEntry* entry);
     ~ClsZipEntry() override;
 
@@ -22,6 +22,6 @@ public:
     bool isAttached() const { return m_entry != nullptr; }
     void subjectGone(int32_t notifyArg) override;
 
-private:
+  private:
     OX_ZipEntry* m_entry;  // weak
 };

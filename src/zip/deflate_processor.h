@@ -17,7 +17,7 @@
 struct z_stream_s;
 
 class DeflateProcessor : public DataProcessor {
-public:
+  public:
     static constexpr int32_t kLevel = 6;
     static constexpr int32_t kMethod = 8;
     static constexpr int32_t kWindowBits = -15;
@@ -35,7 +35,7 @@ public:
 
     bool finished() const { return m_finished; }
 
-private:
+  private:
     void endStream();
 
     int32_t m_level = kLevel;

@@ -18,10 +18,10 @@ struct HuffmanEntry {
 };
 
 class HuffmanTable {
-public:
+  public:
     static constexpr uint8_t kOpLiteral = 0x00;
-    static constexpr uint8_t kOpBase = 0x10;     // | extra bits
-    static constexpr uint8_t kOpLink = 0x20;     // | index bits of the second level
+    static constexpr uint8_t kOpBase = 0x10;  // | extra bits
+    static constexpr uint8_t kOpLink = 0x20;  // | index bits of the second level
     static constexpr uint8_t kOpEnd = 0x40;
     static constexpr uint8_t kOpInvalid = 0x80;
     static constexpr uint32_t kMaxCodeLength = 15;
@@ -46,7 +46,7 @@ public:
     uint32_t rootMask() const { return (1u << m_rootBits) - 1; }
     uint32_t size() const { return static_cast<uint32_t>(m_entries.size()); }
 
-private:
+  private:
     std::vector<HuffmanEntry> m_entries;
     uint32_t m_rootBits = 1;
 };

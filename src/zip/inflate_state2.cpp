@@ -12,7 +12,8 @@ constexpr uint32_t kDistanceRootBits = 8;
 constexpr uint32_t kCodeLengthRootBits = 7;
 
 // Order in which the code-length code lengths are stored (RFC 1951, 3.2.7).
-const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                      11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 struct FixedTables {
     HuffmanTable literals;
@@ -93,7 +94,8 @@ uint32_t InflateState2::cutShortCount(uint32_t length) const {
 bool InflateState2::flushWindow() {
     if (m_writePosition > m_flushPosition) {
         if (!m_sink) return false;
-        if (!m_sink->write(m_window + m_flushPosition, m_writePosition - m_flushPosition)) return false;
+        if (!m_sink->write(m_window + m_flushPosition, m_writePosition - m_flushPosition))
+            return false;
     }
     if (m_writePosition == kWindowSize) m_writePosition = 0;
     m_flushPosition = m_writePosition;

@@ -27,7 +27,7 @@
 class DataSink;
 
 class InflateState2 {
-public:
+  public:
     static constexpr uint32_t kWindowSize = 32768;
     static constexpr uint32_t kDataError = 0xFFFFFFFF;
 
@@ -41,7 +41,7 @@ public:
 
     uint64_t totalOut() const { return m_totalOut; }
 
-private:
+  private:
     enum class Step { Continue, Done, DataError, CutShort, SinkFailed };
 
     // The bit reader over the caller's input. Bits past the end read as zero;
@@ -55,7 +55,9 @@ private:
         uint32_t phantomBytes = 0;
 
         void refill();
-        uint32_t peek(uint32_t n) const { return static_cast<uint32_t>(buffer & ((1ull << n) - 1)); }
+        uint32_t peek(uint32_t n) const {
+            return static_cast<uint32_t>(buffer & ((1ull << n) - 1));
+        }
         void drop(uint32_t n) {
             buffer >>= n;
             count -= n;
@@ -66,13 +68,9 @@ private:
             return v;
         }
         // Offset, in bits from the start, of the next bit to read.
-        uint64_t position() const {
-            return (uint64_t(in - start) + phantomBytes) * 8 - count;
-        }
+        uint64_t position() const { return (uint64_t(in - start) + phantomBytes) * 8 - count; }
         // True once bits beyond the real input have been consumed.
-        bool overran() const {
-            return phantomBytes != 0 && position() > uint64_t(end - start) * 8;
-        }
+        bool overran() const { return phantomBytes != 0 && position() > uint64_t(end - start) * 8; }
         void seekByte(uint64_t offset);
     };
 
@@ -92,8 +90,8 @@ private:
     uint64_t m_totalOut = 0;
     DataSink* m_sink = nullptr;  // not owned
     uint32_t m_storedRemaining = 0;
-    uint32_t m_literalCount = 0;   // HLIT + 257
-    uint32_t m_distanceCount = 0;  // HDIST + 1
+    uint32_t m_literalCount = 0;     // HLIT + 257
+    uint32_t m_distanceCount = 0;    // HDIST + 1
     uint32_t m_codeLengthCount = 0;  // HCLEN + 4
     uint8_t m_lengths[320];
     const HuffmanTable* m_literalTable = nullptr;

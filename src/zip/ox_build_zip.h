@@ -8,7 +8,7 @@
 class OX_ZipEntry;
 
 class OX_BuildZip {
-public:
+  public:
     OX_BuildZip() = default;
     OX_BuildZip(const OX_BuildZip&) = delete;
     OX_BuildZip& operator=(const OX_BuildZip&) = delete;
@@ -21,7 +21,7 @@ public:
     int32_t count() const { return m_count; }
     OX_ZipEntry* first() const { return m_first; }
 
-private:
+  private:
     OX_ZipEntry* m_first = nullptr;
     OX_ZipEntry* m_last = nullptr;
     int32_t m_count = 0;

@@ -16,8 +16,7 @@ bool OX_DataEntry::copyCompressed(DataBuffer& out) {
         out.append(m_data.getData(), m_data.getSize());
         return true;
     }
-    ZipPipeline path(m_data.getData(), m_data.getSize(), &out, m_log,
-                     m_compressionMethod != 0);
+    ZipPipeline path(m_data.getData(), m_data.getSize(), &out, m_log, m_compressionMethod != 0);
     return path.run();
 }
 

@@ -8,7 +8,7 @@
 #include "zip/ox_zip_entry.h"
 
 class OX_DataEntry : public OX_ZipEntry {
-public:
+  public:
     OX_DataEntry(const void* data, uint32_t count, bool compressed);
     ~OX_DataEntry() override;
 
@@ -18,7 +18,7 @@ public:
     bool isCompressed() const { return m_compressed; }
     const DataBuffer& data() const { return m_data; }
 
-private:
+  private:
     bool m_compressed;
     DataBuffer m_data;
 };

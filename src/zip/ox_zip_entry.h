@@ -13,7 +13,7 @@ class DataBuffer;
 class LogBase;
 
 class OX_ZipEntry : public Subject {
-public:
+  public:
     static constexpr int32_t kMethodDeflate = 8;
 
     OX_ZipEntry() = default;
@@ -32,7 +32,7 @@ public:
     OX_ZipEntry* next() const { return m_next; }
     void setNext(OX_ZipEntry* next) { m_next = next; }
 
-protected:
+  protected:
     StringBuffer m_fileName;
     int32_t m_compressionMethod = kMethodDeflate;
     LogBase* m_log = nullptr;  // not owned

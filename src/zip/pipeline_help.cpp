@@ -12,7 +12,8 @@ bool PipelineHelp::inflateInto(const unsigned char* data, uint32_t size, DataBuf
         return false;
     }
     const uint64_t limit = uint64_t(destination->getSize()) + maxSize;
-    DataBufferSink sink(destination, limit > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(limit));
+    DataBufferSink sink(destination,
+                        limit > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(limit));
     InflateState2 decoder;  // about 34 KB, its window included
     decoder.attachSink(&sink);
     const uint32_t count = decoder.inflate(data, size);

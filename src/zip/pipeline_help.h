@@ -14,7 +14,7 @@ class DataBuffer;
 class LogBase;
 
 class PipelineHelp {
-public:
+  public:
     static constexpr uint32_t kMaxInflatedSize = 1u << 30;
 
     // maxSize bounds what the call may append (tests use smaller bounds).

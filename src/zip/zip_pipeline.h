@@ -12,19 +12,23 @@ class DataBuffer;
 class LogBase;
 
 class ZipPipeline {
-public:
+  public:
     static constexpr uint32_t kInputBufferSize = 60000;
 
     ZipPipeline(const unsigned char* data, uint32_t size, DataBuffer* destination, LogBase* log,
                 bool compress)
-        : m_data(data), m_size(size), m_destination(destination), m_log(log), m_compress(compress) {}
+        : m_data(data),
+          m_size(size),
+          m_destination(destination),
+          m_log(log),
+          m_compress(compress) {}
     ZipPipeline(const ZipPipeline&) = delete;
     ZipPipeline& operator=(const ZipPipeline&) = delete;
     virtual ~ZipPipeline() = default;
 
     bool run();
 
-private:
+  private:
     const unsigned char* m_data;  // borrowed
     uint32_t m_size;
     DataBuffer* m_destination;  // borrowed

@@ -43,7 +43,8 @@ Bytes bytesOf(const VARIANT& v) {
     SAFEARRAY* a = V_ARRAY(&v);
     void* p = nullptr;
     SafeArrayAccessData(a, &p);
-    Bytes b(static_cast<unsigned char*>(p), static_cast<unsigned char*>(p) + a->rgsabound[0].cElements);
+    Bytes b(static_cast<unsigned char*>(p),
+            static_cast<unsigned char*>(p) + a->rgsabound[0].cElements);
     SafeArrayUnaccessData(a);
     return b;
 }
@@ -55,15 +56,18 @@ Bytes randomBytes(size_t n, uint32_t seed) {
     return b;
 }
 
-Bytes asBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes asBytes(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 Bytes base64Decode(const std::string& text) {
     std::string compact;
     for (char c : text)
         if (c != '\r' && c != '\n') compact += c;
     Bytes out(compact.size() / 4 * 3 + 3);
-    const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(compact.data()),
-                                  static_cast<int>(compact.size()));
+    const int n =
+        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(compact.data()),
+                        static_cast<int>(compact.size()));
     if (n < 0) return {};
     size_t len = static_cast<size_t>(n);
     if (compact.size() >= 1 && compact.back() == '=') --len;
@@ -95,7 +99,8 @@ bool zlibRawInflate(const Bytes& in, Bytes& out) {
 Bytes opensslDecrypt(const Bytes& in, const std::string& password) {
     unsigned char key[16] = {};
     unsigned int keyLength = 0;
-    if (!password.empty()) EVP_Digest(password.data(), password.size(), key, &keyLength, EVP_md5(), nullptr);
+    if (!password.empty())
+        EVP_Digest(password.data(), password.size(), key, &keyLength, EVP_md5(), nullptr);
     unsigned char iv[16] = {};
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     Bytes out(in.size() + 16);
@@ -322,7 +327,8 @@ std::string bigDocument() {
 }
 
 TEST(BinaryMembersTest, CompressSubtreeThenDecompressRestoresTheSubtree) {
-    const std::string documents[] = {TempDir::read(ORVALEX_TEST_DATA "/sample_catalog.xml"), bigDocument()};
+    const std::string documents[] = {TempDir::read(ORVALEX_TEST_DATA "/sample_catalog.xml"),
+                                     bigDocument()};
     for (const std::string& xml : documents) {
         for (LONG childIndex : {-1, 0}) {  // the root, then its first child
             SCOPED_TRACE(childIndex);

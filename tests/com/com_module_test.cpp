@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "com/com_module.h"
+
+#include <gtest/gtest.h>
 
 TEST(ComModule, UnbalancedUnlockDoesNotHideALaterLock) {
     int32_t before = ComModule::serverLocks();

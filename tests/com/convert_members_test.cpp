@@ -99,7 +99,8 @@ TEST_F(ConvertToEncodingTest, UndeclaredTextIsTakenAsUsAscii) {
     const std::string saved = savedBytes();
     // Attribute names are converted too; tags and the declaration are not.
     EXPECT_EQ(saved.find("<?xml version=\"1.0\" encoding=\"utf-16\""), 0u) << saved;
-    EXPECT_NE(saved.find(std::string("<r k\0=\"v\0\">p\0l\0a\0i\0n\0</r>", 20)), std::string::npos) << saved;
+    EXPECT_NE(saved.find(std::string("<r k\0=\"v\0\">p\0l\0a\0i\0n\0</r>", 20)), std::string::npos)
+        << saved;
 }
 
 TEST_F(ConvertToEncodingTest, ConvertsTheWholeTreeFromAnyHeldNode) {

@@ -43,8 +43,10 @@ std::vector<std::string> entries(NodeRef& node) {
     const ActivityLog& log = node.impl()->log().activityLog();
     for (int32_t i = 0; i < log.entryCount(); ++i) {
         const LogEntry* e = log.entryAt(i);
-        if (e->type == LogEntry::Message) out.push_back(std::string(1, static_cast<char>(e->kind)) + ":" + e->text());
-        if (e->type == LogEntry::Data) out.push_back(std::string("D:") + e->keyword() + "=" + e->text());
+        if (e->type == LogEntry::Message)
+            out.push_back(std::string(1, static_cast<char>(e->kind)) + ":" + e->text());
+        if (e->type == LogEntry::Data)
+            out.push_back(std::string("D:") + e->keyword() + "=" + e->text());
     }
     return out;
 }
@@ -66,10 +68,13 @@ struct PercentSink : IDispatch {
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*,
-                                     UINT*) override {
-        if (id == 1 && p && p->cArgs == 1 && p->rgvarg[0].vt == VT_I4) percents.push_back(p->rgvarg[0].lVal);
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*,
+                                     EXCEPINFO*, UINT*) override {
+        if (id == 1 && p && p->cArgs == 1 && p->rgvarg[0].vt == VT_I4)
+            percents.push_back(p->rgvarg[0].lVal);
         return S_OK;
     }
 };
@@ -82,7 +87,8 @@ void expectRisingTo100(const std::vector<LONG>& percents) {
 
 std::string records(int n) {
     std::string text = "<?xml version=\"1.0\"?>\n<records>\n";
-    for (int i = 0; i < n; ++i) text += "  <r n=\"" + std::to_string(i) + "\"><v>value " + std::to_string(i) + "</v></r>\n";
+    for (int i = 0; i < n; ++i)
+        text += "  <r n=\"" + std::to_string(i) + "\"><v>value " + std::to_string(i) + "</v></r>\n";
     return text + "</records>\n";
 }
 
@@ -178,7 +184,8 @@ TEST(DocumentMembers, LoadXmlFile) {
     EXPECT_EQ(entries(a), (std::vector<std::string>{"I:Loaded XML File", "D:filename=" + path}));
 
     // bytes are taken as they are: no conversion on the way in or out
-    std::string latin1 = dir.write("latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>");
+    std::string latin1 =
+        dir.write("latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>");
     NodeRef b;
     ASSERT_EQ(loadFile(b.get(), latin1), 1);
     EXPECT_EQ(b.impl()->heldNode()->getContent(), std::string("\xE9"));
@@ -202,7 +209,8 @@ TEST(DocumentMembers, LoadXmlFileFailuresAreReportedThroughSuccess) {
     a->ErrorLogClear();
     std::string empty = dir.write("empty.xml", "");
     EXPECT_EQ(loadFile(a.get(), empty), 0);
-    EXPECT_EQ(entries(a), (std::vector<std::string>{"E:Orvalex parser failed to parse file", "D:filename=" + empty}));
+    EXPECT_EQ(entries(a), (std::vector<std::string>{"E:Orvalex parser failed to parse file",
+                                                    "D:filename=" + empty}));
 
     a->ErrorLogClear();
     std::string broken = dir.write("broken.xml", "<a><b></b<c/><!-- open");
@@ -258,7 +266,8 @@ TEST(DocumentMembers, EncodingAndStandalone) {
     EXPECT_EQ(take(out), "");
     Bstr latin(" ISO 8859-1\n");
     EXPECT_EQ(a->put_Encoding(latin), S_OK);
-    EXPECT_EQ(xmlOf(a.get()), "<?xml version=\"1.0\" encoding=\"ISO8859-1\" ?>\n<unnamed></unnamed>\n");
+    EXPECT_EQ(xmlOf(a.get()),
+              "<?xml version=\"1.0\" encoding=\"ISO8859-1\" ?>\n<unnamed></unnamed>\n");
     a->get_Encoding(&out);
     EXPECT_EQ(take(out), "ISO8859-1");
 
@@ -268,8 +277,9 @@ TEST(DocumentMembers, EncodingAndStandalone) {
     EXPECT_EQ(take(out), "yes");
     Bstr utf8("utf-8");
     a->put_Encoding(utf8);  // set again: moves to the end
-    EXPECT_EQ(xmlOf(a.get()),
-              "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"utf-8\" ?>\n<unnamed></unnamed>\n");
+    EXPECT_EQ(
+        xmlOf(a.get()),
+        "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"utf-8\" ?>\n<unnamed></unnamed>\n");
 
     // any node of the tree reads and writes the root's declaration
     ASSERT_EQ(load(a.get(), "<?xml version=\"1.0\" standalone='no'?><r><c/></r>"), 1);
@@ -279,7 +289,8 @@ TEST(DocumentMembers, EncodingAndStandalone) {
     c->get_Encoding(&out);
     EXPECT_EQ(take(out), "");
     c->put_Encoding(utf8);
-    EXPECT_EQ(xmlOf(a.get()), "<?xml version=\"1.0\" standalone=\"no\" encoding=\"utf-8\" ?>\n<r><c></c>\n</r>\n");
+    EXPECT_EQ(xmlOf(a.get()),
+              "<?xml version=\"1.0\" standalone=\"no\" encoding=\"utf-8\" ?>\n<r><c></c>\n</r>\n");
     EXPECT_EQ(a->get_Encoding(nullptr), E_POINTER);
 }
 
@@ -299,7 +310,8 @@ TEST(DocumentMembers, SaveXmlWritesTheBytesOfGetXml) {
 
     Bstr bad(dir.file("no/such/dir/out.xml").c_str());
     EXPECT_EQ(a->SaveXml(bad), E_FAIL);
-    EXPECT_EQ(takeErrorInfo().description, "(SaveXml)\nFailed to write file\nNo such file or directory");
+    EXPECT_EQ(takeErrorInfo().description,
+              "(SaveXml)\nFailed to write file\nNo such file or directory");
     EXPECT_EQ(a->SaveXml(nullptr), E_FAIL);
     EXPECT_EQ(takeErrorInfo().description, "(SaveXml)\nParameter is NULL");
 }

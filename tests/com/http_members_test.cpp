@@ -44,8 +44,10 @@ std::vector<std::string> entries(NodeRef& node) {
     const ActivityLog& log = node.impl()->log().activityLog();
     for (int32_t i = 0; i < log.entryCount(); ++i) {
         const LogEntry* e = log.entryAt(i);
-        if (e->type == LogEntry::Message) out.push_back(std::string(1, static_cast<char>(e->kind)) + ":" + e->text());
-        if (e->type == LogEntry::Data) out.push_back(std::string("D:") + e->keyword() + "=" + e->text());
+        if (e->type == LogEntry::Message)
+            out.push_back(std::string(1, static_cast<char>(e->kind)) + ":" + e->text());
+        if (e->type == LogEntry::Data)
+            out.push_back(std::string("D:") + e->keyword() + "=" + e->text());
     }
     return out;
 }
@@ -85,7 +87,11 @@ TEST(HttpParamName, DefaultPutAndGet) {
         const char* in;
         const char* out;
     };
-    const Case cases[] = {{"doc", "doc"}, {"  a b\t", "  a b\t"}, {"", ""}, {"caf\xC3\xA9", "caf\xC3\xA9"}, {nullptr, ""}};
+    const Case cases[] = {{"doc", "doc"},
+                          {"  a b\t", "  a b\t"},
+                          {"", ""},
+                          {"caf\xC3\xA9", "caf\xC3\xA9"},
+                          {nullptr, ""}};
     for (const Case& c : cases) {
         Bstr v(c.in);
         EXPECT_EQ(a->put_HttpParamName(v), S_OK);
@@ -102,10 +108,12 @@ TEST(HttpPost, BadArgumentsPublishTheirError) {
     IOrvalexXml* response = untouched;
     EXPECT_EQ(a->HttpPost(nullptr, &response), E_FAIL);
     EXPECT_EQ(response, untouched);
-    EXPECT_NE(takeErrorInfo().description.find("URL or response parameter is null"), std::string::npos);
+    EXPECT_NE(takeErrorInfo().description.find("URL or response parameter is null"),
+              std::string::npos);
     Bstr url("http://127.0.0.1/");
     EXPECT_EQ(a->HttpPost(url, nullptr), E_FAIL);
-    EXPECT_NE(takeErrorInfo().description.find("URL or response parameter is null"), std::string::npos);
+    EXPECT_NE(takeErrorInfo().description.find("URL or response parameter is null"),
+              std::string::npos);
 
     for (const char* blank : {"", "   ", " \t\r\n "}) {
         Bstr b(blank);
@@ -116,14 +124,16 @@ TEST(HttpPost, BadArgumentsPublishTheirError) {
         EXPECT_TRUE(info.present);
         EXPECT_NE(info.description.find("URL parameter is empty"), std::string::npos);
     }
-    EXPECT_EQ(entries(a), (std::vector<std::string>{"E:URL or response parameter is null",
-                                                    "E:URL or response parameter is null", "E:URL parameter is empty",
-                                                    "E:URL parameter is empty", "E:URL parameter is empty"}));
+    EXPECT_EQ(entries(a), (std::vector<std::string>{
+                              "E:URL or response parameter is null",
+                              "E:URL or response parameter is null", "E:URL parameter is empty",
+                              "E:URL parameter is empty", "E:URL parameter is empty"}));
 }
 
 TEST(HttpPost, PostsTheSubtreeAndReturnsTheParsedAnswer) {
     ScopedHttpSettings settings(quickSettings());
-    const std::string answer = "<?xml version=\"1.0\"?>\n<reply n=\"1\"><item>one</item><item>two</item></reply>\n";
+    const std::string answer =
+        "<?xml version=\"1.0\"?>\n<reply n=\"1\"><item>one</item><item>two</item></reply>\n";
     LoopbackHttpServer server({Answer::Whole, 200, answer});
     START_OR_SKIP(server);
     NodeRef a;
@@ -201,7 +211,8 @@ TEST(HttpPost, AnswersOfEveryKind) {
     ScopedHttpSettings settings(quickSettings());
     std::string big = "<big>";
     LONG items = 0;
-    for (; big.size() < 5 * 1024 * 1024; ++items) big += "<i n=\"" + std::to_string(items) + "\">text of the item</i>";
+    for (; big.size() < 5 * 1024 * 1024; ++items)
+        big += "<i n=\"" + std::to_string(items) + "\">text of the item</i>";
     big += "</big>";
     struct Case {
         Answer answer;
@@ -215,7 +226,11 @@ TEST(HttpPost, AnswersOfEveryKind) {
         {Answer::Whole, 500, "<error code=\"500\"><why>boom</why></error>", "error", 1, {}},
         {Answer::Chunked, 200, big, "big", items, {}},  // 5 MB arrive whole: every item is there
         {Answer::UntilClose, 200, big, "big", items, {}},
-        {Answer::Whole, 200, "  plain text answer \r\n", nullptr, 0,
+        {Answer::Whole,
+         200,
+         "  plain text answer \r\n",
+         nullptr,
+         0,
          {"D:response=plain text answer", "E:Failed to parse response"}},
         {Answer::Whole, 200, "", nullptr, 0, {"D:response=", "E:Failed to parse response"}},
         {Answer::Nothing, 200, "", nullptr, 0, {"E:HTTP Post failed."}},
@@ -249,8 +264,9 @@ TEST(HttpPost, UnreachableOrSilentServersFailThePost) {
     s.totalTimeoutMs = 300;
     ScopedHttpSettings settings(s);
     LoopbackHttpServer silent({Answer::Silent, 200, ""});
-    std::vector<std::string> urls = {"http://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + "/",
-                                     "ftp://127.0.0.1/", "no scheme", "http://127.0.0.1:0/"};
+    std::vector<std::string> urls = {
+        "http://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + "/", "ftp://127.0.0.1/",
+        "no scheme", "http://127.0.0.1:0/"};
     if (silent.started()) urls.push_back(silent.url("/"));
     for (const std::string& url : urls) {
         NodeRef a;
@@ -281,7 +297,8 @@ TEST(HttpPost, TlsWithTrustedAndUntrustedCertificates) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        std::string cert = dir.file(std::to_string(++n) + ".pem"), key = dir.file(std::to_string(n) + ".key");
+        std::string cert = dir.file(std::to_string(++n) + ".pem"),
+                    key = dir.file(std::to_string(n) + ".key");
         ASSERT_TRUE(c.issuer->issue(c.altName, cert, key));
         TlsEchoServer server(cert, key);
         ASSERT_TRUE(server.started()) << "python3 TLS server did not start";

@@ -17,8 +17,12 @@ IOrvalexXml* document(const char* sketch) {
     return COrvalexXml::CreateNodeObject(root);
 }
 
-TreeNode* held(IOrvalexXml* object) { return COrvalexXml::AsNodeObject(object)->heldNode(); }
-TreeNode* held(const NodeRef& object) { return object.impl()->heldNode(); }
+TreeNode* held(IOrvalexXml* object) {
+    return COrvalexXml::AsNodeObject(object)->heldNode();
+}
+TreeNode* held(const NodeRef& object) {
+    return object.impl()->heldNode();
+}
 
 // A new node object on the node reached from object's node by child indexes.
 IOrvalexXml* objectAt(const NodeRef& object, std::initializer_list<int> path) {
@@ -41,7 +45,7 @@ std::string describe(IOrvalexXml* result) {
 
 // A COM object that is not a node object of this system.
 class ForeignObject : public IUnknown {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         *ppv = nullptr;
         if (!IsEqualIID(riid, IID_IUnknown)) return E_NOINTERFACE;
@@ -68,19 +72,51 @@ TEST(NavigationMembers, NewObjectsOnNeighbours) {
     };
     const Case cases[] = {
         {{}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetChild(1, o); }, S_OK, "2", ""},
-        {{}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetChild(-1, o); }, E_FAIL, "<unwritten>",
+        {{},
+         [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetChild(-1, o); },
+         E_FAIL,
+         "<unwritten>",
          "(GetChild)\nNo child at this index\nindex: -1"},
-        {{}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetChild(4, o); }, E_FAIL, "<unwritten>",
+        {{},
+         [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetChild(4, o); },
+         E_FAIL,
+         "<unwritten>",
          "(GetChild)\nNo child at this index\nindex: 4"},
-        {{}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetChildWithTag(Bstr(" a\t"), o); }, S_OK, "1", ""},
-        {{}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetChildWithTag(Bstr("c"), o); }, S_OK, "<null>", ""},
-        {{}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->FindChild(Bstr("d "), o); }, S_OK, "5", ""},
-        {{}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->FindChild(Bstr("A"), o); }, S_OK, "<null>", ""},
-        {{}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetNthChildWithTag(Bstr("a"), 1, o); }, S_OK, "4", ""},
-        {{}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetNthChildWithTag(Bstr(" a "), 2, o); }, E_FAIL,
-         "<unwritten>", "(GetNthChildByTag)\nNot enough children have that tag.\ntag: a\nn_value: 2"},
-        {{}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetNthChildWithTag(Bstr("a"), -1, o); }, E_FAIL,
-         "<unwritten>", "(GetNthChildByTag)\nNot enough children have that tag.\ntag: a\nn_value: -1"},
+        {{},
+         [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetChildWithTag(Bstr(" a\t"), o); },
+         S_OK,
+         "1",
+         ""},
+        {{},
+         [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetChildWithTag(Bstr("c"), o); },
+         S_OK,
+         "<null>",
+         ""},
+        {{},
+         [](IOrvalexXml* s, IOrvalexXml** o) { return s->FindChild(Bstr("d "), o); },
+         S_OK,
+         "5",
+         ""},
+        {{},
+         [](IOrvalexXml* s, IOrvalexXml** o) { return s->FindChild(Bstr("A"), o); },
+         S_OK,
+         "<null>",
+         ""},
+        {{},
+         [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetNthChildWithTag(Bstr("a"), 1, o); },
+         S_OK,
+         "4",
+         ""},
+        {{},
+         [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetNthChildWithTag(Bstr(" a "), 2, o); },
+         E_FAIL,
+         "<unwritten>",
+         "(GetNthChildByTag)\nNot enough children have that tag.\ntag: a\nn_value: 2"},
+        {{},
+         [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetNthChildWithTag(Bstr("a"), -1, o); },
+         E_FAIL,
+         "<unwritten>",
+         "(GetNthChildByTag)\nNot enough children have that tag.\ntag: a\nn_value: -1"},
         {{}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetParent(o); }, S_OK, "<null>", ""},
         {{1, 0}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetParent(o); }, S_OK, "2", ""},
         {{}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->FirstChild(o); }, S_OK, "1", ""},
@@ -88,9 +124,17 @@ TEST(NavigationMembers, NewObjectsOnNeighbours) {
         {{0}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->FirstChild(o); }, S_OK, "<null>", ""},
         {{0}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->LastChild(o); }, S_OK, "<null>", ""},
         {{0}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->NextSibling(o); }, S_OK, "2", ""},
-        {{3}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->NextSibling(o); }, S_OK, "<null>", ""},
+        {{3},
+         [](IOrvalexXml* s, IOrvalexXml** o) { return s->NextSibling(o); },
+         S_OK,
+         "<null>",
+         ""},
         {{1}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->PreviousSibling(o); }, S_OK, "1", ""},
-        {{0}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->PreviousSibling(o); }, S_OK, "<null>", ""},
+        {{0},
+         [](IOrvalexXml* s, IOrvalexXml** o) { return s->PreviousSibling(o); },
+         S_OK,
+         "<null>",
+         ""},
         {{}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->NextSibling(o); }, S_OK, "<null>", ""},
         {{1, 0}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetRoot(o); }, S_OK, "", ""},
         {{}, [](IOrvalexXml* s, IOrvalexXml** o) { return s->GetRoot(o); }, S_OK, "", ""},
@@ -100,7 +144,8 @@ TEST(NavigationMembers, NewObjectsOnNeighbours) {
     for (const Case& c : cases) {
         NodeRef self(objectAt(doc, c.from));
         int32_t handles = held(doc)->treeHandleCount();
-        IOrvalexXml* out = reinterpret_cast<IOrvalexXml*>(&handles);  // must stay unwritten on failure
+        IOrvalexXml* out =
+            reinterpret_cast<IOrvalexXml*>(&handles);  // must stay unwritten on failure
         HRESULT hr = c.call(self.get(), &out);
         EXPECT_EQ(hr, c.hr) << c.result;
         if (FAILED(hr)) {
@@ -128,12 +173,29 @@ TEST(NavigationMembers, NullArgumentsAreRefusedUnderTheLoggedName) {
     const Case cases[] = {
         {[](IOrvalexXml* s) { return s->GetChild(0, nullptr); }, "GetChild"},
         {[&](IOrvalexXml* s) { return s->GetChildWithTag(a, nullptr); }, "GetChildWithTag"},
-        {[](IOrvalexXml* s) { IOrvalexXml* o; return s->GetChildWithTag(nullptr, &o); }, "GetChildWithTag"},
+        {[](IOrvalexXml* s) {
+             IOrvalexXml* o;
+             return s->GetChildWithTag(nullptr, &o);
+         },
+         "GetChildWithTag"},
         {[&](IOrvalexXml* s) { return s->FindChild(a, nullptr); }, "FindChild"},
-        {[](IOrvalexXml* s) { IOrvalexXml* o; return s->FindChild(nullptr, &o); }, "FindChild"},
-        {[](IOrvalexXml* s) { IOrvalexXml* o; return s->GetNthChildWithTag(nullptr, 0, &o); }, "GetNthChildWithTag"},
-        {[&](IOrvalexXml* s) { return s->GetNthChildWithTag(a, 0, nullptr); }, "GetNthChildWithTag"},
-        {[](IOrvalexXml* s) { IOrvalexXml* o; return s->FindOrAddNewChild(nullptr, &o); }, "FindOrAddNewChild"},
+        {[](IOrvalexXml* s) {
+             IOrvalexXml* o;
+             return s->FindChild(nullptr, &o);
+         },
+         "FindChild"},
+        {[](IOrvalexXml* s) {
+             IOrvalexXml* o;
+             return s->GetNthChildWithTag(nullptr, 0, &o);
+         },
+         "GetNthChildWithTag"},
+        {[&](IOrvalexXml* s) { return s->GetNthChildWithTag(a, 0, nullptr); },
+         "GetNthChildWithTag"},
+        {[](IOrvalexXml* s) {
+             IOrvalexXml* o;
+             return s->FindOrAddNewChild(nullptr, &o);
+         },
+         "FindOrAddNewChild"},
         {[&](IOrvalexXml* s) { return s->FindOrAddNewChild(a, nullptr); }, "FindOrAddNewChild"},
         {[](IOrvalexXml* s) { return s->GetParent(nullptr); }, "GetParent"},
         {[](IOrvalexXml* s) { return s->FirstChild(nullptr); }, "FirstChild"},
@@ -141,14 +203,27 @@ TEST(NavigationMembers, NullArgumentsAreRefusedUnderTheLoggedName) {
         {[](IOrvalexXml* s) { return s->NextSibling(nullptr); }, "NextSibling"},
         {[](IOrvalexXml* s) { return s->PreviousSibling(nullptr); }, "PreviousSibling"},
         {[](IOrvalexXml* s) { return s->GetRoot(nullptr); }, "GetRoot"},
-        {[](IOrvalexXml* s) { LONG n; return s->NumChildrenHavingTag(nullptr, &n); }, "NumChildrenHavingTag"},
-        {[&](IOrvalexXml* s) { return s->NumChildrenHavingTag(a, nullptr); }, "NumChildrenHavingTag"},
-        {[](IOrvalexXml* s) { LONG f; return s->FindChild2(nullptr, &f); }, "FindChild2"},
+        {[](IOrvalexXml* s) {
+             LONG n;
+             return s->NumChildrenHavingTag(nullptr, &n);
+         },
+         "NumChildrenHavingTag"},
+        {[&](IOrvalexXml* s) { return s->NumChildrenHavingTag(a, nullptr); },
+         "NumChildrenHavingTag"},
+        {[](IOrvalexXml* s) {
+             LONG f;
+             return s->FindChild2(nullptr, &f);
+         },
+         "FindChild2"},
         {[&](IOrvalexXml* s) { return s->NewChild(a, a, nullptr); }, "NewChild"},
         {[](IOrvalexXml* s) { return s->ExtractChildByIndex(0, nullptr); }, "ExtractChildByIndex"},
-        {[](IOrvalexXml* s) { IOrvalexXml* o; return s->ExtractChildByName(nullptr, nullptr, nullptr, &o); },
+        {[](IOrvalexXml* s) {
+             IOrvalexXml* o;
+             return s->ExtractChildByName(nullptr, nullptr, nullptr, &o);
+         },
          "ExtractChildByName"},
-        {[&](IOrvalexXml* s) { return s->ExtractChildByName(a, nullptr, nullptr, nullptr); }, "ExtractChildByName"},
+        {[&](IOrvalexXml* s) { return s->ExtractChildByName(a, nullptr, nullptr, nullptr); },
+         "ExtractChildByName"},
         {[](IOrvalexXml* s) { return s->AddChildTree(nullptr); }, "AddChildTree"},
         {[](IOrvalexXml* s) { return s->SwapNode(nullptr); }, "SwapNode"},
         {[](IOrvalexXml* s) { return s->SwapTree(nullptr); }, "SwapTree"},
@@ -156,7 +231,8 @@ TEST(NavigationMembers, NullArgumentsAreRefusedUnderTheLoggedName) {
     NodeRef doc(document(kDoc));
     for (const Case& c : cases) {
         EXPECT_EQ(c.call(doc.get()), E_FAIL) << c.context;
-        EXPECT_EQ(takeErrorInfo().description, std::string("(") + c.context + ")\nParameter is NULL");
+        EXPECT_EQ(takeErrorInfo().description,
+                  std::string("(") + c.context + ")\nParameter is NULL");
     }
     EXPECT_EQ(sketchOf(held(doc)), kDoc);
 }
@@ -246,7 +322,8 @@ TEST(NavigationMembers, NewChildrenAndCounting) {
     };
     IOrvalexXml* kept = nullptr;
     const Case cases[] = {
-        {[&](IOrvalexXml* s) { return s->NewChild(Bstr("  a b "), Bstr("x y"), &kept); }, "r(a_b=x y)"},
+        {[&](IOrvalexXml* s) { return s->NewChild(Bstr("  a b "), Bstr("x y"), &kept); },
+         "r(a_b=x y)"},
         {[](IOrvalexXml* s) { return s->NewChild2(Bstr(" c d\t"), Bstr("")); }, "r(a_b=x y c_d)"},
         {[](IOrvalexXml* s) { return s->NewChild2(Bstr("e/"), nullptr); }, "r(a_b=x y c_d e/)"},
         {[](IOrvalexXml* s) {
@@ -285,7 +362,8 @@ TEST(NavigationMembers, NewChildrenAndCounting) {
     kept->Release();
 
     NodeRef counted(document("r(a a b =x a)"));
-    const std::pair<const char*, LONG> counts[] = {{"a", 3}, {" a\r\n", 3}, {"b", 1}, {"", 1}, {"A", 0}};
+    const std::pair<const char*, LONG> counts[] = {
+        {"a", 3}, {" a\r\n", 3}, {"b", 1}, {"", 1}, {"A", 0}};
     for (const auto& [tag, expected] : counts) {
         LONG n = -1;
         EXPECT_EQ(counted->NumChildrenHavingTag(Bstr(tag), &n), S_OK);
@@ -313,7 +391,8 @@ TEST(NavigationMembers, ExtractingMakesTreesOfTheirOwn) {
         {{}, "a", "id", "9*", "<null>", doc},
         {{}, "r", "id", "t*", doc, doc},  // the held root itself
         {{1}, "b", "", "", "<null>", doc},
-        {{2}, "a", "id", "*", "a@id=2", "r@id=top(a@id=1(c@id=3) b(c@id=4))"},  // the held node itself
+        {{2}, "a", "id", "*", "a@id=2", "r@id=top(a@id=1(c@id=3) b(c@id=4))"},  // the held node
+                                                                                // itself
     };
     for (const Case& c : cases) {
         int64_t live = TreeNode::liveNodeCount();
@@ -348,7 +427,8 @@ TEST(NavigationMembers, ExtractByIndexAndRemoveFromTree) {
     NodeRef doc(document("r(a b(c) d)"));
     IOrvalexXml* out = nullptr;
     EXPECT_EQ(doc->ExtractChildByIndex(3, &out), E_FAIL);
-    EXPECT_EQ(takeErrorInfo().description, "(ExtractChildByIndex)\nNo child at this index\nindex: 3");
+    EXPECT_EQ(takeErrorInfo().description,
+              "(ExtractChildByIndex)\nNo child at this index\nindex: 3");
     NodeRef c(objectAt(doc, {1, 0}));
     ASSERT_EQ(doc->ExtractChildByIndex(1, &out), S_OK);
     NodeRef b(out);
@@ -418,11 +498,17 @@ TEST(NavigationMembers, CyclesAndForeignObjectsAreRefused) {
     };
     const auto add = [](IOrvalexXml* s, IOrvalexXml* a) { return s->AddChildTree(a); };
     const auto swapTree = [](IOrvalexXml* s, IOrvalexXml* a) { return s->SwapTree(a); };
-    const char* addCycle = "(AddChildTree)\nCannot add a node below itself or below one of its own descendants";
-    const char* swapCycle = "(SwapTree)\nCannot swap a subtree with one of its own ancestors or descendants";
+    const char* addCycle =
+        "(AddChildTree)\nCannot add a node below itself or below one of its own descendants";
+    const char* swapCycle =
+        "(SwapTree)\nCannot swap a subtree with one of its own ancestors or descendants";
     const Case cases[] = {
-        {{1}, {1}, add, addCycle},       {{1, 0}, {}, add, addCycle},     {{1, 0, 0}, {1}, add, addCycle},
-        {{1}, {1, 0}, swapTree, swapCycle}, {{1, 0, 0}, {}, swapTree, swapCycle}, {{}, {1, 0}, swapTree, swapCycle},
+        {{1}, {1}, add, addCycle},
+        {{1, 0}, {}, add, addCycle},
+        {{1, 0, 0}, {1}, add, addCycle},
+        {{1}, {1, 0}, swapTree, swapCycle},
+        {{1, 0, 0}, {}, swapTree, swapCycle},
+        {{}, {1, 0}, swapTree, swapCycle},
     };
     const char* doc = "r(a b(c(d)))";
     NodeRef root(document(doc));
@@ -442,9 +528,12 @@ TEST(NavigationMembers, CyclesAndForeignObjectsAreRefused) {
 
     ForeignObject foreign;
     const std::pair<std::function<HRESULT(IOrvalexXml*)>, const char*> foreignCases[] = {
-        {[&](IOrvalexXml* s) { return s->AddChildTree(foreign.asNode()); }, "(AddChildTree)\nUnexpected error."},
-        {[&](IOrvalexXml* s) { return s->SwapNode(foreign.asNode()); }, "(SwapNode)\nUnexpected error."},
-        {[&](IOrvalexXml* s) { return s->SwapTree(foreign.asNode()); }, "(SwapTree)\nUnexpected error."},
+        {[&](IOrvalexXml* s) { return s->AddChildTree(foreign.asNode()); },
+         "(AddChildTree)\nUnexpected error."},
+        {[&](IOrvalexXml* s) { return s->SwapNode(foreign.asNode()); },
+         "(SwapNode)\nUnexpected error."},
+        {[&](IOrvalexXml* s) { return s->SwapTree(foreign.asNode()); },
+         "(SwapTree)\nUnexpected error."},
     };
     for (const auto& [call, error] : foreignCases) {
         EXPECT_EQ(call(root.get()), E_FAIL);

@@ -28,8 +28,9 @@ TEST(NodeDataMembers, TagIsCleaned) {
         const char* out;
     };
     const Case cases[] = {
-        {"  a b/ ", "a_b"},  {"", ""},        {"<x>", "x"},          {"\ta\tb\t", "a\tb"},
-        {"x\r\ny", "xy"},    {"caf\xC3\xA9", "caf\xC3\xA9"}, {" / ", ""},
+        {"  a b/ ", "a_b"},   {"", ""},         {"<x>", "x"},
+        {"\ta\tb\t", "a\tb"}, {"x\r\ny", "xy"}, {"caf\xC3\xA9", "caf\xC3\xA9"},
+        {" / ", ""},
     };
     NodeRef a;
     for (const Case& c : cases) {
@@ -51,7 +52,8 @@ TEST(NodeDataMembers, ContentLosesControlCharactersOnPutOnly) {
     EXPECT_EQ(contentOf(a.get()), "a\tb\xC3\xA9");
     a->AppendToContent(rawB = SysAllocString(raw));
     SysFreeString(rawB);
-    EXPECT_EQ(contentOf(a.get()), std::string("a\tb\xC3\xA9" "a\x07\tb\xC3\xA9"));
+    EXPECT_EQ(contentOf(a.get()), std::string("a\tb\xC3\xA9"
+                                              "a\x07\tb\xC3\xA9"));
     Bstr empty("");
     a->AppendToContent(empty);
     EXPECT_EQ(contentOf(a.get()).size(), 11u);
@@ -149,7 +151,8 @@ TEST(NodeDataMembers, HostileArgumentsGiveResultsNotCrashes) {
         EXPECT_EQ(a->GetAttributeName(index, &out), E_FAIL) << index;
         EXPECT_EQ(a->GetAttributeValue(index, &out), S_OK);
         EXPECT_EQ(take(out), "");
-        EXPECT_EQ(takeErrorInfo().description,
-                  "(GetAttributeName)\nNo attribute at this index\nindex: " + std::to_string(index));
+        EXPECT_EQ(
+            takeErrorInfo().description,
+            "(GetAttributeName)\nNo attribute at this index\nindex: " + std::to_string(index));
     }
 }

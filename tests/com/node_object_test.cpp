@@ -150,10 +150,13 @@ struct PercentSink : IDispatch {
     ULONG STDMETHODCALLTYPE Release() override { return --refs; }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*,
-                                     UINT*) override {
-        if (id == 1 && p && p->cArgs == 1 && p->rgvarg[0].vt == VT_I4) percents.push_back(p->rgvarg[0].lVal);
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*,
+                                     EXCEPINFO*, UINT*) override {
+        if (id == 1 && p && p->cArgs == 1 && p->rgvarg[0].vt == VT_I4)
+            percents.push_back(p->rgvarg[0].lVal);
         return S_OK;
     }
 };

@@ -16,7 +16,9 @@ IOrvalexXml* document(const char* sketch) {
     return COrvalexXml::CreateNodeObject(root);
 }
 
-TreeNode* held(IOrvalexXml* object) { return COrvalexXml::AsNodeObject(object)->heldNode(); }
+TreeNode* held(IOrvalexXml* object) {
+    return COrvalexXml::AsNodeObject(object)->heldNode();
+}
 
 IOrvalexXml* objectAt(IOrvalexXml* object, std::initializer_list<int> path) {
     return COrvalexXml::CreateNodeObject(nodeAt(held(object), path));
@@ -47,7 +49,7 @@ std::string resumeAll(IOrvalexXml* self, const Search& search) {
 }
 
 class ForeignObject : public IUnknown {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
         *ppv = nullptr;
         return E_NOINTERFACE;
@@ -69,16 +71,25 @@ TEST(SearchMembers, ResumingWithThePreviousResultVisitsMatchesInLevelOrder) {
         const char* expected;
     };
     const Case cases[] = {
-        {"tag", [](IOrvalexXml* s, IOrvalexXml* a, IOrvalexXml** o) { return s->SearchForTag(a, Bstr(" x "), o); },
+        {"tag",
+         [](IOrvalexXml* s, IOrvalexXml* a, IOrvalexXml** o) {
+             return s->SearchForTag(a, Bstr(" x "), o);
+         },
          "root a b1 b2 c"},
         {"content",
-         [](IOrvalexXml* s, IOrvalexXml* a, IOrvalexXml** o) { return s->SearchForContent(a, Bstr("x\t"), Bstr("b*"), o); },
+         [](IOrvalexXml* s, IOrvalexXml* a, IOrvalexXml** o) {
+             return s->SearchForContent(a, Bstr("x\t"), Bstr("b*"), o);
+         },
          "b1 b2"},
         {"pattern not trimmed",
-         [](IOrvalexXml* s, IOrvalexXml* a, IOrvalexXml** o) { return s->SearchForContent(a, Bstr("x"), Bstr(" b*"), o); },
+         [](IOrvalexXml* s, IOrvalexXml* a, IOrvalexXml** o) {
+             return s->SearchForContent(a, Bstr("x"), Bstr(" b*"), o);
+         },
          ""},
         {"any content",
-         [](IOrvalexXml* s, IOrvalexXml* a, IOrvalexXml** o) { return s->SearchAllForContent(a, Bstr("*b*"), o); },
+         [](IOrvalexXml* s, IOrvalexXml* a, IOrvalexXml** o) {
+             return s->SearchAllForContent(a, Bstr("*b*"), o);
+         },
          "b1 b1x b2"},
         {"attribute",
          [](IOrvalexXml* s, IOrvalexXml* a, IOrvalexXml** o) {
@@ -91,9 +102,15 @@ TEST(SearchMembers, ResumingWithThePreviousResultVisitsMatchesInLevelOrder) {
          },
          ""},
         {"null tag reads as empty",
-         [](IOrvalexXml* s, IOrvalexXml* a, IOrvalexXml** o) { return s->SearchForTag(a, nullptr, o); }, "free"},
+         [](IOrvalexXml* s, IOrvalexXml* a, IOrvalexXml** o) {
+             return s->SearchForTag(a, nullptr, o);
+         },
+         "free"},
         {"null pattern finds empty content",
-         [](IOrvalexXml* s, IOrvalexXml* a, IOrvalexXml** o) { return s->SearchAllForContent(a, nullptr, o); }, ""},
+         [](IOrvalexXml* s, IOrvalexXml* a, IOrvalexXml** o) {
+             return s->SearchAllForContent(a, nullptr, o);
+         },
+         ""},
     };
     NodeRef doc(document(kDoc));
     for (const Case& c : cases) {
@@ -128,14 +145,16 @@ TEST(SearchMembers, ResumingSeesChangesMadeBetweenCalls) {
         seen += found + " ";
         if (found == "a") {
             IOrvalexXml* child = nullptr;
-            ASSERT_EQ(doc->NewChild(Bstr("x"), Bstr("new"), &child), S_OK);  // last in level order so far
+            ASSERT_EQ(doc->NewChild(Bstr("x"), Bstr("new"), &child),
+                      S_OK);  // last in level order so far
             NodeRef added(child);
         } else if (found == "new") {
             EXPECT_EQ(b2->RemoveFromTree(), S_OK);
         } else if (found == "b1") {
             EXPECT_EQ(c->put_Tag(Bstr("y")), S_OK);
             IOrvalexXml* child = nullptr;
-            ASSERT_EQ(next->NewChild(Bstr("x"), Bstr("under-b1"), &child), S_OK);  // below the match itself
+            ASSERT_EQ(next->NewChild(Bstr("x"), Bstr("under-b1"), &child),
+                      S_OK);  // below the match itself
             NodeRef added(child);
         }
     }
@@ -183,10 +202,15 @@ TEST(SearchMembers, NullOutPointerFailsUnderTheMemberName) {
         const char* name;
     };
     const Case cases[] = {
-        {[](IOrvalexXml* s) { return s->SearchForTag(nullptr, Bstr("x"), nullptr); }, "SearchForTag"},
-        {[](IOrvalexXml* s) { return s->SearchForContent(nullptr, Bstr("x"), Bstr("*"), nullptr); }, "SearchForContent"},
-        {[](IOrvalexXml* s) { return s->SearchAllForContent(nullptr, Bstr("*"), nullptr); }, "SearchAllForContent"},
-        {[](IOrvalexXml* s) { return s->SearchForAttribute(nullptr, Bstr("x"), Bstr("id"), Bstr("*"), nullptr); },
+        {[](IOrvalexXml* s) { return s->SearchForTag(nullptr, Bstr("x"), nullptr); },
+         "SearchForTag"},
+        {[](IOrvalexXml* s) { return s->SearchForContent(nullptr, Bstr("x"), Bstr("*"), nullptr); },
+         "SearchForContent"},
+        {[](IOrvalexXml* s) { return s->SearchAllForContent(nullptr, Bstr("*"), nullptr); },
+         "SearchAllForContent"},
+        {[](IOrvalexXml* s) {
+             return s->SearchForAttribute(nullptr, Bstr("x"), Bstr("id"), Bstr("*"), nullptr);
+         },
          "SearchForAttribute"},
     };
     NodeRef doc(document(kDoc));
@@ -208,10 +232,11 @@ TEST(SearchMembers, SortMembersTrimTheirNamesAndLogNothing) {
         {[](IOrvalexXml* s) { return s->SortByTag(-3); }, "r(c a b)", "r(a b c)"},
         {[](IOrvalexXml* s) { return s->SortByTag(0); }, "r(c a b)", "r(c b a)"},
         {[](IOrvalexXml* s) { return s->SortByContent(1); }, "r(a=10 b=9 c)", "r(c a=10 b=9)"},
-        {[](IOrvalexXml* s) { return s->SortByAttribute(Bstr(" k "), 1); }, "r(a@k=2 b c@k=1)", "r(b c@k=1 a@k=2)"},
+        {[](IOrvalexXml* s) { return s->SortByAttribute(Bstr(" k "), 1); }, "r(a@k=2 b c@k=1)",
+         "r(b c@k=1 a@k=2)"},
         {[](IOrvalexXml* s) { return s->SortByAttribute(nullptr, 0); }, "r(a@k=2 b)", "r(a@k=2 b)"},
-        {[](IOrvalexXml* s) { return s->SortRecordsByContent(Bstr("\tf\n"), 0); }, "r(a(f=1) x b(f=2))",
-         "r(b(f=2) x a(f=1))"},
+        {[](IOrvalexXml* s) { return s->SortRecordsByContent(Bstr("\tf\n"), 0); },
+         "r(a(f=1) x b(f=2))", "r(b(f=2) x a(f=1))"},
         {[](IOrvalexXml* s) { return s->SortRecordsByAttribute(Bstr(" f"), Bstr("k "), 1); },
          "r(a(f@k=2) b(f@k=1))", "r(b(f@k=1) a(f@k=2))"},
     };
@@ -235,7 +260,8 @@ TEST(SearchMembers, SortMembersTrimTheirNamesAndLogNothing) {
             node = next;
         }
         std::string expected;
-        for (int i = 0; i < held(doc.get())->NumChildren(); ++i) expected += held(doc.get())->childAt(i)->getTag();
+        for (int i = 0; i < held(doc.get())->NumChildren(); ++i)
+            expected += held(doc.get())->childAt(i)->getTag();
         EXPECT_EQ(walk, expected);
     }
 }
@@ -248,8 +274,10 @@ TEST(SearchMembers, FindNextRecordStartsAtTheHeldNode) {
         const char* expected;  // content of the record found, "<null>" for none
     };
     const Case cases[] = {
-        {0, "k", "1", "r0"}, {0, " k ", "*", "r0"}, {0, "k", "2", "<null>"}, {1, "k", "*", "r2"},
-        {2, "k", "3", "r2"}, {2, "k", "1", "<null>"}, {0, "k", " 3", "<null>"}, {0, nullptr, nullptr, "<null>"},
+        {0, "k", "1", "r0"},      {0, " k ", "*", "r0"},
+        {0, "k", "2", "<null>"},  {1, "k", "*", "r2"},
+        {2, "k", "3", "r2"},      {2, "k", "1", "<null>"},
+        {0, "k", " 3", "<null>"}, {0, nullptr, nullptr, "<null>"},
     };
     NodeRef list(document("list(rec=r0(k=1 k=2) rec=r1(j=2) rec=r2(k=3))"));
     for (const Case& c : cases) {
@@ -258,7 +286,8 @@ TEST(SearchMembers, FindNextRecordStartsAtTheHeldNode) {
         std::string log = logText(self.get());
         EXPECT_EQ(self->FindNextRecord(Bstr(c.tag), Bstr(c.pattern), &out), S_OK);
         NodeRef record(out);
-        EXPECT_EQ(out ? held(out)->getContent() : "<null>", std::string(c.expected)) << c.from << c.tag;
+        EXPECT_EQ(out ? held(out)->getContent() : "<null>", std::string(c.expected))
+            << c.from << c.tag;
         if (out && c.from == 2) {
             EXPECT_EQ(held(out), held(self.get()));  // the calling object's own node
         }

@@ -1,5 +1,7 @@
 // The resources the library carries: the three bitmaps decoded from their
 // .bmp files, the registry scripts, and the DIB decoder's refusals.
+#include "com/module_resources.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "com/control_bitmap.h"
-#include "com/module_resources.h"
 #include "com/registration_scripts.h"
 
 namespace {

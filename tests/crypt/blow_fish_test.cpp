@@ -73,11 +73,13 @@ TEST(BlowFish, MatchesOpenSslAtManyKeyLengths) {
     // Blowfish lives in OpenSSL's legacy provider, loaded into a library
     // context of the test's own, freed at the end (the default context
     // would keep caches that the leak checker reports).
-    std::unique_ptr<OSSL_LIB_CTX, decltype(&OSSL_LIB_CTX_free)> libctx(OSSL_LIB_CTX_new(), OSSL_LIB_CTX_free);
+    std::unique_ptr<OSSL_LIB_CTX, decltype(&OSSL_LIB_CTX_free)> libctx(OSSL_LIB_CTX_new(),
+                                                                       OSSL_LIB_CTX_free);
     ASSERT_NE(libctx, nullptr);
     OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(libctx.get(), "legacy");
     if (!legacy) GTEST_SKIP() << "OpenSSL offers no legacy provider here";
-    std::unique_ptr<OSSL_PROVIDER, decltype(&OSSL_PROVIDER_unload)> unload(legacy, OSSL_PROVIDER_unload);
+    std::unique_ptr<OSSL_PROVIDER, decltype(&OSSL_PROVIDER_unload)> unload(legacy,
+                                                                           OSSL_PROVIDER_unload);
     EVP_CIPHER* bf = EVP_CIPHER_fetch(libctx.get(), "BF-ECB", nullptr);
     if (!bf) GTEST_SKIP() << "OpenSSL offers no Blowfish here";
     std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> freeCipher(bf, EVP_CIPHER_free);

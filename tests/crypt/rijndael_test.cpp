@@ -91,7 +91,8 @@ TEST(Rijndael, Fips197AppendixCVectors) {
             ASSERT_EQ(engine, aes.engine());
             keyed(aes, fromHex(c.key));
             aes.selectEcbMode();
-            EXPECT_EQ(c.cipher, toHex(run(aes, true, plain))) << c.key << " engine " << engineNumber(engine);
+            EXPECT_EQ(c.cipher, toHex(run(aes, true, plain)))
+                << c.key << " engine " << engineNumber(engine);
             EXPECT_EQ(toHex(plain), toHex(run(aes, false, fromHex(c.cipher))))
                 << c.key << " engine " << engineNumber(engine);
         }
@@ -147,15 +148,17 @@ TEST(Rijndael, EveryEngineMatchesOpenSslOverManyLengths) {
                     aes.setIv(iv.data());
                     cbc ? aes.selectCbcMode() : aes.selectEcbMode();
                     const Bytes expected = opensslAes(true, cbc, key, iv, plain);
-                    const std::string where = std::to_string(keyBytes * 8) + (cbc ? " CBC " : " ECB ") +
-                                              std::to_string(blocks) + " engine " +
-                                              std::to_string(engineNumber(engine));
+                    const std::string where = std::to_string(keyBytes * 8) +
+                                              (cbc ? " CBC " : " ECB ") + std::to_string(blocks) +
+                                              " engine " + std::to_string(engineNumber(engine));
                     EXPECT_EQ(toHex(expected), toHex(run(aes, true, plain))) << where;
                     EXPECT_EQ(toHex(plain), toHex(run(aes, false, expected))) << where;
                     Bytes inPlace = plain;
-                    aes.encryptBlocks(inPlace.data(), static_cast<uint32_t>(inPlace.size()), inPlace.data());
+                    aes.encryptBlocks(inPlace.data(), static_cast<uint32_t>(inPlace.size()),
+                                      inPlace.data());
                     EXPECT_EQ(toHex(expected), toHex(inPlace)) << where;
-                    aes.decryptBlocks(inPlace.data(), static_cast<uint32_t>(inPlace.size()), inPlace.data());
+                    aes.decryptBlocks(inPlace.data(), static_cast<uint32_t>(inPlace.size()),
+                                      inPlace.data());
                     EXPECT_EQ(toHex(plain), toHex(inPlace)) << where;
                 }
             }
@@ -175,7 +178,8 @@ TEST(Rijndael, EngineSelection) {
     for (Engine e : {Engine::kTables, Engine::kVectorPermute, Engine::kHardware}) {
         Rijndael aes;
         aes.useEngine(e);
-        EXPECT_EQ(Rijndael::engineAvailable(e) ? e : Engine::kTables, aes.engine()) << engineNumber(e);
+        EXPECT_EQ(Rijndael::engineAvailable(e) ? e : Engine::kTables, aes.engine())
+            << engineNumber(e);
     }
 }
 

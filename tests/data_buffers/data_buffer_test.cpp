@@ -43,11 +43,11 @@ TEST(DataBufferTest, RemovePaddingTrustsTheLastByte) {
         std::vector<unsigned char> in;
         uint32_t expected;
     } cases[] = {
-        {{}, 0},                      // empty stays empty
-        {{1, 2, 3, 9}, 0},            // last byte beyond the size: empty
-        {{1, 2, 3, 4}, 0},            // last byte equal to the size: empty
-        {{1, 2, 3, 0}, 4},            // zero removes nothing
-        {{9, 9, 9, 9, 9, 2}, 4},      // padding bytes are not checked
+        {{}, 0},                  // empty stays empty
+        {{1, 2, 3, 9}, 0},        // last byte beyond the size: empty
+        {{1, 2, 3, 4}, 0},        // last byte equal to the size: empty
+        {{1, 2, 3, 0}, 4},        // zero removes nothing
+        {{9, 9, 9, 9, 9, 2}, 4},  // padding bytes are not checked
     };
     for (const Case& c : cases) {
         DataBuffer b;

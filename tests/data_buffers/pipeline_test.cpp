@@ -26,11 +26,13 @@ Bytes sample(size_t n) {
     return b;
 }
 
-Bytes bytesOf(const DataBuffer& b) { return Bytes(b.getData(), b.getData() + b.getSize()); }
+Bytes bytesOf(const DataBuffer& b) {
+    return Bytes(b.getData(), b.getData() + b.getSize());
+}
 
 // A final sink that takes at most `room` bytes per call and records them.
 class NarrowSink : public DataSink {
-public:
+  public:
     explicit NarrowSink(uint32_t room) : m_room(room) {}
     bool write(const unsigned char* bytes, uint32_t count) override {
         if (count > m_room) return false;
@@ -44,12 +46,12 @@ public:
     }
     Bytes received;
 
-private:
+  private:
     uint32_t m_room;
 };
 
 class ThrowingStage : public PassThroughProcessor {
-public:
+  public:
     int32_t timeSlice() override { throw std::runtime_error("boom"); }
 };
 
@@ -58,7 +60,7 @@ TEST(StreamingBufferTest, RingWritesWrapAndRegionsFollowTheStoredBytes) {
     ring.initialise(10);
     const unsigned char* a = reinterpret_cast<const unsigned char*>("0123456789ABCDEFGH");
     EXPECT_EQ(ring.write(a, 6), 6u);
-    ring.consume(6);  // empty again, read position 6
+    ring.consume(6);                  // empty again, read position 6
     EXPECT_EQ(ring.write(a, 3), 3u);  // an empty ring starts over at 0
     EXPECT_EQ(ring.readPosition(), 0u);
     ring.consume(3);
@@ -145,7 +147,9 @@ TEST(DataBufferSinkTest, AppendsEverythingAndRespectsItsLimit) {
 
 struct Chain {
     explicit Chain(const Bytes& input, int stages, uint32_t inputBuffer)
-        : source(input.data(), static_cast<uint32_t>(input.size())), sink(&out), processors(stages) {
+        : source(input.data(), static_cast<uint32_t>(input.size())),
+          sink(&out),
+          processors(stages) {
         processors[0].setSource(&source);
         processors[0].allocateInputBuffer(inputBuffer);
         for (int i = 0; i < stages; ++i) {

@@ -50,7 +50,9 @@ TEST(Logger, MultiLineErrorIsOneXmlElementWithCdata) {
     Logger log;
     log.logError("first line\r\nsecond line");
     EXPECT_EQ(log.activityLog().entryCount(), 2);
-    EXPECT_EQ(xml(log), "<OrvalexLog>\n<error><![CDATA[first line\n  second line]]></error>\n</OrvalexLog>\n");
+    EXPECT_EQ(
+        xml(log),
+        "<OrvalexLog>\n<error><![CDATA[first line\n  second line]]></error>\n</OrvalexLog>\n");
 }
 
 TEST(Logger, DataKeywordIsCleaned) {
@@ -82,7 +84,9 @@ TEST(Logger, StandardTemplateHasDateAndStatus) {
     log.renderText(out);
     std::string s = out.getString();
     // "MM/DD/YYYY HH:MM ERROR: bad\r\nMM/DD/YYYY HH:MM INFO:  fine\r\n"
-    ASSERT_EQ(s.size(), std::string("01/02/2026 03:04 ERROR: bad\r\n01/02/2026 03:04 INFO:  fine\r\n").size());
+    ASSERT_EQ(
+        s.size(),
+        std::string("01/02/2026 03:04 ERROR: bad\r\n01/02/2026 03:04 INFO:  fine\r\n").size());
     EXPECT_EQ(s.substr(2, 1), "/");
     EXPECT_EQ(s.substr(16, 12), " ERROR: bad\r");
     EXPECT_NE(s.find(" INFO:  fine\r\n"), std::string::npos);
@@ -135,7 +139,8 @@ TEST(Logger, OpenContextsAreClosedAtTheEnd) {
     log.enterContext("A", true);
     log.enterContext("B", true);
     log.logInfo("x");
-    EXPECT_EQ(xml(log), "<OrvalexLog>\n<A>\n    <B>\n        <info>x</info>\n</B>\n</A>\n</OrvalexLog>\n");
+    EXPECT_EQ(xml(log),
+              "<OrvalexLog>\n<A>\n    <B>\n        <info>x</info>\n</B>\n</A>\n</OrvalexLog>\n");
     Logger empty;
     EXPECT_EQ(xml(empty), "");
 }

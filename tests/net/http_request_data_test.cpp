@@ -1,4 +1,6 @@
 // The form fields of a request and their urlencoded body.
+#include "net/http_request_data.h"
+
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "net/http_request_data.h"
 #include "text/string_buffer.h"
 
 namespace {
@@ -53,7 +54,9 @@ TEST(HttpRequestData, EveryByteRoundTrips) {
         if (c == '%') {
             ASSERT_LT(i + 2, text.size());
             for (size_t k = i + 1; k <= i + 2; ++k)
-                EXPECT_TRUE((text[k] >= '0' && text[k] <= '9') || (text[k] >= 'A' && text[k] <= 'F')) << text.substr(i, 3);
+                EXPECT_TRUE((text[k] >= '0' && text[k] <= '9') ||
+                            (text[k] >= 'A' && text[k] <= 'F'))
+                    << text.substr(i, 3);
             i += 2;
         } else {
             EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '+') << c;
@@ -63,7 +66,8 @@ TEST(HttpRequestData, EveryByteRoundTrips) {
     for (char& c : plus)
         if (c == '+') c = ' ';
     int length = 0;
-    char* decoded = curl_easy_unescape(nullptr, plus.c_str(), static_cast<int>(plus.size()), &length);
+    char* decoded =
+        curl_easy_unescape(nullptr, plus.c_str(), static_cast<int>(plus.size()), &length);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(std::string(decoded, static_cast<size_t>(length)), all);
     curl_free(decoded);

@@ -1,10 +1,10 @@
 // Splitting a URL into host, port and path, and the transport the port chooses.
+#include "net/http_url.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "net/http_url.h"
 
 namespace {
 bool split(HttpUrl& url, const std::string& text) {
@@ -41,7 +41,8 @@ TEST(HttpUrl, SplitsWellFormedUrls) {
         {"http://127.0.0.1:00080/p", "127.0.0.1", 80, "/p", "http://127.0.0.1:80/p"},
         {"http://h:65535/", "h", 65535, "/", "https://h:65535/"},
         // Nothing in the path can break the request line.
-        {"http://h/a b\r\nX-Evil: 1", "h", 80, "/a%20b%0D%0AX-Evil:%201", "http://h:80/a%20b%0D%0AX-Evil:%201"},
+        {"http://h/a b\r\nX-Evil: 1", "h", 80, "/a%20b%0D%0AX-Evil:%201",
+         "http://h:80/a%20b%0D%0AX-Evil:%201"},
         {"http://h/caf\xC3\xA9?\x7F", "h", 80, "/caf%C3%A9?%7F", "http://h:80/caf%C3%A9?%7F"},
         {"http://h/%41%zz", "h", 80, "/%41%zz", "http://h:80/%41%zz"},
     };
@@ -58,11 +59,35 @@ TEST(HttpUrl, SplitsWellFormedUrls) {
 
 TEST(HttpUrl, RefusesWhatCannotBeSplit) {
     const std::string cases[] = {
-        "", " http://h/", "h/p", "h:80/p", "//h/p", "http:/h/p", "http:h", "ftp://h/", "file:///etc/passwd",
-        "httpx://h/", "http://", "http:///p", "http://:80/", "http://@/", "http://h:0/", "http://h:65536/",
-        "http://h:123456/", "http://h:8x/", "http://h:-1/", "http://h:80:81/", "http://h h/", "http://h\t/",
-        "http://h\\x/", "http://[::1/", "http://[::1]x/", "http://[zz]/", "http://a%2Fb/",
-        "http://" + std::string(256, 'a') + "/", std::string("http://h\0x/", 11),
+        "",
+        " http://h/",
+        "h/p",
+        "h:80/p",
+        "//h/p",
+        "http:/h/p",
+        "http:h",
+        "ftp://h/",
+        "file:///etc/passwd",
+        "httpx://h/",
+        "http://",
+        "http:///p",
+        "http://:80/",
+        "http://@/",
+        "http://h:0/",
+        "http://h:65536/",
+        "http://h:123456/",
+        "http://h:8x/",
+        "http://h:-1/",
+        "http://h:80:81/",
+        "http://h h/",
+        "http://h\t/",
+        "http://h\\x/",
+        "http://[::1/",
+        "http://[::1]x/",
+        "http://[zz]/",
+        "http://a%2Fb/",
+        "http://" + std::string(256, 'a') + "/",
+        std::string("http://h\0x/", 11),
     };
     for (const std::string& c : cases) {
         HttpUrl url;
@@ -76,7 +101,8 @@ TEST(HttpUrl, RefusesWhatCannotBeSplit) {
 // A refused URL leaves nothing of an earlier split behind; huge inputs split whole.
 TEST(HttpUrl, LongInputsAndReuse) {
     HttpUrl url;
-    std::string longHost = "http://" + std::string(255, 'h') + ":81" + "/" + std::string(1 << 20, 'p');
+    std::string longHost =
+        "http://" + std::string(255, 'h') + ":81" + "/" + std::string(1 << 20, 'p');
     ASSERT_TRUE(split(url, longHost));
     EXPECT_EQ(url.host().getSize(), 255);
     EXPECT_EQ(url.path().getSize(), (1 << 20) + 1);

@@ -47,7 +47,7 @@ struct RecordedRequest {
 };
 
 class LoopbackHttpServer {
-public:
+  public:
     enum class Answer {
         Whole,             // status line, Content-Length, the body
         Chunked,           // the body in chunks of 1000 bytes
@@ -101,14 +101,15 @@ public:
         m_listen = -1;
     }
 
-private:
+  private:
     bool bindPort80() {
         std::random_device seed;
         std::mt19937 pick(seed());
         for (int attempt = 0; attempt < 40; ++attempt) {
             // 127.b.c.d with b >= 1, so never 127.0.0.1 and never a broadcast-like .0/.255.
             unsigned b = 1 + pick() % 254, c = pick() % 256, d = 1 + pick() % 254;
-            std::string address = "127." + std::to_string(b) + "." + std::to_string(c) + "." + std::to_string(d);
+            std::string address =
+                "127." + std::to_string(b) + "." + std::to_string(c) + "." + std::to_string(d);
             int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
             if (fd < 0) break;
             int on = 1;
@@ -139,7 +140,8 @@ private:
         for (;;) {
             int n = poll(fds, 2, -1);
             if (n < 0 && errno == EINTR) continue;
-            return n > 0 && !(fds[1].revents & POLLIN) && (fds[0].revents & (POLLIN | POLLHUP | POLLERR));
+            return n > 0 && !(fds[1].revents & POLLIN) &&
+                   (fds[0].revents & (POLLIN | POLLHUP | POLLERR));
         }
     }
 
@@ -197,11 +199,13 @@ private:
         while (lineEnd != std::string::npos) {
             size_t start = lineEnd + 2;
             lineEnd = head.find("\r\n", start);
-            line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+            line = head.substr(start,
+                               lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
             size_t colon = line.find(':');
             if (colon == std::string::npos) continue;
             std::string name = line.substr(0, colon);
-            for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            for (char& ch : name)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
             size_t v = line.find_first_not_of(' ', colon + 1);
             request.headers.emplace_back(name, v == std::string::npos ? "" : line.substr(v));
         }
@@ -215,7 +219,8 @@ private:
             m_requests.push_back(request);
         }
         const std::string& body = m_reply.body;
-        std::string head = "HTTP/1.1 " + std::to_string(m_reply.status) + " Test\r\nContent-Type: text/xml\r\n";
+        std::string head =
+            "HTTP/1.1 " + std::to_string(m_reply.status) + " Test\r\nContent-Type: text/xml\r\n";
         std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
         switch (m_reply.answer) {
             case Answer::Whole:
@@ -239,7 +244,8 @@ private:
             case Answer::Nothing:
                 break;
             case Answer::Truncated:
-                sendAll(fd, head + "Content-Length: " + std::to_string(body.size() + 1000) + "\r\n\r\n" + body);
+                sendAll(fd, head + "Content-Length: " + std::to_string(body.size() + 1000) +
+                                "\r\n\r\n" + body);
                 break;
             case Answer::Reset: {
                 linger hard{1, 0};

@@ -1,6 +1,8 @@
 // The libcurl client against real servers on loopback: a plain HTTP server on
 // port 80 that records what arrives and answers well or badly, and a TLS
 // server whose certificate comes from an authority made for the test.
+#include "net/orvalex_http_impl.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +11,6 @@
 
 #include "net/http_request_data.h"
 #include "net/loopback_http_server.h"
-#include "net/orvalex_http_impl.h"
 #include "net/scoped_http_settings.h"
 #include "net/test_authority.h"
 #include "net/tls_echo_server.h"
@@ -44,16 +45,17 @@ PostResult post(const std::string& url, const std::string& body, const std::stri
     return {ok, std::string(response.getString(), static_cast<size_t>(response.getSize()))};
 }
 
-#define START_OR_SKIP(server)                                                   \
-    if (!(server).started()) {                                                  \
+#define START_OR_SKIP(server)                                                     \
+    if (!(server).started()) {                                                    \
         std::printf("plain HTTP cases skipped: %s\n", (server).reason().c_str()); \
-        GTEST_SKIP() << (server).reason();                                      \
+        GTEST_SKIP() << (server).reason();                                        \
     }
 
 std::string bigText(size_t n) {
     std::string s;
     s.reserve(n);
-    for (size_t i = 0; s.size() < n; ++i) s += "line " + std::to_string(i) + " <x a=\"1\">&amp;</x>\n";
+    for (size_t i = 0; s.size() < n; ++i)
+        s += "line " + std::to_string(i) + " <x a=\"1\">&amp;</x>\n";
     s.resize(n);
     return s;
 }
@@ -83,8 +85,8 @@ TEST(OrvalexHttpImpl, SendsExactlyTheSpecifiedRequest) {
     EXPECT_EQ(r.body, "doc=%3Ca%3Ex%3C%2Fa%3E%0A");
     EXPECT_EQ(r.header("content-length"), std::to_string(r.body.size()));
     // Nothing else: no Expect, no cache or credential lines, no encodings asked for.
-    EXPECT_EQ(r.headerNames(),
-              (std::vector<std::string>{"host", "user-agent", "accept", "content-type", "content-length"}));
+    EXPECT_EQ(r.headerNames(), (std::vector<std::string>{"host", "user-agent", "accept",
+                                                         "content-type", "content-length"}));
 }
 
 // What arrives and what the path turns into, for URLs spelled in different ways.
@@ -150,7 +152,8 @@ TEST(OrvalexHttpImpl, AnswersGoodAndBad) {
         PostResult result = post(server.url("/t"), "xml=1", "pre");
         EXPECT_EQ(result.ok, c.ok) << static_cast<int>(c.answer) << " " << c.status;
         EXPECT_EQ(result.response.size(), c.ok ? 3 + c.body.size() : 3u);
-        EXPECT_TRUE(result.response == (c.ok ? "pre" + c.body : "pre")) << static_cast<int>(c.answer);
+        EXPECT_TRUE(result.response == (c.ok ? "pre" + c.body : "pre"))
+            << static_cast<int>(c.answer);
         EXPECT_EQ(server.requests().size(), 1u);
     }
 }
@@ -168,7 +171,8 @@ TEST(OrvalexHttpImpl, LargeRequestBodyArrivesWhole) {
     StringBuffer url(server.url("/big").c_str()), response;
     ASSERT_TRUE(postWithFields(client, url, fields, response));
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0].body, std::string(expected.getString(), static_cast<size_t>(expected.getSize())));
+    EXPECT_EQ(server.requests()[0].body,
+              std::string(expected.getString(), static_cast<size_t>(expected.getSize())));
     EXPECT_EQ(server.requests()[0].header("expect"), "<none>");
 }
 
@@ -205,7 +209,12 @@ TEST(OrvalexHttpImpl, UnreachableAndUnsplittableUrlsFail) {
     const std::string cases[] = {
         "http://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + "/",  // TLS to a closed port
         "http://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + "/x",
-        "", "   ", "127.0.0.1/x", "gopher://127.0.0.1/", "http://127.0.0.1:70000/", "http://name.invalid/",
+        "",
+        "   ",
+        "127.0.0.1/x",
+        "gopher://127.0.0.1/",
+        "http://127.0.0.1:70000/",
+        "http://name.invalid/",
         "http://" + std::string(300, 'h') + "/",
     };
     for (const std::string& url : cases) {
@@ -218,7 +227,7 @@ TEST(OrvalexHttpImpl, UnreachableAndUnsplittableUrlsFail) {
 // TLS on any port but 80 (also for an http URL), with the chain and the host
 // name checked against the trusted authorities.
 class OrvalexHttpTls : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(m_authority.ok());
         ASSERT_TRUE(m_authority.writeCertificate(m_dir.file("ca.pem")));
@@ -249,7 +258,8 @@ TEST_F(OrvalexHttpTls, TrustedCertificatePosts) {
         ASSERT_TRUE(result.ok) << scheme;
         EXPECT_EQ(result.response,
                   "<echo method=\"POST\" path=\"/t?x=1\" agent=\"Orvalex HTTP\" accept=\"*/*\" "
-                  "type=\"application/x-www-form-urlencoded\" names=\"host,user-agent,accept,content-type,"
+                  "type=\"application/x-www-form-urlencoded\" "
+                  "names=\"host,user-agent,accept,content-type,"
                   "content-length\">xml=%3Ca%2F%3E</echo>");
     }
 }
@@ -264,17 +274,20 @@ TEST_F(OrvalexHttpTls, UnverifiedCertificatesFail) {
         bool trustTestAuthority;
     };
     const Case cases[] = {
-        {&stranger, "IP:127.0.0.1", "127.0.0.1", true},            // issued by an authority not trusted
-        {&m_authority, "DNS:wrong.example", "127.0.0.1", true},     // trusted, for another host
-        {&m_authority, "IP:127.0.0.1", "localhost", true},          // trusted, name not in the certificate
-        {&m_authority, "IP:127.0.0.1", "127.0.0.1", false},         // the system's store knows no test authority
-        {&m_authority, "DNS:localhost", "localhost", true},         // the sound case, so the others fail for their reason
+        {&stranger, "IP:127.0.0.1", "127.0.0.1", true},  // issued by an authority not trusted
+        {&m_authority, "DNS:wrong.example", "127.0.0.1", true},  // trusted, for another host
+        {&m_authority, "IP:127.0.0.1", "localhost", true},  // trusted, name not in the certificate
+        {&m_authority, "IP:127.0.0.1", "127.0.0.1",
+         false},  // the system's store knows no test authority
+        {&m_authority, "DNS:localhost", "localhost",
+         true},  // the sound case, so the others fail for their reason
     };
     for (const Case& c : cases) {
         ScopedHttpSettings settings(quickSettings(c.trustTestAuthority ? caFile() : ""));
         std::unique_ptr<TlsEchoServer> server = serve(*c.issuer, c.altName);
         ASSERT_TRUE(server->started());
-        std::string url = std::string("https://") + c.host + ":" + std::to_string(server->port()) + "/";
+        std::string url =
+            std::string("https://") + c.host + ":" + std::to_string(server->port()) + "/";
         PostResult result = post(url, "a=1", "pre");
         bool sound = std::string(c.altName) == "DNS:localhost";
         EXPECT_EQ(result.ok, sound) << c.altName << " " << c.host;

@@ -9,7 +9,7 @@
 #include "net/http_client_settings.h"
 
 class ScopedHttpSettings {
-public:
+  public:
     explicit ScopedHttpSettings(const HttpClientSettings& settings)
         : m_previous(HttpClientSettings::replace(settings)) {
         setenv("no_proxy", "*", 1);
@@ -18,6 +18,6 @@ public:
     ScopedHttpSettings& operator=(const ScopedHttpSettings&) = delete;
     ~ScopedHttpSettings() { HttpClientSettings::replace(m_previous); }
 
-private:
+  private:
     HttpClientSettings m_previous;
 };

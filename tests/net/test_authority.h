@@ -17,7 +17,7 @@
 #include <string>
 
 class TestAuthority {
-public:
+  public:
     explicit TestAuthority(const std::string& name) {
         m_key = EVP_EC_gen("P-256");
         m_cert = makeCertificate(name, m_key, nullptr, m_key,
@@ -38,7 +38,8 @@ public:
 
     // A server certificate for altName ("IP:127.0.0.1", "DNS:example.test")
     // signed by this authority, and its key; false when anything fails.
-    bool issue(const std::string& altName, const std::string& certPath, const std::string& keyPath) const {
+    bool issue(const std::string& altName, const std::string& certPath,
+               const std::string& keyPath) const {
         EVP_PKEY* key = EVP_EC_gen("P-256");
         X509* cert = key ? makeCertificate("test server", key, m_cert, m_key,
                                            {{NID_basic_constraints, "critical,CA:FALSE"},
@@ -54,15 +55,15 @@ public:
         return ok;
     }
 
-private:
+  private:
     struct Extension {
         int nid;
         const char* value;
     };
 
     // A certificate for key, issued by issuer (self-signed when null), signed with signer.
-    static X509* makeCertificate(const std::string& commonName, EVP_PKEY* key, X509* issuer, EVP_PKEY* signer,
-                                 std::initializer_list<Extension> extensions) {
+    static X509* makeCertificate(const std::string& commonName, EVP_PKEY* key, X509* issuer,
+                                 EVP_PKEY* signer, std::initializer_list<Extension> extensions) {
         if (!key || !signer) return nullptr;
         X509* cert = X509_new();
         bool ok = cert && X509_set_version(cert, 2);
@@ -72,10 +73,12 @@ private:
         BIGNUM* number = ok ? BN_bin2bn(serial, sizeof serial, nullptr) : nullptr;
         ok = ok && number && BN_to_ASN1_INTEGER(number, X509_get_serialNumber(cert));
         BN_free(number);
-        ok = ok && X509_gmtime_adj(X509_getm_notBefore(cert), -3600) && X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+        ok = ok && X509_gmtime_adj(X509_getm_notBefore(cert), -3600) &&
+             X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
         X509_NAME* subject = X509_get_subject_name(cert);
-        ok = ok && X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8,
-                                              reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+        ok = ok && X509_NAME_add_entry_by_txt(
+                       subject, "CN", MBSTRING_UTF8,
+                       reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
         ok = ok && X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : subject);
         ok = ok && X509_set_pubkey(cert, key);
         X509V3_CTX context;

@@ -19,7 +19,7 @@
 extern char** environ;
 
 class TlsEchoServer {
-public:
+  public:
     TlsEchoServer(const std::string& certPath, const std::string& keyPath) {
         int out[2];
         if (pipe(out) != 0) return;
@@ -30,7 +30,8 @@ public:
         posix_spawn_file_actions_addclose(&actions, out[1]);
         const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
         const char* argv[] = {python, "-c", kScript, certPath.c_str(), keyPath.c_str(), nullptr};
-        if (posix_spawnp(&m_pid, python, &actions, nullptr, const_cast<char**>(argv), environ) != 0) m_pid = -1;
+        if (posix_spawnp(&m_pid, python, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+            m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         if (m_pid > 0) m_port = readPort(out[0]);
@@ -49,7 +50,7 @@ public:
     bool started() const { return m_port > 0; }
     int port() const { return m_port; }
 
-private:
+  private:
     // The first line the child prints is its port; 0 when none comes in 30 s.
     static int readPort(int fd) {
         std::string line;

@@ -39,37 +39,60 @@ TEST(AllocationFailure, EveryFailingAllocationEndsTheCallCleanly) {
     // Arguments are made before the failure is armed: only the member's own
     // allocations count.
     Bstr document(kDocument), savedName(saved.c_str()), tag("new"), content("text"), added("added"),
-        name("b"), value("2"), more(" more text"), k("k"), i("i"), n("n"), pattern("1*"), password("secret");
+        name("b"), value("2"), more(" more text"), k("k"), i("i"), n("n"), pattern("1*"),
+        password("secret");
     const Case cases[] = {
-        {"LoadXml", [&](IOrvalexXml* x) {
+        {"LoadXml",
+         [&](IOrvalexXml* x) {
              LONG ok = 0;
              return x->LoadXml(document, &ok);
-         }, {"Unexpected error in LoadXml"}},
-        {"GetXml", [&](IOrvalexXml* x) {
+         },
+         {"Unexpected error in LoadXml"}},
+        {"GetXml",
+         [&](IOrvalexXml* x) {
              BSTR b = nullptr;
              HRESULT hr = x->GetXml(&b);
              SysFreeString(b);
              return hr;
-         }, {"Unexpected error."}},
+         },
+         {"Unexpected error."}},
         {"SaveXml", [&](IOrvalexXml* x) { return x->SaveXml(savedName); }, {"Unexpected error."}},
-        {"NewChild", [&](IOrvalexXml* x) {
+        {"NewChild",
+         [&](IOrvalexXml* x) {
              return withResult([&](IOrvalexXml** out) { return x->NewChild(tag, content, out); });
-         }, {"Unexpected error."}},
-        {"FindOrAddNewChild", [&](IOrvalexXml* x) {
+         },
+         {"Unexpected error."}},
+        {"FindOrAddNewChild",
+         [&](IOrvalexXml* x) {
              return withResult([&](IOrvalexXml** out) { return x->FindOrAddNewChild(added, out); });
-         }, {"Unexpected error.", "Failed to create OrvalexXml COM object"}},
-        {"AddAttribute", [&](IOrvalexXml* x) { return x->AddAttribute(name, value); }, {"Unexpected error."}},
-        {"AppendToContent", [&](IOrvalexXml* x) { return x->AppendToContent(more); }, {"Unexpected error."}},
-        {"SearchForTag", [&](IOrvalexXml* x) {
+         },
+         {"Unexpected error.", "Failed to create OrvalexXml COM object"}},
+        {"AddAttribute",
+         [&](IOrvalexXml* x) { return x->AddAttribute(name, value); },
+         {"Unexpected error."}},
+        {"AppendToContent",
+         [&](IOrvalexXml* x) { return x->AppendToContent(more); },
+         {"Unexpected error."}},
+        {"SearchForTag",
+         [&](IOrvalexXml* x) {
              return withResult([&](IOrvalexXml** out) { return x->SearchForTag(nullptr, k, out); });
-         }, {"Unexpected error.", "Failed to create OrvalexXml COM object"}},
-        {"SearchForAttribute", [&](IOrvalexXml* x) {
-             return withResult([&](IOrvalexXml** out) { return x->SearchForAttribute(nullptr, i, n, pattern, out); });
-         }, {"Unexpected error.", "Failed to create OrvalexXml COM object"}},
-        {"GetChild", [&](IOrvalexXml* x) {
+         },
+         {"Unexpected error.", "Failed to create OrvalexXml COM object"}},
+        {"SearchForAttribute",
+         [&](IOrvalexXml* x) {
+             return withResult([&](IOrvalexXml** out) {
+                 return x->SearchForAttribute(nullptr, i, n, pattern, out);
+             });
+         },
+         {"Unexpected error.", "Failed to create OrvalexXml COM object"}},
+        {"GetChild",
+         [&](IOrvalexXml* x) {
              return withResult([&](IOrvalexXml** out) { return x->GetChild(1, out); });
-         }, {"Unexpected error."}},
-        {"EncryptNode", [&](IOrvalexXml* x) { return x->EncryptNode(password); }, {"Unexpected error."}},
+         },
+         {"Unexpected error."}},
+        {"EncryptNode",
+         [&](IOrvalexXml* x) { return x->EncryptNode(password); },
+         {"Unexpected error."}},
     };
     const int64_t nodesBefore = TreeNode::liveNodeCount();
     int64_t allFailures = 0;
@@ -108,7 +131,8 @@ TEST(AllocationFailure, EveryFailingAllocationEndsTheCallCleanly) {
             if (hr != S_OK) {
                 EXPECT_EQ(hr, E_FAIL) << "allocation " << nth;
                 bool named = false;
-                for (const std::string& m : c.messages) named = named || log.find(m) != std::string::npos;
+                for (const std::string& m : c.messages)
+                    named = named || log.find(m) != std::string::npos;
                 EXPECT_TRUE(named) << "allocation " << nth << ":\n" << log;
             }
             // The object goes on working, on a tree whose counts add up.

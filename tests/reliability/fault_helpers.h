@@ -50,7 +50,8 @@ inline ChildOutcome runInChild(const std::function<int()>& body) {
     if (child == 0) _exit(body());
     if (child < 0) return outcome;
     int status = 0;
-    if (waitpid(child, &status, 0) == child && WIFEXITED(status)) outcome.code = WEXITSTATUS(status);
+    if (waitpid(child, &status, 0) == child && WIFEXITED(status))
+        outcome.code = WEXITSTATUS(status);
     return outcome;
 }
 
@@ -59,7 +60,8 @@ inline ChildOutcome runInChild(const std::function<int()>& body) {
 inline ChildOutcome runUnprivileged(const std::function<int()>& body) {
     return runInChild([&body] {
         if (geteuid() == 0) {
-            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return kCannotSwitch;
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                return kCannotSwitch;
             if (setuid(0) == 0) return kCannotSwitch;  // the switch must be for good
         }
         return body();

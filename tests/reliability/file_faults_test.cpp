@@ -79,10 +79,11 @@ TEST(FileFaults, LoadingWhatCannotBeReadFailsAndKeepsTheDocument) {
 // reader or writer that blocks on it is let go; fired() tells whether that
 // was needed. The FIFO stays open until the test is done with it.
 class FifoRelease {
-public:
+  public:
     explicit FifoRelease(std::string path) : m_path(std::move(path)) {
         m_thread = std::thread([this] {
-            for (int i = 0; i < 1000 && !m_done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (int i = 0; i < 1000 && !m_done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (m_done) return;
             m_fired = true;
             m_fd = open(m_path.c_str(), O_RDWR | O_NONBLOCK);
@@ -95,7 +96,7 @@ public:
     }
     bool fired() const { return m_fired; }
 
-private:
+  private:
     std::string m_path;
     std::atomic<bool> m_done{false}, m_fired{false};
     int m_fd = -1;
@@ -113,7 +114,8 @@ TEST(FileFaults, AFifoWithoutPeerFailsAtOnce) {
         Loaded doc;
         EXPECT_EQ(loadFile(doc.node.get(), fifo), 0);
         EXPECT_EQ(xmlOf(doc.node.get()), "<kept>old</kept>\n");
-        EXPECT_NE(logText(doc.node.get()).find("Orvalex parser failed to parse file"), std::string::npos);
+        EXPECT_NE(logText(doc.node.get()).find("Orvalex parser failed to parse file"),
+                  std::string::npos);
         EXPECT_FALSE(release.fired()) << "loading waited for a writer";
     }
     {
@@ -131,7 +133,8 @@ TEST(FileFaults, AFifoWithoutPeerFailsAtOnce) {
 // The names in a directory.
 std::vector<std::string> namesIn(const std::string& dir) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename());
     return names;
 }
 
@@ -147,7 +150,8 @@ TEST(FileFaults, ASaveThatFailsHalfwayKeepsTheOldDocument) {
         struct rlimit limit = {16, 16};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return kCannotSwitch;
         NodeRef big;
-        if (loadText(big.get(), ("<big>" + std::string(5000, 'x') + "</big>").c_str()) != 1) return 1;
+        if (loadText(big.get(), ("<big>" + std::string(5000, 'x') + "</big>").c_str()) != 1)
+            return 1;
         if (saveFile(big.get(), path) != E_FAIL) return 1;
         return logText(big.get()).find("File too large") != std::string::npos ? 0 : 1;
     });
@@ -268,9 +272,11 @@ TEST(FileFaults, SavingWhereTheUserMayNotWriteFailsAndChangesNothing) {
         ChildOutcome outcome = runUnprivileged([&c] {
             Loaded doc;
             if (saveFile(doc.node.get(), c.path) != E_FAIL) return 1;
-            return logText(doc.node.get()).find("Failed to write file") != std::string::npos ? 0 : 1;
+            return logText(doc.node.get()).find("Failed to write file") != std::string::npos ? 0
+                                                                                             : 1;
         });
-        if (outcome.code == kCannotSwitch) GTEST_SKIP() << "cannot switch to an unprivileged user here";
+        if (outcome.code == kCannotSwitch)
+            GTEST_SKIP() << "cannot switch to an unprivileged user here";
         EXPECT_EQ(outcome.code, 0);
     }
     EXPECT_FALSE(std::filesystem::exists(lockedDir + "/new.xml"));

@@ -14,8 +14,8 @@
 #include "reliability/fault_helpers.h"
 #include "sys/common_strings.h"
 #include "sys/ext_ptr_array.h"
-#include "text/content_coding.h"
 #include "sys/hash_map.h"
+#include "text/content_coding.h"
 #include "text/string_buffer.h"
 #include "xml/tree_node.h"
 #include "xml/xml_parser.h"
@@ -92,7 +92,8 @@ TEST(HostileDocuments, AMillionDistinctTagNames) {
 
 TEST(HostileDocuments, AMillionAttributesOnOneElement) {
     std::string text = "<e";
-    for (int i = 0; i < kMillion; ++i) text += " a" + std::to_string(i) + "=\"v" + std::to_string(i % 10) + "\"";
+    for (int i = 0; i < kMillion; ++i)
+        text += " a" + std::to_string(i) + "=\"v" + std::to_string(i % 10) + "\"";
     text += "/>";
     NodeRef node;
     ASSERT_EQ(loadBig(node.get(), text), 1);
@@ -115,7 +116,8 @@ TEST(HostileDocuments, AHundredMegabyteTextNode) {
     text.reserve(kBytes + 8);
     for (int32_t i = 0; i < kBytes; ++i) text += static_cast<char>('a' + i % 26);
     text += "</t>";
-    std::unique_ptr<TreeNode> root(parseBytes(text.data(), static_cast<int32_t>(text.size()), nullptr));
+    std::unique_ptr<TreeNode> root(
+        parseBytes(text.data(), static_cast<int32_t>(text.size()), nullptr));
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->contentLength(), kBytes);
     StringBuffer out;
@@ -132,10 +134,12 @@ TEST(HostileDocuments, AGrowingRegistryGoesPastTheNameHashsValues) {
     HashMap map(100);
     map.enableGrowth();
     constexpr int kNames = 400000;
-    for (int i = 0; i < kNames; ++i) map.put(("name" + std::to_string(i)).c_str(), new StringBuffer("v"));
+    for (int i = 0; i < kNames; ++i)
+        map.put(("name" + std::to_string(i)).c_str(), new StringBuffer("v"));
     EXPECT_GT(map.bucketCount(), 65521);
     EXPECT_EQ(map.size(), kNames);
-    for (int i = 0; i < kNames; i += 1013) EXPECT_NE(map.find(("name" + std::to_string(i)).c_str()), nullptr);
+    for (int i = 0; i < kNames; i += 1013)
+        EXPECT_NE(map.find(("name" + std::to_string(i)).c_str()), nullptr);
     map.remove("name77");
     EXPECT_EQ(map.find("name77"), nullptr);
     EXPECT_EQ(map.size(), kNames - 1);
@@ -155,8 +159,10 @@ TEST(HostileDocuments, AnArrayOfMillionsKeepsEveryElement) {
     EXPECT_EQ(array.growthIncrement(), 100000);
     EXPECT_GE(array.capacity(), kElements);
     EXPECT_LT(array.capacity(), kElements + 100000);
-    for (int32_t i = 0; i < kElements; i += 4999) EXPECT_EQ(array.at<int32_t>(i), &values[static_cast<size_t>(i)]);
-    for (int32_t i = array.getSize(); i < array.capacity(); ++i) EXPECT_EQ(array.elementAt(i), nullptr);
+    for (int32_t i = 0; i < kElements; i += 4999)
+        EXPECT_EQ(array.at<int32_t>(i), &values[static_cast<size_t>(i)]);
+    for (int32_t i = array.getSize(); i < array.capacity(); ++i)
+        EXPECT_EQ(array.elementAt(i), nullptr);
 }
 
 // Entities l1 .. l<levels>, each made of fanout references to the one below.
@@ -175,7 +181,8 @@ std::string laughs(int levels, int fanout) {
 // parser's amplification limit, quickly and with its reason, and the
 // document loaded before is kept.
 TEST(HostileDocuments, EntityBombsUnderTheValidatingParserAreRefused) {
-    std::string reused = "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY e \"" + std::string(30000, 'x') + "\">]><r>";
+    std::string reused =
+        "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY e \"" + std::string(30000, 'x') + "\">]><r>";
     for (int i = 0; i < 30000; ++i) reused += "&e;";
     reused += "</r>";
     struct Case {

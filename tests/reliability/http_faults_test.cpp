@@ -44,7 +44,8 @@ TEST(HttpFaults, BrokenAnswersFailThePostCleanly) {
         HttpClientSettings limits;
     } cases[] = {
         {"reset in the middle of the body",
-         {Server::send(head("Content-Length: 100000\r\n") + "<a>" + body), Server::pause(50), Server::reset()},
+         {Server::send(head("Content-Length: 100000\r\n") + "<a>" + body), Server::pause(50),
+          Server::reset()},
          shortLimits(5, 10000)},
         {"closed before the announced length",
          {Server::send(head("Content-Length: 100000\r\n") + "<a>" + body)},
@@ -56,11 +57,13 @@ TEST(HttpFaults, BrokenAnswersFailThePostCleanly) {
          {Server::send(head("Transfer-Encoding: chunked\r\n") + "10000\r\n<a/>\r\n")},
          shortLimits(5, 10000)},
         {"chunk data without its line end",
-         {Server::send(head("Transfer-Encoding: chunked\r\n") + "4\r\n<a/>XY5\r\n</a>\r\n0\r\n\r\n")},
+         {Server::send(head("Transfer-Encoding: chunked\r\n") +
+                       "4\r\n<a/>XY5\r\n</a>\r\n0\r\n\r\n")},
          shortLimits(5, 10000)},
         // The rest of the body comes after 20 s; the stall limit ends the post first.
         {"stall in the middle of the body",
-         {Server::send(head("Content-Length: 10\r\n") + "<a>"), Server::pause(20000), Server::send("x</a>  ")},
+         {Server::send(head("Content-Length: 10\r\n") + "<a>"), Server::pause(20000),
+          Server::send("x</a>  ")},
          shortLimits(1, 60000)},
         // One byte every 200 ms never counts as a stall, but passes the total limit.
         {"answer trickling past the total limit",
@@ -98,8 +101,8 @@ TEST(HttpFaults, ALargeAnswerArrivesWhole) {
     for (int i = 0; i < 10000; ++i) piece += "<item n=\"" + std::to_string(i) + "\">value</item>\n";
     const std::string total = std::to_string(3 + piece.size() * kPieces + 4);
     ScopedHttpSettings limits(shortLimits(10, 120000));
-    Server server({Server::send(head("Content-Length: " + total + "\r\n") + "<r>"), Server::send(piece, kPieces),
-                   Server::send("</r>")});
+    Server server({Server::send(head("Content-Length: " + total + "\r\n") + "<r>"),
+                   Server::send(piece, kPieces), Server::send("</r>")});
     ASSERT_TRUE(server.started());
     NodeRef caller;
     HRESULT hr = E_UNEXPECTED;

@@ -22,13 +22,15 @@
 #include <vector>
 
 class ScriptedHttpServer {
-public:
+  public:
     struct Step {
         enum Kind { Send, Pause, Reset, Close } kind;
         std::string bytes;  // Send: what to send
         int repeat = 1;     // Send: how many times; Pause: milliseconds
     };
-    static Step send(std::string bytes, int repeat = 1) { return {Step::Send, std::move(bytes), repeat}; }
+    static Step send(std::string bytes, int repeat = 1) {
+        return {Step::Send, std::move(bytes), repeat};
+    }
     static Step pause(int ms) { return {Step::Pause, {}, ms}; }
     static Step reset() { return {Step::Reset, {}, 0}; }
 
@@ -52,12 +54,13 @@ public:
     bool started() const { return m_listen >= 0; }
     std::string url() const { return "http://" + m_address + "/post"; }
 
-private:
+  private:
     bool bindPort80() {
         std::mt19937 pick(std::random_device{}());
         for (int attempt = 0; attempt < 40; ++attempt) {
             const std::string address = "127." + std::to_string(1 + pick() % 254) + "." +
-                                        std::to_string(pick() % 256) + "." + std::to_string(1 + pick() % 254);
+                                        std::to_string(pick() % 256) + "." +
+                                        std::to_string(1 + pick() % 254);
             int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
             if (fd < 0) return false;
             int on = 1;
@@ -109,10 +112,12 @@ private:
             ssize_t n = recv(fd, piece, sizeof piece, 0);
             if (n <= 0) return false;
             data.append(piece, static_cast<size_t>(n));
-            if (headerEnd == std::string::npos && (headerEnd = data.find("\r\n\r\n")) != std::string::npos) {
+            if (headerEnd == std::string::npos &&
+                (headerEnd = data.find("\r\n\r\n")) != std::string::npos) {
                 headerEnd += 4;
                 std::string head = data.substr(0, headerEnd);
-                for (char& ch : head) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                for (char& ch : head)
+                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
                 const size_t at = head.find("content-length:");
                 if (at != std::string::npos) length = std::stoul(head.substr(at + 15));
             }
@@ -146,7 +151,8 @@ private:
         size_t sent = 0;
         while (sent < bytes.size()) {
             if (!waitFor(fd, POLLOUT, -1)) return false;
-            ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            ssize_t n =
+                ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (n <= 0) return false;
             sent += static_cast<size_t>(n);

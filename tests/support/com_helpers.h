@@ -12,14 +12,14 @@
 
 // An owned COM string made from UTF-8 text (null when made from nullptr).
 class Bstr {
-public:
+  public:
     explicit Bstr(const char* utf8) : m_b(utf8 ? StringBuffer(utf8).toBstr() : nullptr) {}
     Bstr(const Bstr&) = delete;
     Bstr& operator=(const Bstr&) = delete;
     ~Bstr() { SysFreeString(m_b); }
     operator BSTR() const { return m_b; }
 
-private:
+  private:
     BSTR m_b;
 };
 
@@ -32,7 +32,7 @@ inline std::string take(BSTR b) {
 
 // A node object released at scope end.
 class NodeRef {
-public:
+  public:
     NodeRef() : m_p(COrvalexXml::create()) {}
     explicit NodeRef(IOrvalexXml* p) : m_p(p) {}
     NodeRef(const NodeRef&) = delete;
@@ -46,7 +46,7 @@ public:
     }
     COrvalexXml* impl() const { return COrvalexXml::AsNodeObject(m_p); }
 
-private:
+  private:
     IOrvalexXml* m_p;
 };
 

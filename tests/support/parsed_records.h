@@ -10,7 +10,8 @@
 inline std::string recordsText(int count) {
     std::string text = "<list>";
     for (int i = 0; i < count; ++i)
-        text += "<item id=\"" + std::to_string(i) + "\" kind=\"k\"><name>n" + std::to_string(i) + "</name></item>";
+        text += "<item id=\"" + std::to_string(i) + "\" kind=\"k\"><name>n" + std::to_string(i) +
+                "</name></item>";
     return text + "</list>";
 }
 

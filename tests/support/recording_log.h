@@ -9,7 +9,7 @@
 #include "text/string_buffer.h"
 
 class RecordingLog : public LogBase {
-public:
+  public:
     std::vector<std::string> lines;
 
     bool logError(const char* t) override { return add("E:", t); }
@@ -22,8 +22,12 @@ public:
     }
     bool enterContext(const char* n, bool) override { return add("C:", n); }
     bool leaveContext() override { return add("L:", ""); }
-    bool logData(const char* k, const char* v) override { return add("D:", (std::string(k) + "=" + v).c_str()); }
-    bool logDataInt(const char* k, int32_t v) override { return logData(k, std::to_string(v).c_str()); }
+    bool logData(const char* k, const char* v) override {
+        return add("D:", (std::string(k) + "=" + v).c_str());
+    }
+    bool logDataInt(const char* k, int32_t v) override {
+        return logData(k, std::to_string(v).c_str());
+    }
     bool trimIfFull() override { return true; }
     bool getErrorSummary(StringBuffer&) override { return true; }
     bool saveXmlLog(bool, const char*) override { return true; }
@@ -34,7 +38,7 @@ public:
         return false;
     }
 
-private:
+  private:
     bool add(const char* prefix, const char* text) {
         lines.push_back(std::string(prefix) + (text ? text : ""));
         return true;

@@ -9,7 +9,7 @@
 #include <string>
 
 class TempDir {
-public:
+  public:
     TempDir() {
 #ifdef _WIN32
         // MinGW has no mkdtemp: random names, tried until one is new.
@@ -30,8 +30,12 @@ public:
         std::error_code ignored;
         if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
     }
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
+    const std::string& path() const {
+        return m_path;
+    }
+    std::string file(const std::string& name) const {
+        return m_path + "/" + name;
+    }
     std::string write(const std::string& name, const std::string& bytes) const {
         std::string p = file(name);
         std::ofstream(p, std::ios::binary) << bytes;
@@ -42,6 +46,6 @@ public:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-private:
+  private:
     std::string m_path;
 };

@@ -17,7 +17,9 @@
 #include "xml/tree_node.h"
 
 namespace sketch_detail {
-inline bool isWordByte(char c) { return c && c != ' ' && c != '(' && c != ')' && c != '@' && c != '='; }
+inline bool isWordByte(char c) {
+    return c && c != ' ' && c != '(' && c != ')' && c != '@' && c != '=';
+}
 inline std::string word(const char*& p) {
     const char* start = p;
     while (isWordByte(*p)) ++p;
@@ -155,7 +157,8 @@ inline std::string treeFaults(const TreeNode* root) {
         const TreeNode* n = stack.back();
         stack.pop_back();
         handles += n->handleCount();
-        if (n != root && n->treeHandleCount() != 0) return std::string("tree count on non-root ") + n->getTag();
+        if (n != root && n->treeHandleCount() != 0)
+            return std::string("tree count on non-root ") + n->getTag();
         if (n->handleCount() < 0) return std::string("negative handle count on ") + n->getTag();
         int32_t count = n->NumChildren();
         for (int32_t i = 0; i < count; ++i) {
@@ -163,13 +166,15 @@ inline std::string treeFaults(const TreeNode* root) {
             const std::string where = std::string(" at ") + c->getTag();
             if (c->parent() != n) return "parent link" + where;
             if (c->root() != root) return "root link" + where;
-            if (c->previousSibling() != (i > 0 ? n->childAt(i - 1) : nullptr)) return "previous link" + where;
-            if (c->nextSibling() != (i + 1 < count ? n->childAt(i + 1) : nullptr)) return "next link" + where;
+            if (c->previousSibling() != (i > 0 ? n->childAt(i - 1) : nullptr))
+                return "previous link" + where;
+            if (c->nextSibling() != (i + 1 < count ? n->childAt(i + 1) : nullptr))
+                return "next link" + where;
             stack.push_back(c);
         }
     }
     if (handles != root->treeHandleCount())
-        return "tree count " + std::to_string(root->treeHandleCount()) + " but " + std::to_string(handles) +
-               " handles";
+        return "tree count " + std::to_string(root->treeHandleCount()) + " but " +
+               std::to_string(handles) + " handles";
     return "";
 }

@@ -27,7 +27,8 @@ TEST(ExtPtrArray, GrowsFiftyThenDoubling) {
     int dummy;
     for (int i = 0; i < 401; ++i) {
         a.append(&dummy);
-        if (capacities.empty() || capacities.back() != a.capacity()) capacities.push_back(a.capacity());
+        if (capacities.empty() || capacities.back() != a.capacity())
+            capacities.push_back(a.capacity());
     }
     EXPECT_EQ(capacities, (std::vector<int32_t>{50, 100, 200, 400, 800}));
 }
@@ -71,7 +72,9 @@ TEST(ExtPtrArray, SortsWithComparison) {
     ExtPtrArray a;
     int v[] = {5, 1, 4, 1, 3};
     for (int& x : v) a.append(&x);
-    a.sort([](const void* x, const void* y) { return *static_cast<const int*>(x) - *static_cast<const int*>(y); });
+    a.sort([](const void* x, const void* y) {
+        return *static_cast<const int*>(x) - *static_cast<const int*>(y);
+    });
     std::vector<int> got;
     for (int i = 0; i < a.getSize(); ++i) got.push_back(*a.at<int>(i));
     EXPECT_EQ(got, (std::vector<int>{1, 1, 3, 4, 5}));
@@ -131,7 +134,8 @@ TEST(HashMap, PutReplacesAndDeletesOldValue) {
 
 TEST(HashMap, ManyNamesInFewBuckets) {
     HashMap m(3);
-    for (int i = 0; i < 200; ++i) m.put(("n" + std::to_string(i)).c_str(), new StringBuffer(std::to_string(i).c_str()));
+    for (int i = 0; i < 200; ++i)
+        m.put(("n" + std::to_string(i)).c_str(), new StringBuffer(std::to_string(i).c_str()));
     for (int i = 0; i < 200; i += 7) {
         auto* v = dynamic_cast<StringBuffer*>(m.find(("n" + std::to_string(i)).c_str()));
         ASSERT_NE(v, nullptr);
@@ -192,7 +196,8 @@ TEST(CommonStrings, ManyNamesComeAndGo) {
     // A negative count releases; the last user takes the entry with it.
     for (int i = 1; i < kNames; i += 2) delta[static_cast<size_t>(i)] = -4;
     pool.addUsers(own.data(), delta.data(), own.size());
-    for (int i = 0; i < kNames; ++i) EXPECT_EQ(pool.userCount(names[static_cast<size_t>(i)].c_str()), 0);
+    for (int i = 0; i < kNames; ++i)
+        EXPECT_EQ(pool.userCount(names[static_cast<size_t>(i)].c_str()), 0);
     const char* bytes = pool.internBytes("registry-bytesXYZ", 14);
     EXPECT_STREQ(bytes, "registry-bytes");
     EXPECT_EQ(pool.intern("registry-bytes"), bytes);
@@ -257,10 +262,12 @@ TEST(OrvalexObject, SerialNumbersIncrease) {
 TEST(HashMap, GrowableMapKeepsEveryEntryFindable) {
     HashMap m(100);
     m.enableGrowth();
-    for (int i = 0; i < 20000; ++i) m.put(("name" + std::to_string(i)).c_str(), new StringBuffer("v"));
+    for (int i = 0; i < 20000; ++i)
+        m.put(("name" + std::to_string(i)).c_str(), new StringBuffer("v"));
     EXPECT_GT(m.bucketCount(), 100);
     EXPECT_EQ(m.size(), 20000);
-    for (int i = 0; i < 20000; i += 997) EXPECT_NE(m.find(("name" + std::to_string(i)).c_str()), nullptr);
+    for (int i = 0; i < 20000; i += 997)
+        EXPECT_NE(m.find(("name" + std::to_string(i)).c_str()), nullptr);
     m.remove("name5");
     EXPECT_EQ(m.size(), 19999);
     EXPECT_EQ(m.find("name5"), nullptr);
@@ -278,7 +285,8 @@ TEST(ExtPtrArray, FirstSlotsInTheArraysBlockGrowLikeAnyOther) {
     std::vector<int32_t> capacities;
     for (int i = 0; i < 100; ++i) {
         a->append(&values[i]);
-        if (capacities.empty() || capacities.back() != a->capacity()) capacities.push_back(a->capacity());
+        if (capacities.empty() || capacities.back() != a->capacity())
+            capacities.push_back(a->capacity());
     }
     EXPECT_EQ(capacities, (std::vector<int32_t>{15, 30, 60, 120}));
     for (int i = 0; i < 100; ++i) EXPECT_EQ(a->elementAt(i), &values[i]);

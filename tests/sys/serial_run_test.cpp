@@ -1,13 +1,14 @@
 // Serial numbers taken a block at a time: in order, exactly the sequence of
 // one-at-a-time numbers on a single thread (the unused rest of a block goes
 // back), and never a number twice when others take numbers meanwhile.
+#include "sys/serial_run.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <set>
 #include <string>
 
-#include "sys/serial_run.h"
 #include "xml/tree_node.h"
 #include "xml/xml_parser.h"
 
@@ -16,7 +17,8 @@ TEST(SerialRun, OneThreadSeesTheSequenceItWouldOneAtATime) {
     std::atomic<uint32_t> counter{100};
     {
         SerialRun run(counter);
-        for (uint32_t expected = 100; expected < 100 + 300; ++expected) EXPECT_EQ(run.take(), expected);
+        for (uint32_t expected = 100; expected < 100 + 300; ++expected)
+            EXPECT_EQ(run.take(), expected);
     }
     // 300 numbers crossed a block boundary; the rest of the second block came back.
     EXPECT_EQ(counter.load(), 400u);

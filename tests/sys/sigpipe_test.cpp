@@ -1,7 +1,7 @@
 // Writing a file whose other end has gone (a FIFO without reader) fails with
 // an error instead of ending the process through SIGPIPE.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -170,7 +170,8 @@ inline std::map<std::string, int32_t> referenceCharsetNames() {
         size_t start = 0;
         while (start <= rest.size()) {
             size_t comma = rest.find(", ", start);
-            names[rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start)] = codePage;
+            names[rest.substr(
+                start, comma == std::string::npos ? std::string::npos : comma - start)] = codePage;
             if (comma == std::string::npos) break;
             start = comma + 2;
         }

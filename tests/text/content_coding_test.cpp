@@ -75,13 +75,18 @@ std::string decodeWords(const std::string& text, bool q) {
 TEST(ContentCodingTest, Base64Layouts) {
     const struct {
         std::string in, plain;
-    } cases[] = {{"", ""}, {"a", "YQ=="}, {"ab", "YWI="}, {"abc", "YWJj"}, {std::string("\xff\xfe\x00\x01", 4), "//4AAQ=="}};
+    } cases[] = {{"", ""},
+                 {"a", "YQ=="},
+                 {"ab", "YWI="},
+                 {"abc", "YWJj"},
+                 {std::string("\xff\xfe\x00\x01", 4), "//4AAQ=="}};
     for (const auto& c : cases) {
         EXPECT_EQ(encodePlain(c.in), c.plain);
         EXPECT_EQ(encodeLines(c.in), c.plain.empty() ? "" : c.plain + "\r\n");
         ContentCoding cc;
         uint32_t n = 99;
-        unsigned char* b = cc.encodeBase64Bytes(c.in.data(), static_cast<uint32_t>(c.in.size()), &n);
+        unsigned char* b =
+            cc.encodeBase64Bytes(c.in.data(), static_cast<uint32_t>(c.in.size()), &n);
         if (c.in.empty()) {
             EXPECT_EQ(b, nullptr);
             EXPECT_EQ(n, 0u);
@@ -120,9 +125,15 @@ TEST(ContentCodingTest, Base64DecodingIsLenient) {
     const struct {
         std::string text, bytes;
     } cases[] = {
-        {"YW\r\nJj", "abc"},          {"YW Jj\t", "abc"},       {"YQ==YWJj", "a"},
-        {"YWI", "ab"},                {"YW", "a"},              {"Y", ""},
-        {"", ""},                     {"Y!W*J~j", "abc"},       {std::string("YW\0Jj", 5), "a"},
+        {"YW\r\nJj", "abc"},
+        {"YW Jj\t", "abc"},
+        {"YQ==YWJj", "a"},
+        {"YWI", "ab"},
+        {"YW", "a"},
+        {"Y", ""},
+        {"", ""},
+        {"Y!W*J~j", "abc"},
+        {std::string("YW\0Jj", 5), "a"},
         {"//4AAQ==", std::string("\xff\xfe\x00\x01", 4)},
     };
     for (const auto& c : cases) {
@@ -133,7 +144,8 @@ TEST(ContentCodingTest, Base64DecodingIsLenient) {
     DataBuffer appended;
     appended.append("<", 1);
     cc.decodeBase64("YWJj", 4, appended);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(appended.getData()), appended.getSize()), "<abc");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(appended.getData()), appended.getSize()),
+              "<abc");
     uint32_t n = 7;
     std::free(cc.decodeBase64(nullptr, 10, &n));
     EXPECT_EQ(n, 0u);
@@ -145,8 +157,13 @@ TEST(ContentCodingTest, QEncodingAndDecoding) {
     EXPECT_EQ(encodeQ(std::string("_\x7f\x00\t~", 5)), "=5F=7F=00=09~");
     const struct {
         std::string in, out;
-    } decoded[] = {{"=3d", "=3d"},        {"abc=", "abc="},    {"a=4", "a=4"},  {"=41=4", "A=4"},
-                   {"a_b=3Dc=3F", "a b=c?"}, {"a b?\x01\x7f\x9f", "ab"}, {"\xa0\xff`", "\xa0\xff`"},
+    } decoded[] = {{"=3d", "=3d"},
+                   {"abc=", "abc="},
+                   {"a=4", "a=4"},
+                   {"=41=4", "A=4"},
+                   {"a_b=3Dc=3F", "a b=c?"},
+                   {"a b?\x01\x7f\x9f", "ab"},
+                   {"\xa0\xff`", "\xa0\xff`"},
                    {"==41", "=A"}};
     for (const auto& c : decoded) {
         SCOPED_TRACE(c.in);
@@ -183,7 +200,9 @@ TEST(ContentCodingTest, EncodedWords) {
         {"=?a?Q?one?= =?a?Q?two?=", true, "one two"},
         {"=?utf-8?b?YWJj?=", false, "abc"},
         {"pre =?x?B?YQ==?=post", false, "pre apost"},
-        {"=?x?Q?" "?=", true, ""},
+        {"=?x?Q?"
+         "?=",
+         true, ""},
         {"plain text", true, "plain text"},
         {"no marker =?utf-8?X?abc?= end", true, "no marker =?utf-8?X?abc?= end"},
         {"unclosed =?x?Q?abc", true, "unclosed =?x?Q?abc"},
@@ -222,7 +241,8 @@ int runPython(const std::string& in, const std::string& out) {
     const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
     const char* argv[] = {python, "-c", kOracle, in.c_str(), out.c_str(), nullptr};
     pid_t pid = -1;
-    if (posix_spawnp(&pid, python, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+    if (posix_spawnp(&pid, python, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -240,7 +260,8 @@ std::string hex(const std::string& s) {
 
 std::string unhex(const std::string& h) {
     std::string s;
-    for (size_t i = 0; i + 1 < h.size(); i += 2) s += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i + 1 < h.size(); i += 2)
+        s += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
     return s;
 }
 
@@ -260,8 +281,8 @@ TEST(ContentCodingTest, AgreesWithPythonBothWays) {
         StringBuffer q, b;
         cc.encodeQWord(s.data(), static_cast<uint32_t>(s.size()), "iso-8859-1", q);
         cc.encodeBWord(s.data(), static_cast<uint32_t>(s.size()), "utf-8", b);
-        table << hex(s) << '\t' << encodePlain(s) << '\t' << hex(encodeQ(s)) << '\t' << q.getString()
-              << '\t' << b.getString() << '\n';
+        table << hex(s) << '\t' << encodePlain(s) << '\t' << hex(encodeQ(s)) << '\t'
+              << q.getString() << '\t' << b.getString() << '\n';
     }
     const std::string in = dir.write("ours.tsv", table.str());
     const std::string out = dir.file("python.tsv");
@@ -320,7 +341,8 @@ TEST(ContentCodingTest, Base64LinesOfAnyLength) {
 // the result is that of reading the text one character at a time.
 TEST(ContentCodingTest, Base64DecodingOfDirtyTextAtEveryPosition) {
     auto oneAtATime = [](const std::string& text) {
-        static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        static const std::string alphabet =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         std::string out;
         uint32_t bits = 0, have = 0;
         for (char c : text) {
@@ -344,14 +366,16 @@ TEST(ContentCodingTest, Base64DecodingOfDirtyTextAtEveryPosition) {
     for (auto& c : bytes) c = static_cast<char>(rng());
     const std::string clean = encodePlain(bytes);
     ASSERT_EQ(decode64(clean), bytes);
-    const std::string inserts[] = {"\r\n", " ", "\t", "!", "\x80", "\xff", "=", std::string(1, '\0'), "-_", "\r\n\r\n"};
+    const std::string inserts[] = {
+        "\r\n", " ", "\t", "!", "\x80", "\xff", "=", std::string(1, '\0'), "-_", "\r\n\r\n"};
     for (const std::string& insert : inserts) {
         for (size_t at = 0; at <= clean.size(); ++at) {
             const std::string text = clean.substr(0, at) + insert + clean.substr(at);
             SCOPED_TRACE(hex(insert) + " at " + std::to_string(at));
             EXPECT_EQ(hex(decode64(text)), hex(oneAtATime(text)));
             // Two insertions: the group boundaries move twice.
-            const std::string twice = text.substr(0, text.size() / 2) + insert + text.substr(text.size() / 2);
+            const std::string twice =
+                text.substr(0, text.size() / 2) + insert + text.substr(text.size() / 2);
             EXPECT_EQ(hex(decode64(twice)), hex(oneAtATime(twice)));
         }
     }

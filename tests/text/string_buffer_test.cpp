@@ -1,24 +1,28 @@
+#include "text/string_buffer.h"
+
 #include <gtest/gtest.h>
 #include <oleauto.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "support/recording_log.h"
 #include "support/temp_dir.h"
 #include "sys/ext_ptr_array.h"
 #include "sys/file_sys.h"
-#include "text/string_buffer.h"
 
 namespace {
-std::string str(const StringBuffer& sb) { return std::string(sb.getString(), static_cast<size_t>(sb.getSize())); }
+std::string str(const StringBuffer& sb) {
+    return std::string(sb.getString(), static_cast<size_t>(sb.getSize()));
+}
 
-std::vector<std::string> splitTokens(const char* text, const char* delims, bool quotes, bool backslash) {
+std::vector<std::string> splitTokens(const char* text, const char* delims, bool quotes,
+                                     bool backslash) {
     StringBuffer sb(text);
     ExtPtrArray list;
     sb.split(list, delims, quotes, backslash);
@@ -107,7 +111,9 @@ TEST(StringBuffer, TrimAndControlCharacters) {
     StringBuffer keep("a\tb\r\n");
     keep.removeControlChars();
     EXPECT_EQ(str(keep), "a\tb\r\n");
-    StringBuffer drop("a\x01\x1F" "b\x80\xFF\x0B\x0C");
+    StringBuffer drop(
+        "a\x01\x1F"
+        "b\x80\xFF\x0B\x0C");
     drop.removeControlChars();
     EXPECT_EQ(str(drop), "ab\x80\xFF");
 }
@@ -262,9 +268,11 @@ TEST(StringBuffer, SizedInOneBlockBehavesAsTheBytesConstructor) {
 TEST(StringBuffer, SplitTokens) {
     EXPECT_EQ(splitTokens("a,,b", ",", false, false), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_EQ(splitTokens("a,", ",", false, false), (std::vector<std::string>{"a", ""}));
-    EXPECT_EQ(splitTokens("x,\"a,b\",y", ",", true, false), (std::vector<std::string>{"x", "\"a,b\"", "y"}));
+    EXPECT_EQ(splitTokens("x,\"a,b\",y", ",", true, false),
+              (std::vector<std::string>{"x", "\"a,b\"", "y"}));
     EXPECT_EQ(splitTokens("a\\,b,c", ",", false, true), (std::vector<std::string>{"a\\,b", "c"}));
-    EXPECT_EQ(splitTokens("l1\r\nl2", "\r\n", false, false), (std::vector<std::string>{"l1", "", "l2"}));
+    EXPECT_EQ(splitTokens("l1\r\nl2", "\r\n", false, false),
+              (std::vector<std::string>{"l1", "", "l2"}));
     EXPECT_TRUE(splitTokens("", ",", false, false).empty());
 }
 
@@ -291,13 +299,27 @@ struct WildcardCase {
 
 TEST(FreeFunctions, WildcardMatch) {
     const WildcardCase cases[] = {
-        {"abcabc", "a*c", true, true},   {"abc", "*b", true, false},     {"", "**", true, true},
-        {"ABC", "a*", false, true},      {"ABC", "a*", true, false},     {"", "", true, true},
-        {nullptr, nullptr, true, true},  {"", "a", true, false},         {"a", "", true, false},
-        {"a", nullptr, true, false},     {"abc", "abc", true, true},     {"abc", "ab", true, false},
-        {"abc", "*", true, true},        {"abc", "a**c", true, true},    {"abcbd", "a*b*d", true, true},
-        {"ab", "a*b*b", true, false},    {"aXbXc", "*X*X*", true, true}, {"abc", "*c*", true, true},
-        {"aa", "a*a*a", true, false},    {"xyz", "x*yz", true, true},    {"\xC3\xA9t\xC3\xA9", "*t*", true, true},
+        {"abcabc", "a*c", true, true},
+        {"abc", "*b", true, false},
+        {"", "**", true, true},
+        {"ABC", "a*", false, true},
+        {"ABC", "a*", true, false},
+        {"", "", true, true},
+        {nullptr, nullptr, true, true},
+        {"", "a", true, false},
+        {"a", "", true, false},
+        {"a", nullptr, true, false},
+        {"abc", "abc", true, true},
+        {"abc", "ab", true, false},
+        {"abc", "*", true, true},
+        {"abc", "a**c", true, true},
+        {"abcbd", "a*b*d", true, true},
+        {"ab", "a*b*b", true, false},
+        {"aXbXc", "*X*X*", true, true},
+        {"abc", "*c*", true, true},
+        {"aa", "a*a*a", true, false},
+        {"xyz", "x*yz", true, true},
+        {"\xC3\xA9t\xC3\xA9", "*t*", true, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(wildcardMatch(c.text, c.pattern, c.caseSensitive), c.expected)
@@ -372,8 +394,9 @@ TEST(StringBufferFiles, CreateFromFileUrlForms) {
     RecordingLog log;
     EXPECT_EQ(StringBuffer::createFromFile(dir.file("none").c_str(), &log), nullptr);
     EXPECT_TRUE(log.has("E:Failed to open file"));
-    std::string longName = dir.path() + "/" + std::string(200, 'n') + "/" + std::string(200, 'm') + "/" +
-                           std::string(200, 'o') + "/" + std::string(200, 'p') + "/" + std::string(200, 'q');
+    std::string longName = dir.path() + "/" + std::string(200, 'n') + "/" + std::string(200, 'm') +
+                           "/" + std::string(200, 'o') + "/" + std::string(200, 'p') + "/" +
+                           std::string(200, 'q');
     EXPECT_EQ(StringBuffer::createFromFile(longName.c_str(), nullptr), nullptr);
 }
 

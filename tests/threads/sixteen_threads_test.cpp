@@ -39,7 +39,8 @@ std::string documentFor(int t, int r) {
     std::string text = "<list round=\"" + std::to_string(r) + "\">";
     for (int i = 0; i < 6; ++i) {
         const int k = (i * 7 + t + r) % 6;
-        text += "<item k=\"" + std::to_string(k) + "\">v" + std::to_string((k * 5 + t) % 9) + "b" + "</item>";
+        text += "<item k=\"" + std::to_string(k) + "\">v" + std::to_string((k * 5 + t) % 9) + "b" +
+                "</item>";
     }
     text += "<" + own + ">mine " + std::to_string(t) + "</" + own + "></list>";
     return text;
@@ -64,7 +65,8 @@ std::string scenario(int t, int r, const TempDir& dir) {
         found->Release();
     }
 
-    Bstr noteTag("note"), noteText(("note of " + std::to_string(t) + "/" + std::to_string(r)).c_str());
+    Bstr noteTag("note"),
+        noteText(("note of " + std::to_string(t) + "/" + std::to_string(r)).c_str());
     IOrvalexXml* noteRaw = nullptr;
     doc->NewChild(noteTag, noteText, &noteRaw);
     NodeRef note(noteRaw);
@@ -113,7 +115,8 @@ TEST(SixteenThreads, EachThreadSeesWhatItWouldSeeAlone) {
     }
     for (std::thread& th : threads) th.join();
     for (int t = 0; t < kThreads; ++t)
-        for (int r = 0; r < kRounds; ++r) EXPECT_EQ(got[t][r], expected[t][r]) << "thread " << t << " round " << r;
+        for (int r = 0; r < kRounds; ++r)
+            EXPECT_EQ(got[t][r], expected[t][r]) << "thread " << t << " round " << r;
     EXPECT_EQ(TreeNode::liveNodeCount(), nodesBefore);
 }
 }  // namespace

@@ -35,7 +35,8 @@ TEST(Threads, ObjectsOnEightThreadsStayCorrect) {
                 // each thread sees its own error information
                 if (child->GetAttributeName(9, &got) != E_FAIL) ++failures;
                 ErrorInfoText info = takeErrorInfo();
-                if (info.description != "(GetAttributeName)\nNo attribute at this index\nindex: 9") ++failures;
+                if (info.description != "(GetAttributeName)\nNo attribute at this index\nindex: 9")
+                    ++failures;
                 root.reset();
                 if (child.impl()->heldNode()->root()->treeHandleCount() != 1) ++failures;
             }

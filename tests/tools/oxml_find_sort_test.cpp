@@ -20,8 +20,8 @@ struct ToolRun {
 
 ToolRun oxml(const TempDir& dir, const std::string& args) {
     std::string out = dir.file("stdout"), err = dir.file("stderr");
-    std::string command =
-        std::string("'") + ORVALEX_OXML_PATH + "' " + args + " </dev/null >'" + out + "' 2>'" + err + "'";
+    std::string command = std::string("'") + ORVALEX_OXML_PATH + "' " + args + " </dev/null >'" +
+                          out + "' 2>'" + err + "'";
     ToolRun run;
     int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -124,10 +124,8 @@ TEST(OxmlFindSort, SortWritesTheDocumentWithTheRootsChildrenReordered) {
     };
     const Case cases[] = {
         {list, "--by attr:id", {3, 1, 2, 0}},  // note has no id: first; then "1" < "10" < "3"
-        {list, "--by attr:id --desc", {0, 2, 1, 3}},
-        {letters, "--by tag", {1, 2, 0}},
-        {letters, "--by tag --desc", {0, 2, 1}},
-        {letters, "--by content", {2, 0, 1}},
+        {list, "--by attr:id --desc", {0, 2, 1, 3}}, {letters, "--by tag", {1, 2, 0}},
+        {letters, "--by tag --desc", {0, 2, 1}},     {letters, "--by content", {2, 0, 1}},
     };
     for (const Case& c : cases) {
         ToolRun run = oxml(dir, "sort '" + c.file + "' " + c.args);
@@ -156,7 +154,8 @@ TEST(OxmlFindSort, BadCommandLinesAreUsageErrors) {
     };
     for (const Case& c : cases) {
         std::string args = c.args;
-        for (size_t at; (at = args.find("FILE")) != std::string::npos;) args.replace(at, 4, "'" + file + "'");
+        for (size_t at; (at = args.find("FILE")) != std::string::npos;)
+            args.replace(at, 4, "'" + file + "'");
         ToolRun run = oxml(dir, args);
         EXPECT_EQ(run.status, 2) << c.args;
         EXPECT_EQ(run.out, "");

@@ -17,8 +17,8 @@ struct ToolRun {
 
 ToolRun runOxml(const TempDir& dir, const std::string& args) {
     std::string out = dir.file("stdout"), err = dir.file("stderr");
-    std::string command = std::string("no_proxy='*' '") + ORVALEX_OXML_PATH + "' " + args + " </dev/null >'" +
-                          out + "' 2>'" + err + "'";
+    std::string command = std::string("no_proxy='*' '") + ORVALEX_OXML_PATH + "' " + args +
+                          " </dev/null >'" + out + "' 2>'" + err + "'";
     ToolRun run;
     int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -35,12 +35,14 @@ TEST(OxmlPost, PostsTheDocumentAndPrintsTheAnswer) {
     if (!server.started()) GTEST_SKIP() << server.reason();
     TempDir dir;
     std::string file = dir.write("in.xml", "<a>x y</a>");
-    ToolRun run = runOxml(dir, "post '" + server.url("/submit?x=1") + "' '" + file + "' --param doc");
+    ToolRun run =
+        runOxml(dir, "post '" + server.url("/submit?x=1") + "' '" + file + "' --param doc");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "<answer ok=\"1\">fine</answer>\n");
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].target, "/submit?x=1");
-    EXPECT_EQ(server.requests()[0].body.rfind("doc=%3Ca%3Ex+y%3C%2Fa%3E", 0), 0u) << server.requests()[0].body;
+    EXPECT_EQ(server.requests()[0].body.rfind("doc=%3Ca%3Ex+y%3C%2Fa%3E", 0), 0u)
+        << server.requests()[0].body;
 }
 
 TEST(OxmlPost, FailedPostPrintsTheLogAndExitsOne) {

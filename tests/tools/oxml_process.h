@@ -60,10 +60,9 @@ class OxmlProcess {
             m_err = launch.stderrPath;
             m_collectErr = false;
         }
-        posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(),
-                                         launch.stderrPath.empty() ? O_WRONLY | O_CREAT | O_TRUNC
-                                                                   : O_WRONLY | O_NOCTTY,
-                                         0600);
+        posix_spawn_file_actions_addopen(
+            &actions, 2, m_err.c_str(),
+            launch.stderrPath.empty() ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY | O_NOCTTY, 0600);
         std::vector<std::string> settings = launch.environment;
         std::vector<char*> envp;
         for (std::string& setting : settings) envp.push_back(setting.data());

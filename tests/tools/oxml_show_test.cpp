@@ -18,10 +18,11 @@ struct ToolRun {
 
 // Runs oxml with the arguments (already quoted for the shell) and standard
 // input from stdinFile (or /dev/null).
-ToolRun oxml(const TempDir& dir, const std::string& args, const std::string& stdinFile = "/dev/null") {
+ToolRun oxml(const TempDir& dir, const std::string& args,
+             const std::string& stdinFile = "/dev/null") {
     std::string out = dir.file("stdout"), err = dir.file("stderr");
-    std::string command = std::string("'") + ORVALEX_OXML_PATH + "' " + args + " <'" + stdinFile + "' >'" + out +
-                          "' 2>'" + err + "'";
+    std::string command = std::string("'") + ORVALEX_OXML_PATH + "' " + args + " <'" + stdinFile +
+                          "' >'" + out + "' 2>'" + err + "'";
     ToolRun run;
     int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -30,7 +31,9 @@ ToolRun oxml(const TempDir& dir, const std::string& args, const std::string& std
     return run;
 }
 
-std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
+std::string shellQuoted(const std::string& s) {
+    return "'" + s + "'";
+}
 
 // What GetXml gives for the file, in process.
 std::string getXmlOfFile(const std::string& path, bool autoFix = false) {

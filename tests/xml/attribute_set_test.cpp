@@ -1,10 +1,11 @@
+#include "xml/attribute_set.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "text/string_buffer.h"
-#include "xml/attribute_set.h"
 #include "xml/string_pair.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // chunk goes back when its last block is freed (in any order, before or
 // after the parse lets go of it), and the pool of free
 // chunks keeps no more than the last parse took.
+#include "xml/node_blocks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,15 +12,15 @@
 #include <vector>
 
 #include "support/parsed_records.h"
-#include "xml/node_blocks.h"
 #include "xml/tree_node.h"
 #include "xml/xml_parser.h"
 
 namespace {
 class NodeBlocksTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (!NodeBlocks::cutsFromChunks()) GTEST_SKIP() << "every node has a heap block of its own in this build";
+        if (!NodeBlocks::cutsFromChunks())
+            GTEST_SKIP() << "every node has a heap block of its own in this build";
         NodeBlocks::releasePool();
     }
     void TearDown() override { NodeBlocks::releasePool(); }
@@ -40,7 +42,8 @@ TEST_F(NodeBlocksTest, BlocksAreSeparateAndChunksReturnWhenTheLastBlockIsFreed) 
         // Half freed while the cutter still holds its chunk.
         std::shuffle(blocks.begin(), blocks.end(), rng);
         for (size_t i = 0; i < blocks.size() / 2; ++i) NodeBlocks::freeBlock(blocks[i].first);
-        blocks.erase(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(blocks.size() / 2));
+        blocks.erase(blocks.begin(),
+                     blocks.begin() + static_cast<std::ptrdiff_t>(blocks.size() / 2));
     }
     // Nothing has come back yet: every chunk still has live blocks.
     EXPECT_EQ(NodeBlocks::pooledChunks(), 0u);
@@ -81,7 +84,8 @@ TEST_F(NodeBlocksTest, PoolNeverKeepsMoreThanItsCapacity) {
     std::vector<void*> blocks;
     {
         NodeBlocks cutter;
-        for (size_t i = 0; i < (NodeBlocks::poolCapacity() + 10) * 64; ++i) blocks.push_back(cutter.allocate(600));
+        for (size_t i = 0; i < (NodeBlocks::poolCapacity() + 10) * 64; ++i)
+            blocks.push_back(cutter.allocate(600));
     }
     for (void* block : blocks) NodeBlocks::freeBlock(block);
     EXPECT_EQ(NodeBlocks::pooledChunks(), NodeBlocks::poolCapacity());

@@ -1,11 +1,11 @@
 // The scanner's steps: where each stops, what it captures, and that none of
 // them reads past the end of the text.
+#include "xml/parse_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "xml/parse_engine.h"
 
 namespace {
 // An engine on text, moved on to offset.
@@ -17,7 +17,9 @@ struct Scanner {
         engine.restart();
         engine.advance(offset);
     }
-    std::string captured() const { return std::string(out.getString(), static_cast<size_t>(out.getSize())); }
+    std::string captured() const {
+        return std::string(out.getString(), static_cast<size_t>(out.getSize()));
+    }
 };
 }  // namespace
 
@@ -60,7 +62,8 @@ TEST(ParseEngine, SkippingSteps) {
         bool result;
         int32_t stop;
     };
-    for (const Either& e : {Either{"ab>c<", true, 2}, Either{"ab<c>", false, 2}, Either{"abc", true, 3}}) {
+    for (const Either& e :
+         {Either{"ab>c<", true, 2}, Either{"ab<c>", false, 2}, Either{"abc", true, 3}}) {
         Scanner s(e.text);
         EXPECT_EQ(s.engine.seekEither('>', '<'), e.result) << e.text;
         EXPECT_EQ(s.engine.position(), e.stop) << e.text;
@@ -106,9 +109,9 @@ TEST(ParseEngine, MarkersAreFoundWhereverTheyStart) {
         int32_t at;  // -1: none
     };
     const Case cases[] = {
-        {"a--->b", "-->", 2},   {"]]]>x", "]]>", 1},   {"]]x]]]>", "]]>", 4}, {"]]", "]]>", -1},
-        {"x]]>", "]]>", 1},     {"]>]]>", "]]>", 2},   {"-->", "-->", 0},     {"abc", "abcd", -1},
-        {"?>", "?>", 0},        {"a?b?>", "?>", 3},
+        {"a--->b", "-->", 2}, {"]]]>x", "]]>", 1}, {"]]x]]]>", "]]>", 4}, {"]]", "]]>", -1},
+        {"x]]>", "]]>", 1},   {"]>]]>", "]]>", 2}, {"-->", "-->", 0},     {"abc", "abcd", -1},
+        {"?>", "?>", 0},      {"a?b?>", "?>", 3},
     };
     for (const Case& c : cases) {
         Scanner past(c.text);
@@ -132,18 +135,15 @@ TEST(ParseEngine, CaptureBalanced) {
         const char* captured;
     };
     const Case cases[] = {
-        {"a<b>c>d", 1, true, "a<b>c>"},
-        {"<<>>>x", 1, true, "<<>>>"},
-        {"a<b>", 1, false, "a<b>"},
-        {"x>y>", 2, true, "x>y>"},
-        {"abc", 0, true, ""},
-        {"", 1, false, ""},
+        {"a<b>c>d", 1, true, "a<b>c>"}, {"<<>>>x", 1, true, "<<>>>"}, {"a<b>", 1, false, "a<b>"},
+        {"x>y>", 2, true, "x>y>"},      {"abc", 0, true, ""},         {"", 1, false, ""},
     };
     for (const Case& c : cases) {
         Scanner s(c.text);
         EXPECT_EQ(s.engine.captureBalanced('<', '>', c.depth, s.out), c.result) << c.text;
         EXPECT_EQ(s.captured(), c.captured) << c.text;
-        EXPECT_EQ(s.engine.position(), static_cast<int32_t>(std::string(c.captured).size())) << c.text;
+        EXPECT_EQ(s.engine.position(), static_cast<int32_t>(std::string(c.captured).size()))
+            << c.text;
     }
 }
 

@@ -44,7 +44,8 @@ TEST(ParseProgress, PercentOf) {
         {200, 100, 200},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ProgressMonitor::percentOf(c.done, c.total), c.percent) << c.done << "/" << c.total;
+        EXPECT_EQ(ProgressMonitor::percentOf(c.done, c.total), c.percent)
+            << c.done << "/" << c.total;
     }
 }
 
@@ -88,7 +89,8 @@ TEST(ParseProgress, ParseReportsRisingPercentsEndingWith100) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->NumChildren(), 5000);
     ASSERT_GE(sink.percents.size(), 90u);  // nearly every percent is reached at some end tag
-    for (size_t i = 1; i < sink.percents.size(); ++i) EXPECT_GT(sink.percents[i], sink.percents[i - 1]);
+    for (size_t i = 1; i < sink.percents.size(); ++i)
+        EXPECT_GT(sink.percents[i], sink.percents[i - 1]);
     EXPECT_EQ(sink.percents.back(), 100);
     EXPECT_EQ(monitor.total(), text.size());
 }

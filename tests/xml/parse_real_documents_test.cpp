@@ -26,7 +26,8 @@ std::vector<std::string> realDocuments() {
     std::vector<std::string> found;
     for (const char* dir : kDocumentDirs) {
         std::error_code ec;
-        for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end;
+             it.increment(ec)) {
             if (it->is_regular_file() && it->path().extension() == ".xml" && it->file_size() > 0)
                 found.push_back(it->path().string());
         }
@@ -44,7 +45,9 @@ bool libxmlTags(const std::string& bytes, std::vector<std::string>& tags) {
         xmlNodePtr n = stack.back();
         stack.pop_back();
         if (!n || n->type != XML_ELEMENT_NODE) continue;
-        std::string tag = n->ns && n->ns->prefix ? reinterpret_cast<const char*>(n->ns->prefix) + std::string(":") : "";
+        std::string tag = n->ns && n->ns->prefix
+                              ? reinterpret_cast<const char*>(n->ns->prefix) + std::string(":")
+                              : "";
         tags.push_back(tag + reinterpret_cast<const char*>(n->name));
         std::vector<xmlNodePtr> kids;
         for (xmlNodePtr c = n->children; c; c = c->next) kids.push_back(c);
@@ -93,7 +96,8 @@ TEST(ParseRealDocuments, LoadAndWriteBackWellFormed) {
         EXPECT_TRUE(libxmlTags(once, writtenTags)) << path << " written back is not well-formed";
         EXPECT_EQ(writtenTags, expectedTags) << path;
 
-        std::unique_ptr<TreeNode> again(parseBytes(once.data(), static_cast<int32_t>(once.size()), nullptr));
+        std::unique_ptr<TreeNode> again(
+            parseBytes(once.data(), static_cast<int32_t>(once.size()), nullptr));
         ASSERT_NE(again, nullptr) << path;
         EXPECT_EQ(written(again.get()), once) << path;
         ++checked;

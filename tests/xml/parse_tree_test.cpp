@@ -18,7 +18,9 @@ std::unique_ptr<TreeNode> parse(const std::string& text, LogBase* log = nullptr)
     return std::unique_ptr<TreeNode>(parseXml(engine, log, nullptr));
 }
 
-std::string parsed(const std::string& text) { return dumpTree(parse(text).get()); }
+std::string parsed(const std::string& text) {
+    return dumpTree(parse(text).get());
+}
 
 struct Case {
     std::string in;
@@ -59,8 +61,11 @@ TEST(ParseTree, RunsOfAnyLength) {
         std::string word(n + 1, 'w');
         EXPECT_EQ(parsed("<a>" + pad + word + pad + "</a>" + pad), "a\"" + word + "\"") << n;
         EXPECT_EQ(parsed("<a>" + pad + "<b>" + pad + "</b>" + pad + "</a>"), "a(b)") << n;
-        EXPECT_EQ(parsed("<a>" + word + "&amp;" + word + "</a>"), "a\"" + word + "&" + word + "\"") << n;
-        EXPECT_EQ(parsed("<a k=\"" + word + "&lt;" + pad + "\">" + pad + "</a>"), "a[k=\"" + word + "<" + pad + "\"]") << n;
+        EXPECT_EQ(parsed("<a>" + word + "&amp;" + word + "</a>"), "a\"" + word + "&" + word + "\"")
+            << n;
+        EXPECT_EQ(parsed("<a k=\"" + word + "&lt;" + pad + "\">" + pad + "</a>"),
+                  "a[k=\"" + word + "<" + pad + "\"]")
+            << n;
     }
 }
 
@@ -135,14 +140,16 @@ TEST(ParseTree, DeclarationDocTypeAndInstructions) {
          "<!DOCTYPE r [\n<!ELEMENT r ANY>\n<!ENTITY e \"v\">\n]>\n"
          "<?xml-stylesheet href=\"s.css\"?>\n<r/>",
          "{?xml[version=\"1.0\" encoding=\"UTF-8\"]}"
-         "{dt:\"<!DOCTYPE r [\n<!ELEMENT r ANY>\n<!ENTITY e \"v\">\n]>\n<?xml-stylesheet href=\"s.css\"?>\n\"}r"},
+         "{dt:\"<!DOCTYPE r [\n<!ELEMENT r ANY>\n<!ENTITY e \"v\">\n]>\n<?xml-stylesheet "
+         "href=\"s.css\"?>\n\"}r"},
         // unquoted declaration values run over spaces
         {"<?XML version=1.0 standalone=yes?><r/>", "{?XML[version=\"1.0 standalone=yes?\"]}r"},
         {"<?xml version=\"&lt;1&gt;\" \"v2\"=\"x\" novalue?><r/>",
          "{?xml[version=\"<1>\" v2=\"x\" novalue=\"\"]}r"},
         {"<?xml a=\"1\"?><?xml b=\"2\"?><r/>", "{?xml[b=\"2\"]}r"},
         {"<?xml version=\"1.0\"?><a/><b/>", "b"},
-        {"<?xml version=\"1.0\"?><r><?pi inside?></r>", "{?xml[version=\"1.0\"]}{dt:\"<?pi inside?>\n\"}r"},
+        {"<?xml version=\"1.0\"?><r><?pi inside?></r>",
+         "{?xml[version=\"1.0\"]}{dt:\"<?pi inside?>\n\"}r"},
         {"<?broken <a/>", "{dt:\"<\n\"}a"},
         {"<?xml-stylesheet?><r/>", "{dt:\"<?xml-stylesheet?>\n\"}r"},
         {"<!doctype html><r/>", "{dt:\"<!doctype html>\n\"}r"},
@@ -183,7 +190,8 @@ TEST(ParseTree, WrappersAgree) {
     const std::string expected = "{?xml[version=\"1.0\"]}a[x=\"1\"]\"t\"(b)";
     StringBuffer buffer(text.c_str());
     std::unique_ptr<TreeNode> fromText(parseText(buffer, nullptr));
-    std::unique_ptr<TreeNode> fromBytes(parseBytes(text.data(), static_cast<int32_t>(text.size()), nullptr));
+    std::unique_ptr<TreeNode> fromBytes(
+        parseBytes(text.data(), static_cast<int32_t>(text.size()), nullptr));
     EXPECT_EQ(dumpTree(fromText.get()), expected);
     EXPECT_EQ(dumpTree(fromBytes.get()), expected);
     EXPECT_EQ(parseBytes(nullptr, 5, nullptr), nullptr);
@@ -210,9 +218,9 @@ TEST(ParseTree, TagUsersAreCountedPerNode) {
     };
     const Case cases[] = {
         {"<pt-x><pt-x/><pt-y><pt-x a='1'/></pt-y></pt-x>", 3},
-        {"<pt-x/><pt-y><pt-x/><pt-x/></pt-y>", 2},         // the first root is replaced
-        {"<pt-y><pt-x><pt-x>unfinished", 2},                // the open elements are kept
-        {"<pt-x/><pt-y><pt-x><pt-x>unfinished", 1},        // the open elements are dropped
+        {"<pt-x/><pt-y><pt-x/><pt-x/></pt-y>", 2},   // the first root is replaced
+        {"<pt-y><pt-x><pt-x>unfinished", 2},         // the open elements are kept
+        {"<pt-x/><pt-y><pt-x><pt-x>unfinished", 1},  // the open elements are dropped
         {"<pt-x><pt-x/><!-- never closed", 2},
         {"<pt-x/>", 1},
     };
@@ -241,7 +249,8 @@ TEST(ParseTree, DeclarationAttributes) {
     setDeclarationAttr(b, "encoding", "utf-8");  // moves to the end
     setDeclarationAttr(root.get(), "standalone", "no");
     setDeclarationAttr(b, "version", "1.1");
-    EXPECT_EQ(dumpTree(root.get()), "{?xml[encoding=\"utf-8\" standalone=\"no\" version=\"1.1\"]}a(b)");
+    EXPECT_EQ(dumpTree(root.get()),
+              "{?xml[encoding=\"utf-8\" standalone=\"no\" version=\"1.1\"]}a(b)");
 
     auto bare = parse("<a/>");
     EXPECT_FALSE(getDeclarationAttr(bare.get(), "encoding", value));

@@ -93,141 +93,148 @@ TreeNode* putBelowAnotherTree(TreeNode* root, std::vector<Tree>& kept) {
     return other;
 }
 
-const Change kChanges[] = {
-    {"nothing", [](TreeNode*, TreeNode*, std::vector<Tree>&) {}},
-    {"content of nodes ahead",
-     [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
-         nodeAt(root, {1, 1})->SetContent("q7");
-         nodeAt(root, {0, 1, 0})->ContentBuffer().setString("q9");
-         nodeAt(root, {2})->AppendContent("-more");
-     }},
-    {"tags of nodes ahead",
-     [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
-         nodeAt(root, {1, 0})->SetTag("y");
-         nodeAt(root, {0, 1})->SetTag("x");
-         nodeAt(root, {2})->SetTag("x");
-     }},
-    {"attributes of nodes ahead",
-     [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
-         nodeAt(root, {1, 1})->addAttribute("id", "7");
-         nodeAt(root, {1, 0})->removeAttribute("id");
-         nodeAt(root, {0, 0})->updateAttribute("id", "4");
-     }},
-    {"CDATA flags",
-     [](TreeNode* root, TreeNode* last, std::vector<Tree>&) {
-         nodeAt(root, {1, 0})->setCdata(true);
-         last->setCdata(true);
-     }},
-    {"contents swapped",
-     [](TreeNode* root, TreeNode* last, std::vector<Tree>&) {
-         last->SwapContents(nodeAt(root, {0, 1, 0}));
-     }},
-    {"child added to the root",
-     [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
-         root->AddChild(new TreeNode("x", "m-root-new"));
-     }},
-    {"child added below a node already expanded",
-     [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
-         nodeAt(root, {0})->AddChild(new TreeNode("x", "m-a-new"));
-     }},
-    {"child added below the last match",
-     [](TreeNode*, TreeNode* last, std::vector<Tree>&) {
-         last->AddChild(new TreeNode("x", "m-last-new"));
-     }},
-    {"children added below the last match twice",
-     [](TreeNode*, TreeNode* last, std::vector<Tree>&) {
-         last->AddChild(new TreeNode("x", "m-last-1"));
-         last->AddChild(sketchTree("x=m-last-2(x=m-last-3)"));
-     }},
-    {"child added to the root, then below the last match",
-     [](TreeNode* root, TreeNode* last, std::vector<Tree>&) {
-         root->AddChild(new TreeNode("x", "m-root-new"));
-         last->AddChild(new TreeNode("x", "m-last-new"));
-     }},
-    {"child added below the last match, then to the root",
-     [](TreeNode* root, TreeNode* last, std::vector<Tree>&) {
-         last->AddChild(new TreeNode("x", "m-last-new"));
-         root->AddChild(new TreeNode("x", "m-root-new"));
-     }},
-    {"child added to a leaf ahead",
-     [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
-         nodeAt(root, {1, 1})->AddChild(new TreeNode("x", "m-leaf"));
-     }},
-    {"subtree ahead detached",
-     [](TreeNode* root, TreeNode*, std::vector<Tree>& kept) {
-         detachInto(nodeAt(root, {2}), kept);
-     }},
-    {"node in the middle detached",
-     [](TreeNode* root, TreeNode*, std::vector<Tree>& kept) {
-         detachInto(nodeAt(root, {1}), kept);
-     }},
-    {"the last match detached",
-     [](TreeNode*, TreeNode* last, std::vector<Tree>& kept) { detachInto(last, kept); }},
-    {"the last match moved to the end",
-     [](TreeNode* root, TreeNode* last, std::vector<Tree>&) {
-         if (last->isRoot()) return;
-         last->Detach();
-         root->AddChild(last);
-     }},
-    {"the last match moved deeper",
-     [](TreeNode* root, TreeNode* last, std::vector<Tree>&) {
-         TreeNode* target = nodeAt(root, {1, 1});
-         if (last->isRoot() || last->isSelfOrAncestorOf(target)) return;
-         last->Detach();
-         target->AddChild(last);
-     }},
-    {"a subtree detached and put back",
-     [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
-         TreeNode* node = nodeAt(root, {1});
-         node->Detach();
-         root->AddChild(node);
-     }},
-    {"all children removed",
-     [](TreeNode* root, TreeNode*, std::vector<Tree>&) { nodeAt(root, {1})->RemoveAllChildren(); }},
-    {"all children of the root removed, new ones added",
-     [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
-         root->RemoveAllChildren();
-         root->AddChild(sketchTree("x=m-n1@id=n1(x=m-n2@id=n2)"));
-     }},
-    {"children sorted",
-     [](TreeNode* root, TreeNode*, std::vector<Tree>&) { TreeSort::byContent(root, false); }},
-    {"children sorted one level down",
-     [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
-         TreeSort::byContent(nodeAt(root, {1}), false);
-     }},
-    {"the tree put below another, changed there and detached again",
-     [](TreeNode* root, TreeNode*, std::vector<Tree>& kept) {
-         putBelowAnotherTree(root, kept);
-         detachInto(nodeAt(root, {2}), kept);
-         root->Detach();
-     }},
-    {"the tree put below another, changed there and removed again",
-     [](TreeNode* root, TreeNode*, std::vector<Tree>& kept) {
-         TreeNode* other = putBelowAnotherTree(root, kept);
-         nodeAt(root, {1})->RemoveAllChildren();
-         other->RemoveAllChildren();
-     }},
-    {"subtrees swapped in the tree",
-     [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
-         nodeAt(root, {0})->SwapSubtrees(nodeAt(root, {2}));
-     }},
-    {"subtree swapped with another tree",
-     [](TreeNode* root, TreeNode*, std::vector<Tree>& kept) {
-         kept.emplace_back(sketchTree("x=m-o@id=o(x=m-o1 y=m-o2(x=m-o3@id=o3))"));
-         nodeAt(root, {1})->SwapSubtrees(kept.back().get());
-     }},
-    {"another tree swapped with a subtree",
-     [](TreeNode* root, TreeNode*, std::vector<Tree>& kept) {
-         kept.emplace_back(sketchTree("x=m-o@id=o(x=m-o1 y=m-o2(x=m-o3@id=o3))"));
-         kept.back()->SwapSubtrees(nodeAt(root, {1}));
-     }},
-    {"other searches in between",
-     [](TreeNode* root, TreeNode* last, std::vector<Tree>&) {
-         TreeSearch::byTag(nodeAt(root, {0}), nullptr, "x");
-         TreeSearch::byAnyContent(root, nullptr, "*");
-         TreeSearch::byTag(root, last, "y");
-         TreeSearch::byAttribute(last, nullptr, "x", "id", "*");
-     }},
+const Change
+    kChanges
+        [] =
+            {
+                {"nothing", [](TreeNode*, TreeNode*, std::vector<Tree>&) {}},
+                {"content of nodes ahead",
+                 [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
+                     nodeAt(root, {1, 1})->SetContent("q7");
+                     nodeAt(root, {0, 1, 0})->ContentBuffer().setString("q9");
+                     nodeAt(root, {2})->AppendContent("-more");
+                 }},
+                {"tags of nodes ahead",
+                 [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
+                     nodeAt(root, {1, 0})->SetTag("y");
+                     nodeAt(root, {0, 1})->SetTag("x");
+                     nodeAt(root, {2})->SetTag("x");
+                 }},
+                {"attributes of nodes ahead",
+                 [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
+                     nodeAt(root, {1, 1})->addAttribute("id", "7");
+                     nodeAt(root, {1, 0})->removeAttribute("id");
+                     nodeAt(root, {0, 0})->updateAttribute("id", "4");
+                 }},
+                {"CDATA flags",
+                 [](TreeNode* root, TreeNode* last, std::vector<Tree>&) {
+                     nodeAt(root, {1, 0})->setCdata(true);
+                     last->setCdata(true);
+                 }},
+                {"contents swapped",
+                 [](TreeNode* root, TreeNode* last, std::vector<Tree>&) {
+                     last->SwapContents(nodeAt(root, {0, 1, 0}));
+                 }},
+                {"child added to the root",
+                 [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
+                     root->AddChild(new TreeNode("x", "m-root-new"));
+                 }},
+                {"child added below a node already expanded",
+                 [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
+                     nodeAt(root, {0})->AddChild(new TreeNode("x", "m-a-new"));
+                 }},
+                {"child added below the last match",
+                 [](TreeNode*, TreeNode* last, std::vector<Tree>&) {
+                     last->AddChild(new TreeNode("x", "m-last-new"));
+                 }},
+                {"children added below the last match twice",
+                 [](TreeNode*, TreeNode* last, std::vector<Tree>&) {
+                     last->AddChild(new TreeNode("x", "m-last-1"));
+                     last->AddChild(sketchTree("x=m-last-2(x=m-last-3)"));
+                 }},
+                {"child added to the root, then below the last match",
+                 [](TreeNode* root, TreeNode* last, std::vector<Tree>&) {
+                     root->AddChild(new TreeNode("x", "m-root-new"));
+                     last->AddChild(new TreeNode("x", "m-last-new"));
+                 }},
+                {"child added below the last match, then to the root",
+                 [](TreeNode* root, TreeNode* last, std::vector<Tree>&) {
+                     last->AddChild(new TreeNode("x", "m-last-new"));
+                     root->AddChild(new TreeNode("x", "m-root-new"));
+                 }},
+                {"child added to a leaf ahead",
+                 [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
+                     nodeAt(root, {1, 1})->AddChild(new TreeNode("x", "m-leaf"));
+                 }},
+                {"subtree ahead detached",
+                 [](TreeNode* root, TreeNode*, std::vector<Tree>& kept) {
+                     detachInto(nodeAt(root, {2}), kept);
+                 }},
+                {"node in the middle detached",
+                 [](TreeNode* root, TreeNode*, std::vector<Tree>& kept) {
+                     detachInto(nodeAt(root, {1}), kept);
+                 }},
+                {"the last match detached",
+                 [](TreeNode*, TreeNode* last, std::vector<Tree>& kept) {
+                     detachInto(last, kept);
+                 }},
+                {"the last match moved to the end",
+                 [](TreeNode* root, TreeNode* last, std::vector<Tree>&) {
+                     if (last->isRoot()) return;
+                     last->Detach();
+                     root->AddChild(last);
+                 }},
+                {"the last match moved deeper",
+                 [](TreeNode* root, TreeNode* last, std::vector<Tree>&) {
+                     TreeNode* target = nodeAt(root, {1, 1});
+                     if (last->isRoot() || last->isSelfOrAncestorOf(target)) return;
+                     last->Detach();
+                     target->AddChild(last);
+                 }},
+                {"a subtree detached and put back",
+                 [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
+                     TreeNode* node = nodeAt(root, {1});
+                     node->Detach();
+                     root->AddChild(node);
+                 }},
+                {"all children removed",
+                 [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
+                     nodeAt(root, {1})->RemoveAllChildren();
+                 }},
+                {"all children of the root removed, new ones added",
+                 [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
+                     root->RemoveAllChildren();
+                     root->AddChild(sketchTree("x=m-n1@id=n1(x=m-n2@id=n2)"));
+                 }},
+                {"children sorted", [](TreeNode* root, TreeNode*,
+                                       std::vector<Tree>&) { TreeSort::byContent(root, false); }},
+                {"children sorted one level down",
+                 [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
+                     TreeSort::byContent(nodeAt(root, {1}), false);
+                 }},
+                {"the tree put below another, changed there and detached again",
+                 [](TreeNode* root, TreeNode*, std::vector<Tree>& kept) {
+                     putBelowAnotherTree(root, kept);
+                     detachInto(nodeAt(root, {2}), kept);
+                     root->Detach();
+                 }},
+                {"the tree put below another, changed there and removed again",
+                 [](TreeNode* root, TreeNode*, std::vector<Tree>& kept) {
+                     TreeNode* other = putBelowAnotherTree(root, kept);
+                     nodeAt(root, {1})->RemoveAllChildren();
+                     other->RemoveAllChildren();
+                 }},
+                {"subtrees swapped in the tree",
+                 [](TreeNode* root, TreeNode*, std::vector<Tree>&) {
+                     nodeAt(root, {0})->SwapSubtrees(nodeAt(root, {2}));
+                 }},
+                {"subtree swapped with another tree",
+                 [](TreeNode* root, TreeNode*, std::vector<Tree>& kept) {
+                     kept.emplace_back(sketchTree("x=m-o@id=o(x=m-o1 y=m-o2(x=m-o3@id=o3))"));
+                     nodeAt(root, {1})->SwapSubtrees(kept.back().get());
+                 }},
+                {"another tree swapped with a subtree",
+                 [](TreeNode* root, TreeNode*, std::vector<Tree>& kept) {
+                     kept.emplace_back(sketchTree("x=m-o@id=o(x=m-o1 y=m-o2(x=m-o3@id=o3))"));
+                     kept.back()->SwapSubtrees(nodeAt(root, {1}));
+                 }},
+                {"other searches in between",
+                 [](TreeNode* root, TreeNode* last, std::vector<Tree>&) {
+                     TreeSearch::byTag(nodeAt(root, {0}), nullptr, "x");
+                     TreeSearch::byAnyContent(root, nullptr, "*");
+                     TreeSearch::byTag(root, last, "y");
+                     TreeSearch::byAttribute(last, nullptr, "x", "id", "*");
+                 }},
 };
 }  // namespace
 

@@ -1,3 +1,5 @@
+#include "xml/tree_node.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,7 +7,6 @@
 
 #include "sys/common_strings.h"
 #include "text/string_buffer.h"
-#include "xml/tree_node.h"
 #include "xml/xml_parser.h"
 
 namespace {
@@ -24,7 +25,8 @@ void expectLinksFollowArray(const TreeNode* parent) {
         const TreeNode* c = parent->childAt(i);
         EXPECT_EQ(c->parent(), parent);
         EXPECT_EQ(c->previousSibling(), i > 0 ? parent->childAt(i - 1) : nullptr);
-        EXPECT_EQ(c->nextSibling(), i + 1 < parent->NumChildren() ? parent->childAt(i + 1) : nullptr);
+        EXPECT_EQ(c->nextSibling(),
+                  i + 1 < parent->NumChildren() ? parent->childAt(i + 1) : nullptr);
         EXPECT_EQ(c->root(), parent->root());
     }
 }
@@ -297,7 +299,8 @@ TEST(TreeNode, DeletingAMillionDeepChainDoesNotRecurse) {
 // any other node's, and outlive the tree they came from.
 TEST(TreeNode, ParsedContentAndAttributesMoveGrowAndOutliveTheirNode) {
     std::string longText(300, 'w');
-    std::string doc = "<r><a x=\"1\" y=\"&amp;\">short &lt;</a><b>" + longText + "</b><c z=\"3\"/></r>";
+    std::string doc =
+        "<r><a x=\"1\" y=\"&amp;\">short &lt;</a><b>" + longText + "</b><c z=\"3\"/></r>";
     TreeNode* t1 = parseBytes(doc.data(), static_cast<int32_t>(doc.size()), nullptr);
     const char* other = "<s><d k=\"v\">other</d></s>";
     TreeNode* t2 = parseBytes(other, static_cast<int32_t>(std::strlen(other)), nullptr);

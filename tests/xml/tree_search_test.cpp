@@ -1,3 +1,5 @@
+#include "xml/tree_search.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +10,6 @@
 #include "support/tree_sketch.h"
 #include "xml/queue.h"
 #include "xml/tree_node.h"
-#include "xml/tree_search.h"
 
 namespace {
 using Tree = std::unique_ptr<TreeNode>;
@@ -37,7 +38,9 @@ std::string resumeAll(TreeNode* start, const Search& search) {
 
 // Level order: root, a, y, e, b1, d2, b2, c. Decoys: y (other tag), d2 (no
 // "m-" content, no id), e (no id).
-const char* kDocument = "x=m-root@id=root(x=m-a@id=a(x=m-b1@id=b1(x=m-c@id=c) x=d2 x=m-b2@id=b2) y=m-y@id=y x=m-e@other=e)";
+const char* kDocument =
+    "x=m-root@id=root(x=m-a@id=a(x=m-b1@id=b1(x=m-c@id=c) x=d2 x=m-b2@id=b2) y=m-y@id=y "
+    "x=m-e@other=e)";
 }  // namespace
 
 TEST(TreeSearch, ResumingVisitsEveryMatchInLevelOrder) {
@@ -48,20 +51,37 @@ TEST(TreeSearch, ResumingVisitsEveryMatchInLevelOrder) {
         const char* expected;
     };
     const Case cases[] = {
-        {"by tag", {}, [](TreeNode* s, TreeNode* a) { return TreeSearch::byTag(s, a, "x"); },
+        {"by tag",
+         {},
+         [](TreeNode* s, TreeNode* a) { return TreeSearch::byTag(s, a, "x"); },
          "m-root m-a m-e m-b1 d2 m-b2 m-c"},
-        {"by content", {}, [](TreeNode* s, TreeNode* a) { return TreeSearch::byContent(s, a, "x", "m-*"); },
+        {"by content",
+         {},
+         [](TreeNode* s, TreeNode* a) { return TreeSearch::byContent(s, a, "x", "m-*"); },
          "m-root m-a m-e m-b1 m-b2 m-c"},
-        {"by any content", {}, [](TreeNode* s, TreeNode* a) { return TreeSearch::byAnyContent(s, a, "m-*"); },
+        {"by any content",
+         {},
+         [](TreeNode* s, TreeNode* a) { return TreeSearch::byAnyContent(s, a, "m-*"); },
          "m-root m-a m-y m-e m-b1 m-b2 m-c"},
-        {"by attribute", {}, [](TreeNode* s, TreeNode* a) { return TreeSearch::byAttribute(s, a, "x", "id", "*"); },
+        {"by attribute",
+         {},
+         [](TreeNode* s, TreeNode* a) { return TreeSearch::byAttribute(s, a, "x", "id", "*"); },
          "m-root m-a m-b1 m-b2 m-c"},
-        {"by attribute value", {}, [](TreeNode* s, TreeNode* a) { return TreeSearch::byAttribute(s, a, "x", "id", "b*"); },
+        {"by attribute value",
+         {},
+         [](TreeNode* s, TreeNode* a) { return TreeSearch::byAttribute(s, a, "x", "id", "b*"); },
          "m-b1 m-b2"},
-        {"subtree of a only", {0}, [](TreeNode* s, TreeNode* a) { return TreeSearch::byTag(s, a, "x"); },
+        {"subtree of a only",
+         {0},
+         [](TreeNode* s, TreeNode* a) { return TreeSearch::byTag(s, a, "x"); },
          "m-a m-b1 d2 m-b2 m-c"},
-        {"case-sensitive tag", {}, [](TreeNode* s, TreeNode* a) { return TreeSearch::byTag(s, a, "X"); }, ""},
-        {"null tag for content", {}, [](TreeNode* s, TreeNode* a) { return TreeSearch::byContent(s, a, nullptr, "*"); },
+        {"case-sensitive tag",
+         {},
+         [](TreeNode* s, TreeNode* a) { return TreeSearch::byTag(s, a, "X"); },
+         ""},
+        {"null tag for content",
+         {},
+         [](TreeNode* s, TreeNode* a) { return TreeSearch::byContent(s, a, nullptr, "*"); },
          ""},
     };
     Tree root = tree(kDocument);
@@ -78,8 +98,9 @@ TEST(TreeSearch, AfterOutsideTheSubtreeOrLastGivesNone) {
     TreeNode* e = nodeAt(root.get(), {2});
     EXPECT_EQ(TreeSearch::byTag(root.get(), c, "x"), nullptr);            // last in level order
     EXPECT_EQ(TreeSearch::byTag(root.get(), other.get(), "x"), nullptr);  // another tree
-    EXPECT_EQ(TreeSearch::byTag(a, e, "x"), nullptr);                     // same tree, outside a's subtree
-    EXPECT_EQ(TreeSearch::byTag(a, a, "x"), nodeAt(root.get(), {0, 0}));  // after the start: its first child
+    EXPECT_EQ(TreeSearch::byTag(a, e, "x"), nullptr);  // same tree, outside a's subtree
+    EXPECT_EQ(TreeSearch::byTag(a, a, "x"),
+              nodeAt(root.get(), {0, 0}));  // after the start: its first child
     EXPECT_EQ(TreeSearch::byTag(nullptr, nullptr, "x"), nullptr);
     EXPECT_EQ(Queue::freeListSize(), 0);
 }
@@ -91,11 +112,16 @@ TEST(TreeSearch, PatternsMatchTheWholeContentCaseSensitively) {
         bool matches;
     };
     const Case cases[] = {
-        {nullptr, "*", true},   {"", "*", true},      {"anything", "*", true}, {nullptr, "", true},
-        {"a", "", false},       {"", "**", true},     {"abcd", "ab*cd", true}, {"abXcd", "ab*cd", true},
-        {"abc", "ab*cd", false}, {"abcdX", "ab*cd", false}, {"abc", "*b*", true}, {"abb", "a*b*b", true},
-        {"abXb", "a*b*b", true}, {"ab", "a*b*b", false}, {"abc", "A*", false}, {"abc", "abc", true},
-        {"abc", "ab", false},   {"\xC3\xA9t\xC3\xA9", "\xC3\xA9*", true}, {nullptr, nullptr, true},
+        {nullptr, "*", true},     {"", "*", true},
+        {"anything", "*", true},  {nullptr, "", true},
+        {"a", "", false},         {"", "**", true},
+        {"abcd", "ab*cd", true},  {"abXcd", "ab*cd", true},
+        {"abc", "ab*cd", false},  {"abcdX", "ab*cd", false},
+        {"abc", "*b*", true},     {"abb", "a*b*b", true},
+        {"abXb", "a*b*b", true},  {"ab", "a*b*b", false},
+        {"abc", "A*", false},     {"abc", "abc", true},
+        {"abc", "ab", false},     {"\xC3\xA9t\xC3\xA9", "\xC3\xA9*", true},
+        {nullptr, nullptr, true},
     };
     for (const Case& c : cases) {
         TreeNode node("n", c.content);
@@ -114,17 +140,20 @@ TEST(TreeSearch, AttributeSearchNeedsTheTagAndAMatchingValue) {
         bool matches;
     };
     const Case cases[] = {
-        {"p@k=", "p", "k", "*", true},          {"p@k=v", "p", "k", "*", true},
-        {"p@j=v", "p", "k", "*", false},        {"p@k=v", "q", "k", "*", false},
-        {"p@k=v", "p", "K", "*", false},        {"p@k=v", "p", "k", "V", false},
-        {"p@k=1@k=2", "p", "k", "2", true},     {"p@k=abc", "p", "k", "a*c", true},
-        {"p@k=", "p", "k", "", true},           {"p@k=v", "p", "", "*", false},
-        {"=free@k=v", "", "k", "v", true},      {"p@k=v", "p", "k", nullptr, false},
+        {"p@k=", "p", "k", "*", true},      {"p@k=v", "p", "k", "*", true},
+        {"p@j=v", "p", "k", "*", false},    {"p@k=v", "q", "k", "*", false},
+        {"p@k=v", "p", "K", "*", false},    {"p@k=v", "p", "k", "V", false},
+        {"p@k=1@k=2", "p", "k", "2", true}, {"p@k=abc", "p", "k", "a*c", true},
+        {"p@k=", "p", "k", "", true},       {"p@k=v", "p", "", "*", false},
+        {"=free@k=v", "", "k", "v", true},  {"p@k=v", "p", "k", nullptr, false},
     };
     for (const Case& c : cases) {
         Tree node = tree(c.sketch);
-        EXPECT_EQ(TreeSearch::byAttribute(node.get(), nullptr, c.tag, c.name, c.pattern) == node.get(), c.matches)
-            << c.sketch << " " << c.tag << " " << c.name << " " << (c.pattern ? c.pattern : "<null>");
+        EXPECT_EQ(
+            TreeSearch::byAttribute(node.get(), nullptr, c.tag, c.name, c.pattern) == node.get(),
+            c.matches)
+            << c.sketch << " " << c.tag << " " << c.name << " "
+            << (c.pattern ? c.pattern : "<null>");
     }
 }
 
@@ -136,14 +165,15 @@ TEST(TreeSearch, RecordSearchTestsOnlyTheFirstFieldOfEachFollowingSibling) {
         const char* expected;  // the record's content, "" for none
     };
     const Case cases[] = {
-        {0, "k", "1", "r0"}, {0, "k", "*", "r0"}, {0, "k", "2", ""},  {0, "k", "3", "r2"},
+        {0, "k", "1", "r0"}, {0, "k", "*", "r0"}, {0, "k", "2", ""},   {0, "k", "3", "r2"},
         {0, "j", "*", "r1"}, {1, "k", "1", ""},   {1, "k", "*", "r2"}, {3, "k", "*", ""},
         {0, "K", "*", ""},   {0, "rec", "*", ""}, {0, "", "*", "r3"},
     };
     Tree list = tree("list(rec=r0(k=1 k=2) rec=r1(j=2) rec=r2(k=3) rec=r3(=untagged))");
     for (const Case& c : cases) {
         TreeNode* found = TreeSearch::nextRecord(nodeAt(list.get(), {c.from}), c.tag, c.pattern);
-        EXPECT_EQ(found ? found->getContent() : "", std::string(c.expected)) << c.from << " " << c.tag << " " << c.pattern;
+        EXPECT_EQ(found ? found->getContent() : "", std::string(c.expected))
+            << c.from << " " << c.tag << " " << c.pattern;
     }
     EXPECT_EQ(TreeSearch::nextRecord(nullptr, "k", "*"), nullptr);
 }
@@ -216,7 +246,9 @@ TEST(TreeSearch, SearchesOnSeveralThreadsKeepTheirOwnFreeLists) {
             Tree root(sketchTree(kDocument));
             std::string all;
             for (int round = 0; round < 200; ++round) {
-                all = resumeAll(root.get(), [](TreeNode* s, TreeNode* a) { return TreeSearch::byTag(s, a, "x"); });
+                all = resumeAll(root.get(), [](TreeNode* s, TreeNode* a) {
+                    return TreeSearch::byTag(s, a, "x");
+                });
                 if (Queue::freeListSize() != 0) all = "free list left";
             }
             results[t] = all;

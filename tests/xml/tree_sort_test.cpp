@@ -1,3 +1,5 @@
+#include "xml/tree_sort.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 
 #include "support/tree_sketch.h"
 #include "xml/tree_node.h"
-#include "xml/tree_sort.h"
 
 namespace {
 using Tree = std::unique_ptr<TreeNode>;
@@ -51,17 +52,22 @@ TEST(TreeSort, ChildrenFollowTheirKeysInByteOrder) {
         {"content down", byContent, false, "r(a=10 b=9 c)", "r(b=9 a=10 c)"},
         {"grandchildren stay", byContent, true, "r(a=2(z y) b=1(x))", "r(b=1(x) a=2(z y))"},
         {"missing attribute first", byAttribute("k"), true, "r(a@k=2 b c@k=1)", "r(b c@k=1 a@k=2)"},
-        {"first attribute counts", byAttribute("k"), true, "r(a@k=2@k=0 b@j=0@k=1)", "r(b@j=0@k=1 a@k=2@k=0)"},
-        {"attribute name exact", byAttribute("k"), true, "r(a@K=0@k=9 b@k=1)", "r(b@k=1 a@K=0@k=9)"},
-        {"records", recordsByContent("f"), true, "r(a(f=3) b(g=0 f=1) c(f=2))", "r(b(g=0 f=1) c(f=2) a(f=3))"},
-        {"records down", recordsByContent("f"), false, "r(a(f=3) b(f=1) c(f=2))", "r(a(f=3) c(f=2) b(f=1))"},
-        {"first field counts", recordsByContent("f"), true, "r(a(f=3 f=0) b(f=1))", "r(b(f=1) a(f=3 f=0))"},
+        {"first attribute counts", byAttribute("k"), true, "r(a@k=2@k=0 b@j=0@k=1)",
+         "r(b@j=0@k=1 a@k=2@k=0)"},
+        {"attribute name exact", byAttribute("k"), true, "r(a@K=0@k=9 b@k=1)",
+         "r(b@k=1 a@K=0@k=9)"},
+        {"records", recordsByContent("f"), true, "r(a(f=3) b(g=0 f=1) c(f=2))",
+         "r(b(g=0 f=1) c(f=2) a(f=3))"},
+        {"records down", recordsByContent("f"), false, "r(a(f=3) b(f=1) c(f=2))",
+         "r(a(f=3) c(f=2) b(f=1))"},
+        {"first field counts", recordsByContent("f"), true, "r(a(f=3 f=0) b(f=1))",
+         "r(b(f=1) a(f=3 f=0))"},
         {"fieldless records stay", recordsByContent("f"), true, "r(a(f=3) x b(f=1) y(g=0) c(f=2))",
          "r(b(f=1) x c(f=2) y(g=0) a(f=3))"},
         {"record attribute", recordsByAttribute("f", "k"), true, "r(a(f@k=2) b(f@k=1) c(f))",
          "r(c(f) b(f@k=1) a(f@k=2))"},
-        {"record attribute, fieldless stays", recordsByAttribute("f", "k"), false, "r(a(f@k=1) x(g@k=9) b(f@k=2))",
-         "r(b(f@k=2) x(g@k=9) a(f@k=1))"},
+        {"record attribute, fieldless stays", recordsByAttribute("f", "k"), false,
+         "r(a(f@k=1) x(g@k=9) b(f@k=2))", "r(b(f@k=2) x(g@k=9) a(f@k=1))"},
         {"one child", byTag, true, "r(a(c b))", "r(a(c b))"},
         {"no children", byTag, false, "r", "r"},
     };
@@ -76,7 +82,8 @@ TEST(TreeSort, ChildrenFollowTheirKeysInByteOrder) {
 
 TEST(TreeSort, KeysAreWholeByteStringsEvenWithNulBytes) {
     Tree root(new TreeNode("r", nullptr));
-    const std::string contents[] = {std::string("a\0b", 3), "a", std::string("a\0", 2), std::string("a\0\0\0\0\0\0\0\0", 9),
+    const std::string contents[] = {std::string("a\0b", 3), "a", std::string("a\0", 2),
+                                    std::string("a\0\0\0\0\0\0\0\0", 9),
                                     std::string("a\0\0\0\0\0\0\0", 8)};
     for (const std::string& c : contents) {
         TreeNode* child = new TreeNode("c", nullptr);
@@ -85,7 +92,8 @@ TEST(TreeSort, KeysAreWholeByteStringsEvenWithNulBytes) {
     }
     TreeSort::byContent(root.get(), true);
     std::vector<size_t> lengths;
-    for (int32_t i = 0; i < root->NumChildren(); ++i) lengths.push_back(root->childAt(i)->contentLength());
+    for (int32_t i = 0; i < root->NumChildren(); ++i)
+        lengths.push_back(root->childAt(i)->contentLength());
     EXPECT_EQ(lengths, (std::vector<size_t>{1, 2, 8, 9, 3}));
 }
 
@@ -136,7 +144,8 @@ TEST(TreeSort, LargeInputsInAnyOrderEndSorted) {
             ASSERT_EQ(root->NumChildren(), kChildren);
             bool ordered = true;
             for (int32_t i = 1; i < kChildren && ordered; ++i) {
-                int cmp = std::strcmp(root->childAt(i - 1)->getContent(), root->childAt(i)->getContent());
+                int cmp =
+                    std::strcmp(root->childAt(i - 1)->getContent(), root->childAt(i)->getContent());
                 ordered = up ? cmp <= 0 : cmp >= 0;
             }
             EXPECT_TRUE(ordered) << c.name << (up ? " up" : " down");

@@ -301,8 +301,9 @@ TEST(ValidatingLoad, LoadXmlUsesTheValidatingParserWhenSet) {
     NodeRef node;
     ASSERT_EQ(node->put_ValidatingParser(1), S_OK);
     LONG success = -1;
-    Bstr valid("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a (#PCDATA|b)*><!ELEMENT b EMPTY>]>"
-               "<a>x<![CDATA[y]]> z <b/></a>");
+    Bstr valid(
+        "<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a (#PCDATA|b)*><!ELEMENT b EMPTY>]>"
+        "<a>x<![CDATA[y]]> z <b/></a>");
     ASSERT_EQ(node->LoadXml(valid, &success), S_OK);
     EXPECT_EQ(success, 1);
     EXPECT_EQ(xmlOf(node.get()), "<a>xyz<b></b></a>");
@@ -312,7 +313,8 @@ TEST(ValidatingLoad, LoadXmlUsesTheValidatingParserWhenSet) {
     EXPECT_EQ(success, 0);
     EXPECT_EQ(tagOf(node.get()), "a");  // the previous document stays
     ErrorInfoText info = takeErrorInfo();
-    EXPECT_NE(info.description.find("does not follow the DTD"), std::string::npos) << info.description;
+    EXPECT_NE(info.description.find("does not follow the DTD"), std::string::npos)
+        << info.description;
 
     // Without the flag the same text goes through our own lenient parser.
     ASSERT_EQ(node->put_ValidatingParser(0), S_OK);
@@ -350,7 +352,10 @@ TEST(ValidatingLoad, LoadXmlFileReadsTheFileAndLogsFailures) {
 
 TEST(ValidatingLoad, AutoFixRemovesControlCharactersFirst) {
     TempDir dir;
-    std::string path = dir.write("ctl.xml", "<r>a\x01" "b\x1F" "c</r>");
+    std::string path = dir.write("ctl.xml",
+                                 "<r>a\x01"
+                                 "b\x1F"
+                                 "c</r>");
     Bstr name(path.c_str());
     NodeRef node;
     node->put_ValidatingParser(1);

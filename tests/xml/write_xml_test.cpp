@@ -31,18 +31,26 @@ std::string contentWritten(const std::string& content, bool cdata = false) {
 }
 
 std::unique_ptr<TreeNode> parse(const std::string& text) {
-    return std::unique_ptr<TreeNode>(parseBytes(text.data(), static_cast<int32_t>(text.size()), nullptr));
+    return std::unique_ptr<TreeNode>(
+        parseBytes(text.data(), static_cast<int32_t>(text.size()), nullptr));
 }
 
-std::string letters(int n, char c = 'x') { return std::string(static_cast<size_t>(n), c); }
+std::string letters(int n, char c = 'x') {
+    return std::string(static_cast<size_t>(n), c);
+}
 
 const char* entityOf(char c) {
     switch (c) {
-        case '&': return "&amp;";
-        case '<': return "&lt;";
-        case '>': return "&gt;";
-        case '"': return "&quot;";
-        default: return nullptr;
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        default:
+            return nullptr;
     }
 }
 
@@ -128,7 +136,9 @@ TEST(WriteXml, TagsAndAttributes) {
 }
 
 TEST(WriteXml, PrologueOfARoot) {
-    auto root = parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE r [<!ENTITY e \"v\">]><?pi x?><r>t</r>");
+    auto root = parse(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE r [<!ENTITY e \"v\">]><?pi "
+        "x?><r>t</r>");
     EXPECT_EQ(written(root.get()),
               "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
               "<!DOCTYPE r [<!ENTITY e \"v\">]>\n<?pi x?>\n\n"
@@ -142,7 +152,8 @@ TEST(WriteXml, AFormerRootKeepsItsPrologueInsideTheDocument) {
     TreeNode outer("outer", nullptr);
     TreeNode* inner = parse("<?xml version=\"1.0\"?><!DOCTYPE in><in/>").release();
     outer.AddChild(inner);
-    EXPECT_EQ(written(&outer), "<outer><?xml version=\"1.0\" ?>\n<!DOCTYPE in>\n\n<in></in>\n</outer>\n");
+    EXPECT_EQ(written(&outer),
+              "<outer><?xml version=\"1.0\" ?>\n<!DOCTYPE in>\n\n<in></in>\n</outer>\n");
 }
 
 TEST(WriteXml, ContentEscaping) {
@@ -183,7 +194,8 @@ TEST(WriteXml, ContentWrapping) {
         {l81 + " " + letters(79) + " z", l81 + " \n" + letters(79) + " z"},
         // short lines are not counted separately: the first LF after 80 bytes
         // wraps, and drops the indentation after it
-        {"line one\n  line two\n  " + letters(70) + "\n  next", "line one\n  line two\n  " + letters(70) + "\nnext"},
+        {"line one\n  line two\n  " + letters(70) + "\n  next",
+         "line one\n  line two\n  " + letters(70) + "\nnext"},
     };
     for (const Case& c : cases) EXPECT_EQ(contentWritten(c.content), c.out) << c.content;
     // CDATA is never wrapped
@@ -202,7 +214,8 @@ TEST(WriteXml, ContentAndAttributesAgreeWithTheByteByByteRule) {
         StringBuffer out;
         writeStartTag(&node, out);
         std::string value(text.c_str());  // an attribute value ends at a NUL
-        ASSERT_EQ(std::string(out.getString()), "<t a=\"" + modelEscaped(value) + "\" b=\"x\">") << text;
+        ASSERT_EQ(std::string(out.getString()), "<t a=\"" + modelEscaped(value) + "\" b=\"x\">")
+            << text;
     }
     // one escaped byte at each place of a 40-byte value and content
     for (size_t at = 0; at < 40; ++at) {
@@ -265,7 +278,8 @@ TEST(WriteXml, RoundTripGivesTheSameTreeAndTheSameBytes) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<!DOCTYPE catalog [\n  <!ELEMENT catalog ANY>\n]>\n<?xml-stylesheet href=\"c.xsl\"?>\n"
         "<catalog xmlns:x=\"urn:x\">\n"
-        "  <book id=\"b1\" x:lang='en'><title>XML &amp; You</title><price cur=\"&lt;EUR&gt;\">12</price></book>\n"
+        "  <book id=\"b1\" x:lang='en'><title>XML &amp; You</title><price "
+        "cur=\"&lt;EUR&gt;\">12</price></book>\n"
         "  <book id=\"b2\"><title>&#169; &apos;quoted&apos; &quot;x&quot;</title><empty/></book>\n"
         "  <code><![CDATA[if (a < b && c > d) { x = \"]\"; }]]></code>\n"
         "  <t>\xC3\xA9t\xC3\xA9</t>\n"
@@ -308,7 +322,8 @@ TEST(WriteXml, CdataHoldingItsEndMarkerReadsBackWhole) {
     node.SetContent("x]]>y");
     node.setCdata(true);
     std::string xml = written(&node);
-    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
+    xmlDocPtr doc =
+        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
     ASSERT_NE(doc, nullptr) << xml;
     xmlChar* text = xmlNodeGetContent(xmlDocGetRootElement(doc));
     EXPECT_STREQ(reinterpret_cast<const char*>(text), "x]]>y");

@@ -1,13 +1,14 @@
 // The writer's cursor: its bulk scans for bytes to escape or wrap at agree
 // with a byte-by-byte look, whichever block size the processor uses, and it
 // grows its buffer and keeps it terminated.
+#include "xml/xml_output.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
 #include "text/string_buffer.h"
-#include "xml/xml_output.h"
 
 namespace {
 template <unsigned char stop>
@@ -33,12 +34,15 @@ TEST(XmlOutput, ScansAgreeWithAByteByByteLook) {
             const char* p = text.data();
             using xml_output::kBreak;
             using xml_output::kEscaped;
-            EXPECT_EQ(xml_output::plainRun<kEscaped>(p, n), bytewise<kEscaped>(text)) << n << " " << at;
-            EXPECT_EQ((xml_output::plainRun<kEscaped | kBreak>(p, n)), (bytewise<kEscaped | kBreak>(text)))
+            EXPECT_EQ(xml_output::plainRun<kEscaped>(p, n), bytewise<kEscaped>(text))
+                << n << " " << at;
+            EXPECT_EQ((xml_output::plainRun<kEscaped | kBreak>(p, n)),
+                      (bytewise<kEscaped | kBreak>(text)))
                 << n << " " << at;
 #if ORVALEX_XML_OUTPUT_SWAR
             if (n >= 8) {
-                EXPECT_EQ(xml_output::plainRunInWords<kEscaped>(p, n), bytewise<kEscaped>(text)) << n << " " << at;
+                EXPECT_EQ(xml_output::plainRunInWords<kEscaped>(p, n), bytewise<kEscaped>(text))
+                    << n << " " << at;
                 EXPECT_EQ((xml_output::plainRunInWords<kEscaped | kBreak>(p, n)),
                           (bytewise<kEscaped | kBreak>(text)))
                     << n << " " << at;

@@ -8,7 +8,7 @@
 namespace {
 
 class Probe : public ClsBase {
-public:
+  public:
     bool run(bool fail) {
         Context ctx(*this, "Run");
         if (fail) m_log.logError("it broke");

@@ -25,7 +25,9 @@ bool logHas(ClsBase& object, const std::string& text) {
     return logText(object).find(text) != std::string::npos;
 }
 
-Bytes bytesOf(const DataBuffer& b) { return Bytes(b.getData(), b.getData() + b.getSize()); }
+Bytes bytesOf(const DataBuffer& b) {
+    return Bytes(b.getData(), b.getData() + b.getSize());
+}
 
 DataBuffer* bufferOf(const Bytes& b, DataBuffer& out) {
     out.append(b.data(), static_cast<uint32_t>(b.size()));
@@ -70,7 +72,8 @@ TEST(ClsZipTest, GetEntryByIndexFindsEntriesInOrderAndRefusesBadIndexes) {
         ASSERT_TRUE(e);
         DataBuffer out;
         ASSERT_TRUE(e->Inflate(out));  // plain data comes back as it is
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.getData()), out.getSize()), f.expected);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.getData()), out.getSize()),
+                  f.expected);
     }
     for (int32_t bad : {1, -1, 1000}) {
         SCOPED_TRACE(bad);
@@ -87,8 +90,8 @@ TEST(ClsZipTest, GetEntryByIndexFindsEntriesInOrderAndRefusesBadIndexes) {
 TEST(ClsZipTest, CopyDeflatesAndInflateReturnsPlainData) {
     for (const Bytes& input : {Bytes{'a'}, textSample(200000), randomSample(70000)}) {
         ClsZip zip;
-        std::unique_ptr<ClsZipEntry> entry(zip.AppendData("data.dat", input.data(),
-                                                          static_cast<uint32_t>(input.size())));
+        std::unique_ptr<ClsZipEntry> entry(
+            zip.AppendData("data.dat", input.data(), static_cast<uint32_t>(input.size())));
         ASSERT_TRUE(entry);
         DataBuffer compressed;
         compressed.append("#", 1);  // Copy appends
@@ -118,7 +121,8 @@ TEST(ClsZipTest, CompressedEntriesCopyAsGivenAndInflateOrFail) {
         SCOPED_TRACE(c.name);
         ClsZip zip;
         DataBuffer given;
-        std::unique_ptr<ClsZipEntry> entry(zip.AppendCompressed("data.dat", *bufferOf(c.data, given)));
+        std::unique_ptr<ClsZipEntry> entry(
+            zip.AppendCompressed("data.dat", *bufferOf(c.data, given)));
         ASSERT_TRUE(entry);
         DataBuffer copied;
         ASSERT_TRUE(entry->Copy(copied));
@@ -181,7 +185,8 @@ TEST(ClsZipTest, ContainersOnSeveralThreadsWorkIndependently) {
             const Bytes input = textSample(30000 + 1000 * t, 100 + t);
             for (int round = 0; round < 5; ++round) {
                 ClsZip zip;
-                std::unique_ptr<ClsZipEntry> plain(zip.AppendData("p", input.data(), static_cast<uint32_t>(input.size())));
+                std::unique_ptr<ClsZipEntry> plain(
+                    zip.AppendData("p", input.data(), static_cast<uint32_t>(input.size())));
                 DataBuffer stream;
                 if (!plain || !plain->Copy(stream)) return;
                 std::unique_ptr<ClsZipEntry> packed(zip.AppendCompressed("c", stream));

@@ -14,7 +14,7 @@ namespace {
 
 // A final sink with little room that records the size of every piece.
 class NarrowSink : public DataSink {
-public:
+  public:
     explicit NarrowSink(uint32_t room) : m_room(room) {}
     bool write(const unsigned char* bytes, uint32_t count) override {
         if (count > m_room) return false;
@@ -30,7 +30,7 @@ public:
     Bytes received;
     uint32_t largestPiece = 0;
 
-private:
+  private:
     uint32_t m_room;
 };
 

@@ -69,10 +69,12 @@ inline InflateResult inflateOurs(const unsigned char* data, size_t size) {
     return r;
 }
 
-inline InflateResult inflateOurs(const Bytes& in) { return inflateOurs(in.data(), in.size()); }
+inline InflateResult inflateOurs(const Bytes& in) {
+    return inflateOurs(in.data(), in.size());
+}
 
 class BitWriter {
-public:
+  public:
     void put(uint32_t value, uint32_t bits) {
         for (uint32_t i = 0; i < bits; ++i) putBit((value >> i) & 1);
     }
@@ -89,7 +91,7 @@ public:
     }
     const Bytes& bytes() const { return m_bytes; }
 
-private:
+  private:
     void putBit(uint32_t b) {
         if (m_bit == 0) m_bytes.push_back(0);
         m_bytes.back() |= static_cast<unsigned char>(b << m_bit);
@@ -117,8 +119,9 @@ inline std::vector<uint32_t> canonicalCodes(const std::vector<uint8_t>& lengths)
 
 // Sample inputs: words with repeats, random bytes, one repeated byte.
 inline Bytes textSample(size_t size, uint32_t seed = 1) {
-    static const char* const words[] = {"the ", "node ", "content ", "<item id=\"", "\">", "</item>\n",
-                                        "compress ", "stream ", "window ", "of ", "and ", "data "};
+    static const char* const words[] = {"the ",    "node ",     "content ",  "<item id=\"",
+                                        "\">",     "</item>\n", "compress ", "stream ",
+                                        "window ", "of ",       "and ",      "data "};
     std::mt19937 rng(seed);
     Bytes out;
     out.reserve(size + 16);
@@ -138,4 +141,6 @@ inline Bytes randomSample(size_t size, uint32_t seed = 2) {
     return out;
 }
 
-inline Bytes repeatedSample(size_t size) { return Bytes(size, 'x'); }
+inline Bytes repeatedSample(size_t size) {
+    return Bytes(size, 'x');
+}

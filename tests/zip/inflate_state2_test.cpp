@@ -13,10 +13,10 @@ const uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15, 
                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 const uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-const uint16_t kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
+const uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-const uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+const uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 const int kClOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
@@ -26,8 +26,11 @@ struct BlockCoder {
     std::vector<uint8_t> litLens, distLens;
     std::vector<uint32_t> litCodes, distCodes;
     BlockCoder(BitWriter& writer, std::vector<uint8_t> lit, std::vector<uint8_t> dist)
-        : w(writer), litLens(std::move(lit)), distLens(std::move(dist)),
-          litCodes(canonicalCodes(litLens)), distCodes(canonicalCodes(distLens)) {}
+        : w(writer),
+          litLens(std::move(lit)),
+          distLens(std::move(dist)),
+          litCodes(canonicalCodes(litLens)),
+          distCodes(canonicalCodes(distLens)) {}
     void symbol(uint32_t s) { w.putCode(litCodes.at(s), litLens.at(s)); }
     void literal(unsigned char c) { symbol(c); }
     void end() { symbol(256); }
@@ -51,7 +54,9 @@ std::vector<uint8_t> fixedLitLens() {
     for (int i = 0; i < 288; ++i) l[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
     return l;
 }
-std::vector<uint8_t> fixedDistLens() { return std::vector<uint8_t>(30, 5); }
+std::vector<uint8_t> fixedDistLens() {
+    return std::vector<uint8_t>(30, 5);
+}
 
 BlockCoder fixedBlock(BitWriter& w, bool final) {
     w.put(final ? 1 : 0, 1);
@@ -73,15 +78,16 @@ struct ClSymbol {
 };
 
 // Each length written as itself.
-std::vector<ClSymbol> plainSequence(const std::vector<uint8_t>& lit, const std::vector<uint8_t>& dist) {
+std::vector<ClSymbol> plainSequence(const std::vector<uint8_t>& lit,
+                                    const std::vector<uint8_t>& dist) {
     std::vector<ClSymbol> seq;
     for (uint8_t l : lit) seq.push_back({l, 0});
     for (uint8_t l : dist) seq.push_back({l, 0});
     return seq;
 }
 
-void dynamicHeader(BitWriter& w, bool final, size_t hlit, size_t hdist, const std::vector<uint8_t>& cl,
-                   const std::vector<ClSymbol>& seq) {
+void dynamicHeader(BitWriter& w, bool final, size_t hlit, size_t hdist,
+                   const std::vector<uint8_t>& cl, const std::vector<ClSymbol>& seq) {
     w.put(final ? 1 : 0, 1);
     w.put(2, 2);
     w.put(static_cast<uint32_t>(hlit - 257), 5);
@@ -116,13 +122,16 @@ struct HandCase {
     const char* name;
     std::function<Bytes()> build;
     Expect expect;
-    std::string output;  // checked for Whole
+    std::string output;      // checked for Whole
     bool zlibAgrees = true;  // zlib's inflate gives the same verdict and output
 };
 
-std::string str(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string str(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
-Bytes stored(std::initializer_list<std::pair<bool, std::string>> blocks, bool badComplement = false) {
+Bytes stored(std::initializer_list<std::pair<bool, std::string>> blocks,
+             bool badComplement = false) {
     BitWriter w;
     for (auto& b : blocks) {
         w.put(b.first ? 1 : 0, 1);
@@ -144,14 +153,27 @@ std::string pattern(size_t n, uint32_t seed) {
 
 const std::vector<HandCase>& handCases() {
     static const std::vector<HandCase> cases = {
-        {"empty final fixed block", [] { BitWriter w; fixedBlock(w, true).end(); return w.bytes(); },
+        {"empty final fixed block",
+         [] {
+             BitWriter w;
+             fixedBlock(w, true).end();
+             return w.bytes();
+         },
          Expect::Whole, ""},
-        {"stored block of 65535 bytes", [] { return stored({{true, pattern(65535, 1)}}); },
+        {"stored block of 65535 bytes",
+         [] {
+             return stored({{true, pattern(65535, 1)}});
+         },
          Expect::Whole, pattern(65535, 1)},
         {"stored blocks in a row",
-         [] { return stored({{false, ""}, {false, pattern(40000, 2)}, {true, pattern(30000, 3)}}); },
+         [] {
+             return stored({{false, ""}, {false, pattern(40000, 2)}, {true, pattern(30000, 3)}});
+         },
          Expect::Whole, pattern(40000, 2) + pattern(30000, 3)},
-        {"stored NLEN not the complement", [] { return stored({{true, "abc"}}, true); },
+        {"stored NLEN not the complement",
+         [] {
+             return stored({{true, "abc"}}, true);
+         },
          Expect::DataError, ""},
         {"distance 1 length 258 repeats",
          [] {
@@ -174,7 +196,14 @@ const std::vector<HandCase>& handCases() {
              return w.bytes();
          },
          Expect::Whole, "xyzxyzxyzxyzx"},
-        {"block type 3", [] { BitWriter w; w.put(1, 1); w.put(3, 2); w.put(0, 16); return w.bytes(); },
+        {"block type 3",
+         [] {
+             BitWriter w;
+             w.put(1, 1);
+             w.put(3, 2);
+             w.put(0, 16);
+             return w.bytes();
+         },
          Expect::DataError, ""},
         {"trailing bytes after the final block",
          [] {
@@ -188,7 +217,13 @@ const std::vector<HandCase>& handCases() {
          },
          Expect::Whole, "q"},
         {"fixed literal/length code 286",
-         [] { BitWriter w; BlockCoder c = fixedBlock(w, true); c.symbol(286); c.end(); return w.bytes(); },
+         [] {
+             BitWriter w;
+             BlockCoder c = fixedBlock(w, true);
+             c.symbol(286);
+             c.end();
+             return w.bytes();
+         },
          Expect::DataError, ""},
         {"fixed distance code 30",
          [] {
@@ -244,7 +279,11 @@ const std::vector<HandCase>& handCases() {
          },
          Expect::Whole, "aaaaaa!"},
         {"literal code with one 1-bit code counts as complete",
-         [] { BitWriter w; dynamicBlock(w, true, litWith({{256, 1}}), {0}).end(); return w.bytes(); },
+         [] {
+             BitWriter w;
+             dynamicBlock(w, true, litWith({{256, 1}}), {0}).end();
+             return w.bytes();
+         },
          Expect::Whole, ""},
         {"literal code incomplete",
          [] {
@@ -255,7 +294,12 @@ const std::vector<HandCase>& handCases() {
          },
          Expect::DataError, ""},
         {"literal code empty",
-         [] { BitWriter w; dynamicBlock(w, true, litWith({}), {1, 1}); w.put(0, 16); return w.bytes(); },
+         [] {
+             BitWriter w;
+             dynamicBlock(w, true, litWith({}), {1, 1});
+             w.put(0, 16);
+             return w.bytes();
+         },
          Expect::DataError, ""},
         {"literal code over-subscribed",
          [] {
@@ -296,7 +340,8 @@ const std::vector<HandCase>& handCases() {
         {"distance code incomplete but used validly",
          [] {
              BitWriter w;
-             BlockCoder c = dynamicBlock(w, true, litWith({{'z', 1}, {256, 2}, {257, 2}}), {2, 0, 0, 0});
+             BlockCoder c =
+                 dynamicBlock(w, true, litWith({{'z', 1}, {256, 2}, {257, 2}}), {2, 0, 0, 0});
              c.literal('z');
              c.match(3, 1);
              c.end();
@@ -306,7 +351,8 @@ const std::vector<HandCase>& handCases() {
         {"distance code incomplete, unassigned code met",
          [] {
              BitWriter w;
-             BlockCoder c = dynamicBlock(w, true, litWith({{'z', 1}, {256, 2}, {257, 2}}), {2, 0, 0, 0});
+             BlockCoder c =
+                 dynamicBlock(w, true, litWith({{'z', 1}, {256, 2}, {257, 2}}), {2, 0, 0, 0});
              c.literal('z');
              c.symbol(257);
              w.putCode(3, 2);  // "11" belongs to no distance symbol
@@ -327,7 +373,12 @@ const std::vector<HandCase>& handCases() {
          },
          Expect::DataError, ""},
         {"code-length code empty",
-         [] { BitWriter w; dynamicHeader(w, true, 257, 1, std::vector<uint8_t>(19, 0), {}); w.put(0, 32); return w.bytes(); },
+         [] {
+             BitWriter w;
+             dynamicHeader(w, true, 257, 1, std::vector<uint8_t>(19, 0), {});
+             w.put(0, 32);
+             return w.bytes();
+         },
          Expect::DataError, ""},
         {"code-length code over-subscribed",
          [] {
@@ -515,13 +566,15 @@ TEST(InflateState2Test, CorruptStreamsEndCleanlyAndAgreeWithZlib) {
     for (int i = 0; i < 1500; ++i) {
         Bytes b(rng() % 400);
         for (auto& x : b) x = static_cast<unsigned char>(rng());
-        if (!b.empty() && i % 2) b[0] = static_cast<unsigned char>((b[0] & ~6) | 4);  // dynamic header
+        if (!b.empty() && i % 2)
+            b[0] = static_cast<unsigned char>((b[0] & ~6) | 4);  // dynamic header
         streams.push_back(b);
     }
     const Bytes good = zlibDeflate(textSample(20000, 8), 6, Z_DEFAULT_STRATEGY);
     for (int i = 0; i < 1500; ++i) {
         Bytes b = good;
-        for (int flips = 1 + rng() % 3; flips > 0; --flips) b[rng() % b.size()] ^= 1u << (rng() % 8);
+        for (int flips = 1 + rng() % 3; flips > 0; --flips)
+            b[rng() % b.size()] ^= 1u << (rng() % 8);
         streams.push_back(b);
     }
     int accepted = 0;

@@ -17,10 +17,11 @@
 namespace {
 int runFind(const std::vector<std::string>& args);
 
-const Command kFind = {"find", "find FILE --tag T [--content PATTERN] [--attr NAME=PATTERN]",
-                       "write every element tagged T whose content and attribute match the patterns, "
-                       "in breadth-first order",
-                       runFind};
+const Command kFind = {
+    "find", "find FILE --tag T [--content PATTERN] [--attr NAME=PATTERN]",
+    "write every element tagged T whose content and attribute match the patterns, "
+    "in breadth-first order",
+    runFind};
 const RegisterCommand registered(kFind);
 
 struct FindOptions {
@@ -85,9 +86,11 @@ int runFind(const std::vector<std::string>& args) {
     int matches = 0;
     for (;;) {
         IOrvalexXml* found = nullptr;
-        HRESULT hr = options.hasAttr ? document->SearchForAttribute(previous.get(), tag, attrName, attrPattern, &found)
-                     : options.hasContent ? document->SearchForContent(previous.get(), tag, content, &found)
-                                          : document->SearchForTag(previous.get(), tag, &found);
+        HRESULT hr =
+            options.hasAttr
+                ? document->SearchForAttribute(previous.get(), tag, attrName, attrPattern, &found)
+            : options.hasContent ? document->SearchForContent(previous.get(), tag, content, &found)
+                                 : document->SearchForTag(previous.get(), tag, &found);
         if (FAILED(hr)) {
             printLog(document.get(), "the search failed");
             return 1;
@@ -95,7 +98,8 @@ int runFind(const std::vector<std::string>& args) {
         if (!found) break;
         previous = NodeHandle(found);
         // With both patterns the attribute search leads and the content is checked here.
-        if (options.hasAttr && options.hasContent && !contentMatches(found, options.content)) continue;
+        if (options.hasAttr && options.hasContent && !contentMatches(found, options.content))
+            continue;
         if (!printXml(found)) return 1;
         ++matches;
     }

@@ -15,7 +15,8 @@ namespace {
 int runPost(const std::vector<std::string>& args);
 
 const Command kPost = {"post", "post URL FILE [--param NAME]",
-                       "post the document to URL as a form field and print the parsed answer", runPost};
+                       "post the document to URL as a form field and print the parsed answer",
+                       runPost};
 const RegisterCommand registered(kPost);
 
 struct PostOptions {

@@ -13,10 +13,11 @@
 namespace {
 int runSort(const std::vector<std::string>& args);
 
-const Command kSort = {"sort", "sort FILE --by tag|content|attr:NAME [--desc]",
-                       "sort the root's children by tag, content or attribute NAME (--desc: descending) "
-                       "and write the document",
-                       runSort};
+const Command kSort = {
+    "sort", "sort FILE --by tag|content|attr:NAME [--desc]",
+    "sort the root's children by tag, content or attribute NAME (--desc: descending) "
+    "and write the document",
+    runSort};
 const RegisterCommand registered(kSort);
 
 struct SortOptions {

@@ -9,7 +9,7 @@
 #include <vector>
 
 class CommandLine {
-public:
+  public:
     // False (with error() set) for an unknown flag.
     bool parse(const std::vector<std::string>& args, std::initializer_list<const char*> knownFlags);
 
@@ -17,7 +17,7 @@ public:
     const std::vector<std::string>& operands() const { return m_operands; }
     const std::string& error() const { return m_error; }
 
-private:
+  private:
     std::set<std::string> m_flags;
     std::vector<std::string> m_operands;
     std::string m_error;

@@ -42,8 +42,8 @@ int64_t fileSize(const std::string& path) {
 // Runs load while a progress bar (when wanted) hears the object's events.
 // The validating parser reports no progress, so it gets no bar.
 template <class Load>
-void withProgress(IOrvalexXml* node, bool validating, int64_t inputBytes,
-                  const std::string& label, Load load) {
+void withProgress(IOrvalexXml* node, bool validating, int64_t inputBytes, const std::string& label,
+                  Load load) {
     if (validating || !ProgressBar::wanted(inputBytes)) {
         load();
         return;

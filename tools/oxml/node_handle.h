@@ -4,7 +4,7 @@
 #include "OrvalexXml.h"
 
 class NodeHandle {
-public:
+  public:
     NodeHandle() = default;
     explicit NodeHandle(IOrvalexXml* node) : m_node(node) {}
     NodeHandle(NodeHandle&& other) noexcept : m_node(other.m_node) { other.m_node = nullptr; }
@@ -28,6 +28,6 @@ public:
         m_node = nullptr;
     }
 
-private:
+  private:
     IOrvalexXml* m_node = nullptr;
 };

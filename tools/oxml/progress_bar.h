@@ -9,7 +9,7 @@
 #include <string>
 
 class ProgressBar : public IDispatch {
-public:
+  public:
     explicit ProgressBar(std::string label);
     ~ProgressBar();
     ProgressBar(const ProgressBar&) = delete;
@@ -31,7 +31,7 @@ public:
     HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params,
                                      VARIANT*, EXCEPINFO*, UINT*) override;
 
-private:
+  private:
     std::string m_label;
     size_t m_drawnWidth = 0;
 };

@@ -113,8 +113,9 @@ TEST_F(Win32Dom, ExternalEntitiesAreNotRead) {
     // The reference stays unexpanded or the load fails: the file's text
     // never comes in.
     if (runningUnderWine()) {
-        std::printf("[ NOTE     ] this Wine's MSXML loads no external entity whatever "
-                    "resolveExternals says: this check cannot tell the setting here\n");
+        std::printf(
+            "[ NOTE     ] this Wine's MSXML loads no external entity whatever "
+            "resolveExternals says: this check cannot tell the setting here\n");
     }
     Built b = build("<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///" + secret + "\">]><a>&e;</a>");
     if (b.root) {

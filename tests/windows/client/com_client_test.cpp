@@ -252,8 +252,9 @@ TEST(Registered, DispatchGoesThroughTheEmbeddedTypeLibrary) {
         HRESULT hr;
         DISPID id;
     };
-    for (const Name& n : {Name{L"LOADXML", S_OK, 10}, Name{L"getchild", S_OK, 25},
-                          Name{L"ErrorLogText", S_OK, 62}, Name{L"NoSuchMember", DISP_E_UNKNOWNNAME, DISPID_UNKNOWN}}) {
+    for (const Name& n :
+         {Name{L"LOADXML", S_OK, 10}, Name{L"getchild", S_OK, 25}, Name{L"ErrorLogText", S_OK, 62},
+          Name{L"NoSuchMember", DISP_E_UNKNOWNNAME, DISPID_UNKNOWN}}) {
         std::wstring text = n.text;
         LPOLESTR names[] = {&text[0]};
         DISPID id = 0;
@@ -262,8 +263,7 @@ TEST(Registered, DispatchGoesThroughTheEmbeddedTypeLibrary) {
     }
 
     auto invoke = [&](DISPID id, WORD flags, std::vector<VARIANT> args, VARIANT* result,
-                      EXCEPINFO* excep = nullptr, UINT* argErr = nullptr,
-                      DISPID* named = nullptr) {
+                      EXCEPINFO* excep = nullptr, UINT* argErr = nullptr, DISPID* named = nullptr) {
         DISPPARAMS params = {args.data(), named, static_cast<UINT>(args.size()), named ? 1u : 0u};
         const HRESULT hr = node->Invoke(id, IID_NULL, 0, flags, &params, result, excep, argErr);
         for (VARIANT& v : args) VariantClear(&v);
@@ -300,8 +300,9 @@ TEST(Registered, DispatchGoesThroughTheEmbeddedTypeLibrary) {
               DISP_E_TYPEMISMATCH);
     if (argErr == 99) {
         // Windows names the argument; this Wine's ITypeInfo::Invoke leaves puArgErr alone.
-        std::printf("[ NOTE     ] this Wine's ITypeInfo::Invoke does not set puArgErr on a type "
-                    "mismatch\n");
+        std::printf(
+            "[ NOTE     ] this Wine's ITypeInfo::Invoke does not set puArgErr on a type "
+            "mismatch\n");
     } else {
         EXPECT_EQ(argErr, 0u);
     }

@@ -185,17 +185,17 @@ TEST(ControlDrawing, RectangleThenBitmap214ClippedToTheBounds) {
             for (int y = 0; y < Canvas::kHeight; ++y) {
                 for (int x = 0; x < Canvas::kWidth; ++x) {
                     const bool inside = x >= b.left && x < b.right && y >= b.top && y < b.bottom;
-                    const bool inPicture = x >= b.left && x < b.left + shownWidth &&
-                                           y >= b.top && y < b.top + shownHeight;
+                    const bool inPicture = x >= b.left && x < b.left + shownWidth && y >= b.top &&
+                                           y < b.top + shownHeight;
                     const bool frame =
                         x == b.left || x == b.right - 1 || y == b.top || y == b.bottom - 1;
                     COLORREF expected = !inside ? paper : frame ? ink : fill;
                     if (inPicture) expected = picture.at(x - b.left, y - b.top);
                     const COLORREF got = GetPixel(canvas.dc, x, y);
                     if (got != expected && ++wrong <= 5) {
-                        ADD_FAILURE() << "pixel " << x << "," << y << " of bounds " << b.left
-                                      << "," << b.top << "," << b.right << "," << b.bottom
-                                      << ": " << std::hex << got << " instead of " << expected;
+                        ADD_FAILURE() << "pixel " << x << "," << y << " of bounds " << b.left << ","
+                                      << b.top << "," << b.right << "," << b.bottom << ": "
+                                      << std::hex << got << " instead of " << expected;
                     }
                 }
             }
@@ -222,9 +222,10 @@ TEST(ControlDrawing, EveryPaintReleasesItsBitmapAndMemoryDc) {
     SetLastError(0);
     const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     if (before == 0) {
-        std::printf("[ NOTE     ] this Wine's GetGuiResources does not count GDI objects "
-                    "(error %lu): the many paints below stand for the count\n",
-                    GetLastError());
+        std::printf(
+            "[ NOTE     ] this Wine's GetGuiResources does not count GDI objects "
+            "(error %lu): the many paints below stand for the count\n",
+            GetLastError());
     } else {
         ASSERT_EQ(draw(view, canvas.dc, bounds), S_OK);
         EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before);
