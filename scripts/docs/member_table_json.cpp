@@ -16,38 +16,54 @@ using namespace member_table;
 
 const char* typeName(ParamType t) {
     switch (t) {
-        case ParamType::Bstr: return "BSTR";
-        case ParamType::Long: return "long";
-        case ParamType::Variant: return "VARIANT";
-        case ParamType::Node: return "IOrvalexXml*";
-        case ParamType::BstrOut: return "BSTR*";
-        case ParamType::LongOut: return "long*";
-        case ParamType::VariantOut: return "VARIANT*";
-        case ParamType::NodeOut: return "IOrvalexXml**";
+        case ParamType::Bstr:
+            return "BSTR";
+        case ParamType::Long:
+            return "long";
+        case ParamType::Variant:
+            return "VARIANT";
+        case ParamType::Node:
+            return "IOrvalexXml*";
+        case ParamType::BstrOut:
+            return "BSTR*";
+        case ParamType::LongOut:
+            return "long*";
+        case ParamType::VariantOut:
+            return "VARIANT*";
+        case ParamType::NodeOut:
+            return "IOrvalexXml**";
     }
     return "?";
 }
 
 const char* kindName(MemberKind k) {
     switch (k) {
-        case MemberKind::PropGet: return "propget";
-        case MemberKind::PropPut: return "propput";
-        case MemberKind::Method: return "method";
+        case MemberKind::PropGet:
+            return "propget";
+        case MemberKind::PropPut:
+            return "propput";
+        case MemberKind::Method:
+            return "method";
     }
     return "?";
 }
 
 const char* typeKindName(TypeKind k) {
     switch (k) {
-        case TypeKind::DualInterface: return "dual";
-        case TypeKind::DispInterface: return "dispinterface";
-        case TypeKind::CoClass: return "coclass";
+        case TypeKind::DualInterface:
+            return "dual";
+        case TypeKind::DispInterface:
+            return "dispinterface";
+        case TypeKind::CoClass:
+            return "coclass";
     }
     return "?";
 }
 
 // Names and help strings are plain ASCII without quotes or backslashes.
-std::string quoted(const char* text) { return std::string("\"") + (text ? text : "") + "\""; }
+std::string quoted(const char* text) {
+    return std::string("\"") + (text ? text : "") + "\"";
+}
 
 std::string guidText(const GUID& g) {
     char buffer[40];
@@ -64,15 +80,17 @@ int main() {
                 guidText(*kLibrary.libid).c_str());
     for (int t = 0; t < kLibrary.typeCount; ++t) {
         const TypeEntry& type = kLibrary.types[t];
-        std::printf(" {\"name\": %s, \"kind\": \"%s\", \"guid\": \"%s\", \"help\": %s, \"members\": [",
-                    quoted(type.name).c_str(), typeKindName(type.kind), guidText(*type.guid).c_str(),
-                    quoted(type.helpString).c_str());
+        std::printf(
+            " {\"name\": %s, \"kind\": \"%s\", \"guid\": \"%s\", \"help\": %s, \"members\": [",
+            quoted(type.name).c_str(), typeKindName(type.kind), guidText(*type.guid).c_str(),
+            quoted(type.helpString).c_str());
         for (uint16_t m = 0; m < type.memberCount; ++m) {
             const MemberInfo& info = type.members[m];
-            std::printf("%s\n  {\"name\": %s, \"dispid\": %ld, \"kind\": \"%s\", \"slot\": %u, "
-                        "\"help\": %s, \"params\": [",
-                        m ? "," : "", quoted(info.name).c_str(), static_cast<long>(info.dispid),
-                        kindName(info.kind), info.slot, quoted(info.helpString).c_str());
+            std::printf(
+                "%s\n  {\"name\": %s, \"dispid\": %ld, \"kind\": \"%s\", \"slot\": %u, "
+                "\"help\": %s, \"params\": [",
+                m ? "," : "", quoted(info.name).c_str(), static_cast<long>(info.dispid),
+                kindName(info.kind), info.slot, quoted(info.helpString).c_str());
             for (int p = 0; p < info.paramCount; ++p) {
                 std::printf("%s{\"name\": %s, \"type\": \"%s\", \"out\": %s}", p ? ", " : "",
                             quoted(info.params[p].name).c_str(), typeName(info.params[p].type),
