@@ -10,8 +10,9 @@ ensure_packages build-essential python3 mkdocs
 OUT="$ROOT/build/docs"
 mkdir -p "$OUT"
 g++ -std=c++17 -Wall -Wextra -Werror -I"$ROOT/platform/include" -I"$ROOT/include" -I"$ROOT/src" \
-    "$ROOT/scripts/docs/member_table_json.cpp" -o "$OUT/member_table_json"
-"$OUT/member_table_json" > "$OUT/members.json"
+    "$ROOT/scripts/docs/reference_data_json.cpp" "$ROOT/src/text/charset_name_table.cpp" \
+    -o "$OUT/reference_data_json"
+"$OUT/reference_data_json" > "$OUT/members.json"
 
 # Debian's interpreter: MkDocs is a Debian package, not one of another Python.
 PY=/usr/bin/python3

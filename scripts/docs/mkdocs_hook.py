@@ -1,6 +1,8 @@
 """MkDocs hook: expands the reference's generated signature blocks and fails
 the build when a member of the member table has no reference entry."""
 import os
+import re
+import subprocess
 import sys
 
 from mkdocs.exceptions import PluginError
@@ -34,10 +36,8 @@ def on_files(files, config):
 
 
 def on_page_markdown(markdown, page, config, files):
-    depth = page.file.src_uri.count("/")
     rel = {k: os.path.relpath(v, os.path.dirname(page.file.src_uri) or ".").replace(os.sep, "/")
            for k, v in _entries.items()}
-    del depth
 
     def expand(match):
         key = reference.qualified(match.group(1))
@@ -48,4 +48,33 @@ def on_page_markdown(markdown, page, config, files):
 
     markdown = reference.PLACEHOLDER.sub(expand, markdown)
     markdown = reference.INDEX.sub(lambda m: reference.index_table(_types, rel), markdown)
+    markdown = reference.CHARSETS.sub(lambda m: reference.charset_table(_types), markdown)
+    root = os.path.dirname(config["config_file_path"])
+
+    def include(match):
+        path = os.path.join(root, match.group(1))
+        if not os.path.exists(path):
+            raise PluginError(f"{page.file.src_uri}: {match.group(1)} does not exist")
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        # The included file's own first heading is the page's title already.
+        return re.sub(r"\A# [^\n]*\n", "", text)
+
+    markdown = reference.INCLUDE.sub(include, markdown)
+    markdown = MANUAL.sub(lambda m: oxml_manual(root), markdown)
     return markdown
+
+
+MANUAL = re.compile(r"^\{\{oxml-manual\}\}[ \t]*$", re.M)
+
+
+def oxml_manual(root):
+    """The oxml(1) page in Markdown, from the one source the man page is made from."""
+    script = os.path.join(root, "scripts", "oxml_manual.py")
+    if not os.path.exists(script):
+        return ("!!! note\n    The full manual page is generated here from the source of the "
+                "`oxml(1)` man page, `scripts/oxml_manual.py`, once it is in the tree.")
+    run = subprocess.run([sys.executable, script, "--markdown"], capture_output=True, text=True)
+    if run.returncode != 0:
+        raise PluginError(f"scripts/oxml_manual.py --markdown failed: {run.stderr}")
+    return re.sub(r"\A# [^\n]*\n", "", run.stdout)

@@ -17,6 +17,8 @@ import re
 
 PLACEHOLDER = re.compile(r"^\{\{member ([A-Za-z_][\w]*(?:\.[A-Za-z_]\w*)?)\}\}[ \t]*$", re.M)
 INDEX = re.compile(r"^\{\{member-index\}\}[ \t]*$", re.M)
+CHARSETS = re.compile(r"^\{\{charset-table\}\}[ \t]*$", re.M)
+INCLUDE = re.compile(r"^\{\{include ([\w./-]+)\}\}[ \t]*$", re.M)
 DEFAULT_TYPE = "IOrvalexXml"
 # The types whose members the reference documents (the coclasses have none).
 DOCUMENTED = ("IOrvalexXml", "IXmlFactory", "_IOrvalexXmlEvents")
@@ -67,7 +69,22 @@ CPP_TYPES = {"BSTR": "BSTR", "long": "LONG", "VARIANT": "VARIANT", "IOrvalexXml*
 def load_members(path):
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
-    return {t["name"]: t for t in data["types"]}
+    types = {t["name"]: t for t in data["types"]}
+    types["__charsets__"] = data.get("charsets", [])
+    return types
+
+
+def charset_table(types):
+    """The charset name table, one row per code page, names in table order."""
+    by_page = {}
+    for entry in types["__charsets__"]:
+        by_page.setdefault(entry["codepage"], []).append(entry["name"])
+    rows = [f"The table holds {len(types['__charsets__'])} names of {len(by_page)} code pages.", "",
+            "| Code page | Names |", "|---|---|"]
+    for page in sorted(by_page):
+        names = ", ".join(f"`{n}`" for n in by_page[page])
+        rows.append(f"| {page} | {names} |")
+    return "\n".join(rows)
 
 
 def member_names(types):

@@ -1,15 +1,17 @@
-// Prints the member table (every type of the type library with its members,
-// DispIDs, vtable slots, parameter names and types) as JSON, so that the
-// documentation site's reference is generated from the same table the
-// dispatcher and the type library are built from.
+// Prints, as JSON, the tables the documentation site's reference is generated
+// from: the member table (every type of the type library with its members,
+// DispIDs, vtable slots, parameter names and types), the same table the
+// dispatcher and the type library are built from, and the charset name table
+// that charset lookups search.
 //
-// Built and run by scripts/docs.sh; it needs only the table's header and the
-// identifier values, not the component.
+// Built and run by scripts/docs.sh with src/text/charset_name_table.cpp; it
+// needs only the tables and the identifier values, not the component.
 #include <cstdio>
 #include <string>
 
 #include "OrvalexXml_i.c"
 #include "com/member_table.h"
+#include "text/charset_names.h"
 
 namespace {
 using namespace member_table;
@@ -99,6 +101,12 @@ int main() {
             std::printf("]}");
         }
         std::printf("]}%s\n", t + 1 < kLibrary.typeCount ? "," : "");
+    }
+    std::printf("], \"charsets\": [");
+    for (int32_t i = 0; i < kCharsetNameCount; ++i) {
+        std::printf("%s\n {\"name\": %s, \"codepage\": %d}", i ? "," : "",
+                    quoted(kCharsetNameTable[i].name).c_str(),
+                    static_cast<int>(kCharsetNameTable[i].codePage));
     }
     std::printf("]}\n");
     return 0;
