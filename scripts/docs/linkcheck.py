@@ -40,8 +40,13 @@ def check(site):
             if parts.scheme or link.startswith("//"):
                 external += 1
                 continue
-            target = path if not parts.path else os.path.normpath(
-                os.path.join(os.path.dirname(path), urllib.parse.unquote(parts.path)))
+            if not parts.path:
+                target = path
+            elif parts.path.startswith("/"):  # the 404 page's links are from the site's root
+                target = os.path.normpath(os.path.join(site, urllib.parse.unquote(parts.path[1:])))
+            else:
+                target = os.path.normpath(
+                    os.path.join(os.path.dirname(path), urllib.parse.unquote(parts.path)))
             if os.path.isdir(target):
                 target = os.path.join(target, "index.html")
             if not os.path.exists(target):
