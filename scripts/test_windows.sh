@@ -105,6 +105,21 @@ else
         # What a script could not check on this Wine, and what it checked instead.
         printf '%s\n' "$output" | grep '^NOTE' | sort -u
     done
+    # --- The documentation's script examples (examples/vbscript, examples/jscript): each must
+    # print exactly what docs/examples.md says it prints.
+    for example in "$ROOT"/examples/vbscript/*.vbs "$ROOT"/examples/jscript/*.js; do
+        [ -e "$example" ] || continue
+        rel="examples/$(basename "$(dirname "$example")")/$(basename "$example")"
+        if (cd "$(dirname "$example")" &&
+            python3 "$ROOT/scripts/docs/snippets.py" check-example "$ROOT/docs" "$rel" -- \
+                timeout 120 wine cscript //nologo "$(basename "$example")" "Z:$ROOT/examples/data"); then
+            pass "$rel prints what its page says"
+        else
+            fail "$rel"
+        fi
+    done
+    # --- end of the documentation's script examples
+
     client() {  # client PHASE: the C++ client's tests of that phase
         local log="$BUILD/tests/com_client.$1.log"
         if [ ! -e "$BUILD/tests/com_client.exe" ]; then

@@ -9,8 +9,9 @@ dataDir = "..\data"
 If WScript.Arguments.Count > 0 Then dataDir = WScript.Arguments(0)
 
 Set feed = CreateObject("OrvalexXml.OrvalexXml")
-' LoadXmlFile does not raise an error when the file cannot be read: test its result.
-If Not feed.LoadXmlFile(dataDir & "\feed.xml") Then
+' LoadXmlFile does not raise an error when the file cannot be read: test its result,
+' against 0 (it is the number 1 or 0, and VBScript's Not 1 is -2, which is true).
+If feed.LoadXmlFile(dataDir & "\feed.xml") = 0 Then
     WScript.Echo feed.ErrorLogText
     WScript.Quit 1
 End If

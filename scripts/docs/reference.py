@@ -173,15 +173,19 @@ def signature_block(types, key):
         where += f" · vtable slot{'s' if ',' in slots else ''} {slots}"
     lines.append(f"*{type_name}* · {kinds} · {where}")
     lines.append("")
+    lines.append("<span class=\"lang\">C++</span>")
+    lines.append("")
     lines.append("```cpp")
     lines += [_cpp(m, type_name) for m in entries]
     lines.append("```")
     if type_name == "_IOrvalexXmlEvents":
-        lines += ["", "```vbscript", "' WScript.CreateObject(progid, \"Doc_\") connects Sub Doc_"
+        lines += ["", "<span class=\"lang\">VBScript</span>", "", "```vbscript", "' WScript.CreateObject(progid, \"Doc_\") connects Sub Doc_"
                   + first["name"] + "(" + first["params"][0]["name"] + ")", "```"]
     else:
-        lines += ["", "```vbscript"] + [_script_call(obj, m, False) for m in entries] + ["```"]
-        lines += ["", "```javascript"] + [_script_call(obj, m, True) for m in entries] + ["```"]
+        lines += ["", "<span class=\"lang\">VBScript</span>", "", "```vbscript"]
+        lines += [_script_call(obj, m, False) for m in entries] + ["```"]
+        lines += ["", "<span class=\"lang\">JScript</span>", "", "```javascript"]
+        lines += [_script_call(obj, m, True) for m in entries] + ["```"]
     python = PYTHON.get(first["name"])
     py = []
     if python:
@@ -191,7 +195,7 @@ def signature_block(types, key):
             "late = orvalex.Dispatch(\"OrvalexXml.XmlFactory\")"
         py.append(f"# late bound ({late}):")
         py += [_script_call("late", m, False).replace("Set ", "") for m in entries]
-    lines += ["", "```python"] + py + ["```", "", "</div>"]
+    lines += ["", "<span class=\"lang\">Python</span>", "", "```python"] + py + ["```", "", "</div>"]
     return "\n".join(lines)
 
 
