@@ -158,6 +158,14 @@ def _cpp(m, iface):
     return f"HRESULT {iface}::{prefix}{m['name']}({params});"
 
 
+def _c(m, iface):
+    """The C form: the call macro OrvalexXml.h defines for C clients (MIDL's naming)."""
+    prefix = {"propget": "get_", "propput": "put_"}.get(m["kind"], "")
+    args = ["node" if iface == "IOrvalexXml" else "factory"]
+    args += [("&" if p["out"] else "") + p["name"] for p in m["params"]]
+    return f"hr = {iface}_{prefix}{m['name']}({', '.join(args)});"
+
+
 def signature_block(types, key):
     entries = _entries(types, key)
     if not entries:
@@ -178,6 +186,9 @@ def signature_block(types, key):
     lines.append("```cpp")
     lines += [_cpp(m, type_name) for m in entries]
     lines.append("```")
+    if type_name != "_IOrvalexXmlEvents":
+        lines += ["", "<span class=\"lang\">C</span>", "", "```c"]
+        lines += [_c(m, type_name) for m in entries] + ["```"]
     if type_name == "_IOrvalexXmlEvents":
         lines += ["", "<span class=\"lang\">VBScript</span>", "", "```vbscript", "' WScript.CreateObject(progid, \"Doc_\") connects Sub Doc_"
                   + first["name"] + "(" + first["params"][0]["name"] + ")", "```"]

@@ -13,6 +13,10 @@ PATH (examples/...) prints.
     snippets.py prints DOCS_DIR PATH            the text that example PATH prints
     snippets.py check-example DOCS_DIR PATH -- COMMAND...
                                                 runs COMMAND; it must print that text
+    snippets.py check-python DOCS_DIR           runs each ```python block marked
+                                                `<!-- runnable: python -->`; each must print
+                                                its text (exit 77, skipped, when the module
+                                                cannot be imported)
 """
 import os
 import re
@@ -20,7 +24,8 @@ import subprocess
 import sys
 
 FENCE = re.compile(r"^```(\w*)[^\n]*\n(.*?)^```[ \t]*$", re.M | re.S)
-MARK = re.compile(r"^<!-- (runnable|runnable: prelude|prints: (\S+)) -->[ \t]*\n", re.M)
+MARK = re.compile(r"^<!-- (runnable|runnable: prelude|runnable: python|prints: (\S+)) -->[ \t]*\n",
+                  re.M)
 SEPARATOR = "@@@ snippet "
 
 
@@ -41,7 +46,7 @@ def _fence_at(text, pos, lang=None):
 
 
 def collect(docs_dir):
-    prelude, runnable, prints = None, [], {}
+    prelude, runnable, prints, python = None, [], {}, []
     for page, text in pages(docs_dir):
         for mark in MARK.finditer(text):
             line = text.count("\n", 0, mark.start()) + 1
@@ -51,6 +56,13 @@ def collect(docs_dir):
                 if not out or out.start() != mark.end():
                     raise SystemExit(f"{where}: a ```text block must follow the prints mark")
                 prints[mark.group(2)] = (where, out.group(2))
+                continue
+            if mark.group(1) == "runnable: python":
+                code = _fence_at(text, mark.end(), "python")
+                out = code and _fence_at(text, code.end(), "text")
+                if not code or code.start() != mark.end() or not out:
+                    raise SystemExit(f"{where}: a ```python block and its ```text output must follow")
+                python.append((where, code.group(2), out.group(2)))
                 continue
             code = _fence_at(text, mark.end(), "cpp")
             if not code or code.start() != mark.end():
@@ -64,6 +76,7 @@ def collect(docs_dir):
             runnable.append((where, code.group(2), out.group(2)))
     if prelude is None:
         raise SystemExit("no block is marked <!-- runnable: prelude -->")
+    collect.python = python
     return prelude, runnable, prints
 
 
@@ -124,12 +137,33 @@ def check_example(docs_dir, path, command):
     return 0 if _compare(where, expected, run.stdout) else 1
 
 
+def check_python(docs_dir):
+    collect(docs_dir)
+    blocks = collect.python
+    probe = subprocess.run([sys.executable, "-c", "import orvalex"], capture_output=True, text=True)
+    if probe.returncode != 0:
+        print(f"the orvalex module cannot be imported here: {len(blocks)} Python blocks not run")
+        return 77
+    ok = True
+    for where, code, expected in blocks:
+        run = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
+        if run.returncode != 0:
+            print(f"{where}: exited with {run.returncode}\n{run.stderr}")
+            ok = False
+            continue
+        ok = _compare(where, expected, run.stdout) and ok
+    print(f"{len(blocks)} Python blocks checked")
+    return 0 if ok else 1
+
+
 if __name__ == "__main__":
     cmd = sys.argv[1]
     if cmd == "generate":
         generate(sys.argv[2], sys.argv[3])
     elif cmd == "check":
         sys.exit(check(sys.argv[2], sys.argv[3]))
+    elif cmd == "check-python":
+        sys.exit(check_python(sys.argv[2]))
     elif cmd == "prints":
         sys.stdout.write(collect(sys.argv[2])[2][sys.argv[3]][1])
     elif cmd == "check-example":
