@@ -1,10 +1,11 @@
 // The smallest Windows client: create the node object, load a document, print
 // a child's content. Built by the Windows test stage with MinGW-w64 and run
 // under Wine.
+// clang-format off
+#include <windows.h>        // first: on Windows OrvalexXml.h builds on it
 #include <OrvalexXml.h>
-#include <windows.h>
-
-#include <OrvalexXml_i.c>
+#include <OrvalexXml_i.c>   // the identifiers, in one file of the program
+// clang-format on
 #include <cstdio>
 
 int main() {
