@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the documentation site into build/docs/site: generates the member
-# list from the member table, builds with MkDocs in strict mode (a missing
-# page, a broken link between pages or a member without a reference entry
-# fails), then checks every link and anchor of the built HTML.
+# list from the member table, checks that every member has a reference entry
+# and every message a node object can log is documented, builds with MkDocs in
+# strict mode (a missing page or a broken link between pages fails), then
+# checks every link and anchor of the built HTML.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 ensure_packages build-essential python3 mkdocs
@@ -16,7 +17,7 @@ g++ -std=c++17 -Wall -Wextra -Werror -I"$ROOT/platform/include" -I"$ROOT/include
 
 # Debian's interpreter: MkDocs is a Debian package, not one of another Python.
 PY=/usr/bin/python3
-$PY "$ROOT/scripts/docs/check_reference.py" "$OUT/members.json" "$ROOT/docs"
+$PY "$ROOT/scripts/docs/check_reference.py" "$OUT/members.json" "$ROOT/docs" "$ROOT/src"
 rm -rf "$OUT/site"
 (cd "$ROOT" && ORVALEX_MEMBERS_JSON="$OUT/members.json" $PY -m mkdocs build --strict --quiet)
 $PY "$ROOT/scripts/docs/linkcheck.py" "$OUT/site"
