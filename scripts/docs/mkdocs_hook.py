@@ -8,6 +8,7 @@ import sys
 from mkdocs.exceptions import PluginError
 
 sys.path.insert(0, os.path.dirname(__file__))
+import check_reference  # noqa: E402
 import reference  # noqa: E402
 
 _types = None
@@ -62,7 +63,29 @@ def on_page_markdown(markdown, page, config, files):
 
     markdown = reference.INCLUDE.sub(include, markdown)
     markdown = MANUAL.sub(lambda m: oxml_manual(root), markdown)
+    markdown = MESSAGES.sub(lambda m: message_index(root, config["docs_dir"], page), markdown)
     return markdown
+
+
+MESSAGES = re.compile(r"^\{\{message-index\}\}[ \t]*$", re.M)
+
+
+def message_index(root, docs_dir, page):
+    """Every message a node object can log, with the pages that explain it."""
+    messages = check_reference.logged_messages(os.path.join(root, "src"))
+    pages = []
+    for path, text in check_reference._pages(docs_dir):
+        uri = os.path.relpath(path, docs_dir).replace(os.sep, "/")
+        title = re.search(r"^# (.+)$", text, re.M)
+        pages.append((uri, title.group(1).strip() if title else uri, re.sub(r"\s+", " ", text)))
+    here = os.path.dirname(page.file.src_uri) or "."
+    rows = ["| Message | Explained in |", "|---|---|"]
+    for message in sorted(messages, key=str.lower):
+        links = [f"[{title}]({os.path.relpath(uri, here)})" for uri, title, text in pages
+                 if uri != page.file.src_uri and '"' + message in text]
+        if links:
+            rows.append(f"| \"{message}\" | {', '.join(links)} |")
+    return "\n".join(rows)
 
 
 MANUAL = re.compile(r"^\{\{oxml-manual\}\}[ \t]*$", re.M)
