@@ -81,6 +81,8 @@ def message_index(root, docs_dir, page):
     here = os.path.dirname(page.file.src_uri) or "."
     rows = ["| Message | Explained in |", "|---|---|"]
     for message in sorted(messages, key=str.lower):
+        if " " not in message:  # a log context's name (a member's), not a message
+            continue
         links = [f"[{title}]({os.path.relpath(uri, here)})" for uri, title, text in pages
                  if uri != page.file.src_uri and '"' + message in text]
         if links:
