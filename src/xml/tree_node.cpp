@@ -261,33 +261,78 @@ TreeNode::~TreeNode() {
     countLive(-1);
 }
 
-// Deletes the whole subtree below this node without recursion: every node
-// taken from the stack hands its children (and declaration node) to the
-// stack before it is deleted, so its own destructor finds none.
+namespace {
+// Tag uses given back together while a subtree goes: one registry lock for
+// many nodes (a document has few distinct tags) rather than one per node.
+class TagReturns {
+  public:
+    TagReturns() = default;
+    TagReturns(const TagReturns&) = delete;
+    TagReturns& operator=(const TagReturns&) = delete;
+    ~TagReturns() { flush(); }
+    void add(const char* tag) {
+        if (!tag) return;
+        if (m_count > 0 && m_tags[m_last] == tag) {
+            --m_delta[m_last];
+            return;
+        }
+        for (int i = 0; i < m_count; ++i) {
+            if (m_tags[i] == tag) {
+                --m_delta[i];
+                m_last = i;
+                return;
+            }
+        }
+        if (m_count == kSlots) flush();
+        m_tags[m_count] = tag;
+        m_delta[m_count] = -1;
+        m_last = m_count++;
+    }
+    void flush() {
+        if (m_count > 0)
+            CommonStrings::instance().addUsers(m_tags, m_delta, static_cast<size_t>(m_count));
+        m_count = 0;
+        m_last = 0;
+    }
+
+  private:
+    static constexpr int kSlots = 32;
+    const char* m_tags[kSlots];
+    int32_t m_delta[kSlots];
+    int m_count = 0;
+    int m_last = 0;
+};
+}  // namespace
+
+// Deletes the whole subtree below this node without recursion and without
+// allocating: down through the first children to a node whose children are
+// gone, delete it, on to its next sibling, and once the last sibling is gone
+// back up to the parent, which has no children left. Nodes go in document
+// order, the order a parse laid them out in memory; their tag uses and their
+// blocks are given back in runs.
 void TreeNode::deleteChildren() {
     if (!m_children && !m_onlyChild) return;
-    std::vector<TreeNode*> stack;
-    auto takeChildren = [&stack](TreeNode* node) {
-        if (node->m_children) {
-            ExtPtrArray* kids = node->m_children;
-            node->m_children = nullptr;
-            for (int32_t i = 0; i < kids->getSize(); ++i) stack.push_back(kids->at<TreeNode>(i));
-            delete kids;
-        } else if (node->m_onlyChild) {
-            stack.push_back(node->m_onlyChild);
-            node->m_onlyChild = nullptr;
+    TagReturns tags;
+    NodeBlocks::FreeRun blocks;
+    TreeNode* node = this;
+    for (;;) {
+        while (TreeNode* first = node->firstChild()) node = first;
+        if (node == this) break;
+        TreeNode* next = node->m_next;
+        TreeNode* up = node->m_parent;
+        tags.add(node->m_tag);
+        node->m_tag = nullptr;
+        node->~TreeNode();
+        blocks.free(node);
+        if (next) {
+            node = next;
+            continue;
         }
-        if (node->m_declaration) {
-            stack.push_back(node->m_declaration);
-            node->m_declaration = nullptr;
-        }
-    };
-    takeChildren(this);
-    while (!stack.empty()) {
-        TreeNode* node = stack.back();
-        stack.pop_back();
-        takeChildren(node);
-        delete node;
+        // The last child of up is gone, and with it all of them.
+        delete up->m_children;
+        up->m_children = nullptr;
+        up->m_onlyChild = nullptr;
+        node = up;
     }
 }
 
