@@ -334,6 +334,9 @@ void TreeNode::deleteChildren() {
         up->m_onlyChild = nullptr;
         node = up;
     }
+    // A children array emptied before (all its children detached) is left.
+    delete m_children;
+    m_children = nullptr;
 }
 
 // --- Node data ---------------------------------------------------------------
