@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Checks that the includes keep to the layer order, then builds and runs
-# the whole test suite: optimised, the threading tests under
-# ThreadSanitizer, the fuzz targets briefly, the Windows component under Wine,
-# and everything under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Checks that the includes keep to the layer order and that the sources are
+# formatted, then builds and runs the whole test suite: optimised, the
+# threading tests under ThreadSanitizer, the fuzz targets briefly, the Windows
+# component under Wine, and everything under AddressSanitizer +
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-ensure_packages "${BUILD_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" clang-format
 
 JOBS="$(nproc)"
 status=0
 
-# The includes keep to the layer order (src/README.md).
+# The includes keep to the layer order (src/README.md); the sources are formatted.
 bash "$ROOT/scripts/check_layers.sh" || status=1
+bash "$ROOT/scripts/check_format.sh" || status=1
 
 build_tree "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release
 (cd "$ROOT/build/release" && ctest --output-on-failure -j "$JOBS") || status=1
