@@ -27,7 +27,7 @@ pass() { passed=$((passed + 1)); echo "PASS: $*"; }
 fail() { failed=$((failed + 1)); echo "FAIL: $*"; }
 
 cmake -S "$ROOT/cmake/windows" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" >/dev/null
+      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DORVALEX_WERROR="${ORVALEX_WERROR:-OFF}" >/dev/null
 if cmake --build "$BUILD" -- -k 0 >"$BUILD/build.log" 2>&1; then
     pass "cross build"
 else
