@@ -247,6 +247,16 @@ int64_t findFrom(const char* text, uint32_t length, uint32_t from, const char* p
     return -1;
 }
 
+// Appends an encoded word: "=?" charset marker payload "?=".
+void appendWord(const char* charset, const char* marker, const unsigned char* payload, uint32_t n,
+                StringBuffer& out) {
+    out.append("=?");
+    out.append(charset);
+    out.append(marker);
+    out.appendBytes(payload, static_cast<int32_t>(n));
+    out.append("?=");
+}
+
 }  // namespace
 
 ContentCoding::~ContentCoding() = default;
@@ -343,11 +353,7 @@ void ContentCoding::encodeQWord(const void* bytes, uint32_t count, const char* c
     if (!bytes || count == 0 || !charset) return;
     uint32_t n = 0;
     MallocBlock<unsigned char> q(encodeQ(bytes, count, &n));
-    out.append("=?");
-    out.append(charset);
-    out.append("?Q?");
-    out.appendBytes(q.get(), static_cast<int32_t>(n));
-    out.append("?=");
+    appendWord(charset, "?Q?", q.get(), n, out);
 }
 
 void ContentCoding::encodeBWord(const void* bytes, uint32_t count, const char* charset,
@@ -355,11 +361,7 @@ void ContentCoding::encodeBWord(const void* bytes, uint32_t count, const char* c
     if (!bytes || count == 0 || !charset) return;
     uint32_t n = 0;
     MallocBlock<unsigned char> b(encodeBase64Bytes(bytes, count, &n));
-    out.append("=?");
-    out.append(charset);
-    out.append("?B?");
-    out.appendBytes(b.get(), static_cast<int32_t>(n));
-    out.append("?=");
+    appendWord(charset, "?B?", b.get(), n, out);
 }
 
 void ContentCoding::decodeQWords(const StringBuffer& text, DataBuffer& out) const {
