@@ -20,6 +20,7 @@
 
 #include "support/com_helpers.h"
 #include "support/temp_dir.h"
+#include "support/zlib_oracle.h"
 #include "xml/tree_node.h"
 #include "xml/xml_writer.h"
 
@@ -174,21 +175,8 @@ inline std::string base64Decoded(const std::string& text) {
 // zlib's inflate of a raw deflate stream; false unless the stream is whole
 // and valid.
 inline bool zlibInflated(const std::string& stream, std::string& out) {
-    z_stream s = {};
-    if (inflateInit2(&s, -15) != Z_OK) return false;
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
-    s.avail_in = static_cast<uInt>(stream.size());
-    out.clear();
-    int rc = Z_OK;
-    char chunk[65536];
-    while (rc == Z_OK) {
-        s.next_out = reinterpret_cast<Bytef*>(chunk);
-        s.avail_out = sizeof chunk;
-        rc = inflate(&s, Z_NO_FLUSH);
-        out.append(chunk, sizeof chunk - s.avail_out);
-    }
-    inflateEnd(&s);
-    return rc == Z_STREAM_END && s.avail_in == 0;
+    size_t unused = 0;
+    return zlibRawInflate(stream, out, &unused) && unused == 0;
 }
 
 }  // namespace oxml_test

@@ -20,11 +20,6 @@ std::string getXml(IOrvalexXml* node) {
     return take(xml);
 }
 
-std::string logText(IOrvalexXml* node) {
-    BSTR text = nullptr;
-    node->get_ErrorLogText(&text);
-    return take(text);
-}
 }  // namespace
 
 TEST(OxmlShowValidate, LoadsWithTheValidatingParser) {
