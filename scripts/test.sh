@@ -21,6 +21,10 @@ export ORVALEX_WERROR=ON
 build_tree "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DORVALEX_WERROR=ON
 (cd "$ROOT/build/release" && ctest --output-on-failure -j "$JOBS") || status=1
 
+# The documentation site: a strict build, every member with a reference entry, no broken link.
+# (Its runnable blocks, examples and stored-format commands run in the ctest suites.)
+bash "$ROOT/scripts/docs.sh" || status=1
+
 # ThreadSanitizer: only the suite that runs objects on several threads at once.
 cmake -S "$ROOT" -B "$ROOT/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALEX_TSAN=ON \
     -DORVALEX_WERROR=ON >/dev/null
