@@ -18,8 +18,9 @@
 #     unregistration of one bitness and then of the other;
 #   - the MSI in another fresh prefix: install, both hosts, the registry it
 #     writes against what regsvr32 writes, uninstall (files and registry as
-#     before), reinstall into a path with spaces and non-ASCII letters, and
-#     uninstall after the files were deleted by hand.
+#     before), reinstall into a path with spaces and non-ASCII letters,
+#     uninstall after the files were deleted by hand, and an upgrade to a
+#     later version with the same upgrade code.
 # Closes with "N passed, N failed"; exits non-zero when anything failed.
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 # Every check runs and is counted, whatever failed before it.
@@ -425,13 +426,20 @@ if [ -e "$MSI" ]; then
     # keeps its books.
     installed_files() { find . -path ./windows/Installer -empty -prune -o -print | sort; }
     files_before="$(cd "$WINEPREFIX/drive_c" && installed_files)"
-    # msi_install_test DIR_ON_C WHAT: installs into C:\DIR_ON_C (the default
-    # folder when it is "Program Files\OrvalexXml") and checks the files, the
-    # registry views, the Add/Remove Programs entry and both hosts.
+    # uninstall_key MSI: the package's entry in Add/Remove Programs.
+    uninstall_key() {
+        printf 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%s' \
+            "$(msiinfo export "$1" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p')"
+    }
+    # msi_install_test DIR_ON_C WHAT [MSI VERSION]: installs the package (by
+    # default this one, 3.0.0) into C:\DIR_ON_C (the default folder when it is
+    # "Program Files\OrvalexXml") and checks the files, the registry views, the
+    # Add/Remove Programs entry and both hosts.
+    installed_snapshots=()
     msi_install_test() {
-        local folder="C:\\$1" unix="$WINEPREFIX/drive_c/${1//\\//}" args=()
+        local folder="C:\\$1" unix="$WINEPREFIX/drive_c/${1//\\//}" args=() msi="${3:-$MSI}" expected="${4:-3.0.0}"
         [ "$1" = 'Program Files\OrvalexXml' ] || args=("INSTALLDIR=$folder\\")
-        if run x64 msiexec /i "$MSI_WIN" /qn "${args[@]}" >"$BUILD/msiexec.log" 2>&1; then
+        if run x64 msiexec /i "$(windows_path "$msi")" /qn "${args[@]}" >>"$BUILD/msiexec.log" 2>&1; then
             pass "msiexec /i ($2)"
         else
             fail "msiexec /i ($2): exit $?"
@@ -445,10 +453,10 @@ if [ -e "$MSI" ]; then
         fi
         check_registered_views "$folder\\x86\\OrvalexXml.dll" "$folder\\x64\\OrvalexXml.dll" "the installer's registration ($2)"
         local product version name
-        product="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$(msiinfo export "$MSI" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p')"
+        product="$(uninstall_key "$msi")"
         version="$(registry_value x64 "$product" DisplayVersion)"
         name="$(registry_value x64 "$product" DisplayName)"
-        if [ "$version" = 3.0.0 ] && [ "$name" = OrvalexXml ]; then
+        if [ "$version" = "$expected" ] && [ "$name" = OrvalexXml ]; then
             pass "Add/Remove Programs: $name $version"
         else
             fail "Add/Remove Programs: [$product] [$name] [$version]"
@@ -457,13 +465,20 @@ if [ -e "$MSI" ]; then
         for arch in "${ARCHES[@]}"; do
             script_test "$arch" "$ROOT/tests/windows/installer" installed.js "$folder\\$arch\\OrvalexXml.dll"
         done
-        registry_snapshot "$BUILD/registry.msi-installed"
+        local snapshot="$BUILD/registry.msi-installed.${#installed_snapshots[@]}"
+        registry_snapshot "$snapshot"
+        installed_snapshots+=("$snapshot")
     }
-    msi_uninstall_test() {  # msi_uninstall_test WHAT
-        if run x64 msiexec /x "$MSI_WIN" /qn >>"$BUILD/msiexec.log" 2>&1; then pass "msiexec /x ($1)"; else fail "msiexec /x ($1)"; fi
+    # msi_uninstall_test WHAT [MSI]: uninstalls the package; nothing that the
+    # installs since the last uninstall wrote may stay.
+    msi_uninstall_test() {
+        if run x64 msiexec /x "$(windows_path "${2:-$MSI}")" /qn >>"$BUILD/msiexec.log" 2>&1; then pass "msiexec /x ($1)"; else fail "msiexec /x ($1)"; fi
         registry_snapshot "$BUILD/registry.msi-after"
-        local left
-        left="$(registry_left "$BUILD/registry.msi-before" "$BUILD/registry.msi-installed" "$BUILD/registry.msi-after")"
+        local left="" snapshot
+        for snapshot in "${installed_snapshots[@]}"; do
+            left="$left$(registry_left "$BUILD/registry.msi-before" "$snapshot" "$BUILD/registry.msi-after")"
+        done
+        installed_snapshots=()
         if [ -z "$left" ]; then pass "the registry after uninstall is as before install ($1)"; else fail "the registry after uninstall differs ($1):"; printf '%s\n' "$left" | head -20; fi
         left="$(diff <(printf '%s\n' "$files_before") <(cd "$WINEPREFIX/drive_c" && installed_files))"
         if [ -z "$left" ]; then pass "the files after uninstall are as before install ($1)"; else fail "the files after uninstall differ ($1):"; printf '%s\n' "$left" | head -20; fi
@@ -479,7 +494,7 @@ if [ -e "$MSI" ]; then
                     -e 's/^"registered_dll"="[^"]*\\\\\(x86\|x64\)\\\\OrvalexXml\.dll"$/"registered_dll"="DIR\\\\\1\\\\OrvalexXml.dll"/' |
                 awk '/HELPDIR\]$/{print; getline; print "@=HELPDIR"; next} 1'
         }
-        left="$(diff <(ours "$BUILD/registry.regsvr32") <(ours "$BUILD/registry.msi-installed"))"
+        left="$(diff <(ours "$BUILD/registry.regsvr32") <(ours "${installed_snapshots[0]}"))"
         if [ -z "$left" ]; then pass "the installer registers what regsvr32 registers"; else fail "the installer's registry differs from regsvr32's:"; printf '%s\n' "$left" | head -30; fi
     fi
     msi_uninstall_test "default folder"
@@ -493,6 +508,34 @@ if [ -e "$MSI" ]; then
     msi_install_test 'Program Files\OrvalexXml' "reinstall"
     rm -rf "$WINEPREFIX/drive_c/Program Files/OrvalexXml"
     msi_uninstall_test "after the files were deleted by hand"
+
+    # A later version with the same upgrade code replaces this one (one entry
+    # in Add/Remove Programs, the new files and registration), and this one
+    # then refuses to install over it.
+    upgrade="$BUILD/upgrade"
+    rm -rf "$upgrade" && mkdir -p "$upgrade"
+    sed 's/ Version="3\.0\.0"/ Version="3.0.1"/' "$ROOT/installer/OrvalexXml.wxs" >"$upgrade/OrvalexXml.wxs"
+    if (cd / && wixl -a x64 -D X86Dll="${BUILD#/}/x86/OrvalexXml.dll" -D X64Dll="${BUILD#/}/x64/OrvalexXml.dll" \
+            -o "$upgrade/OrvalexXml-3.0.1.msi" "$upgrade/OrvalexXml.wxs") >"$upgrade/wixl.log" 2>&1; then
+        msi_install_test 'Program Files\OrvalexXml' "3.0.0, before the upgrade"
+        msi_install_test 'Program Files\OrvalexXml' "the upgrade to 3.0.1" "$upgrade/OrvalexXml-3.0.1.msi" 3.0.1
+        if registry_key_exists x64 "$(uninstall_key "$MSI")"; then
+            fail "3.0.0 is still in Add/Remove Programs after the upgrade"
+        else
+            pass "the upgrade removed 3.0.0 from Add/Remove Programs"
+        fi
+        run x64 msiexec /i "$MSI_WIN" /qn >>"$BUILD/msiexec.log" 2>&1
+        status=$?
+        if [ "$status" -ne 0 ] && [ "$(registry_value x64 "$(uninstall_key "$upgrade/OrvalexXml-3.0.1.msi")" DisplayVersion)" = 3.0.1 ] &&
+            ! registry_key_exists x64 "$(uninstall_key "$MSI")"; then
+            pass "3.0.0 refuses to install over 3.0.1 (exit $status)"
+        else
+            fail "3.0.0 over 3.0.1: exit $status"
+        fi
+        msi_uninstall_test "3.0.1" "$upgrade/OrvalexXml-3.0.1.msi"
+    else
+        fail "wixl of the 3.0.1 package (see $upgrade/wixl.log)"
+    fi
 fi
 
 echo "Windows stage took $((SECONDS - started)) s"
