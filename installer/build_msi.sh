@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Builds OrvalexXml-3.0.0.msi from the 32-bit and the 64-bit OrvalexXml.dll
-# with wixl (Debian's wixl package):
-#   bash installer/build_msi.sh X86_DLL X64_DLL [OUTPUT.msi]
+# with wixl (Debian's wixl package) from OrvalexXml.wxs:
+#   bash installer/build_msi.sh X86_DLL X64_DLL [OUTPUT.msi [SOURCE.wxs]]
+# SOURCE.wxs (by default OrvalexXml.wxs beside this script) names another
+# package source, such as a copy with another version.
 # The package is a 64-bit one (wixl -a x64): it holds both DLLs and needs a
 # 64-bit Windows.
 set -euo pipefail
-if [ $# -lt 2 ] || [ $# -gt 3 ]; then
-    echo "usage: $0 X86_DLL X64_DLL [OUTPUT.msi]" >&2
+if [ $# -lt 2 ] || [ $# -gt 4 ]; then
+    echo "usage: $0 X86_DLL X64_DLL [OUTPUT.msi [SOURCE.wxs]]" >&2
     exit 2
 fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 x86="$(realpath "$1")"
 x64="$(realpath "$2")"
 output="$(realpath -m "${3:-OrvalexXml-3.0.0.msi}")"
+source="$(realpath "${4:-$here/OrvalexXml.wxs}")"
 # machine DLL: the machine field of a PE file's header (14c i386, 8664 x86-64).
 machine() {
     local offset
@@ -25,6 +28,15 @@ check() {  # check DLL MACHINE WHAT
 }
 check "$x86" 014c 32-bit
 check "$x64" 8664 64-bit
+# The Interface keys of the type library, from the IDL it is compiled from.
+generated="$(mktemp -d)"
+trap 'rm -rf "$generated"' EXIT
+{
+    echo '<?xml version="1.0" encoding="utf-8"?>'
+    echo '<Include xmlns="http://schemas.microsoft.com/wix/2006/wi">'
+    awk -f "$here/idl_interfaces.awk" "$here/../src/com/orvalex_xml.idl"
+    echo '</Include>'
+} >"$generated/interfaces.wxi"
 # wixl takes a File's Source relative to the current folder, never absolute.
 cd /
-wixl -a x64 -D X86Dll="${x86#/}" -D X64Dll="${x64#/}" -o "$output" "$here/OrvalexXml.wxs"
+wixl -a x64 -I "$generated" -D X86Dll="${x86#/}" -D X64Dll="${x64#/}" -o "$output" "$source"

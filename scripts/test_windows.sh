@@ -452,14 +452,15 @@ if [ -e "$MSI" ]; then
             fail "the two DLLs are not in $folder\\x86 and \\x64"
         fi
         check_registered_views "$folder\\x86\\OrvalexXml.dll" "$folder\\x64\\OrvalexXml.dll" "the installer's registration ($2)"
-        local product version name
+        local product version name location
         product="$(uninstall_key "$msi")"
         version="$(registry_value x64 "$product" DisplayVersion)"
         name="$(registry_value x64 "$product" DisplayName)"
-        if [ "$version" = "$expected" ] && [ "$name" = OrvalexXml ]; then
-            pass "Add/Remove Programs: $name $version"
+        location="$(registry_value x64 "$product" InstallLocation)"
+        if [ "$version" = "$expected" ] && [ "$name" = OrvalexXml ] && [ "$location" = "$folder\\" ]; then
+            pass "Add/Remove Programs: $name $version in $location"
         else
-            fail "Add/Remove Programs: [$product] [$name] [$version]"
+            fail "Add/Remove Programs: [$product] [$name] [$version] [$location]"
         fi
         local arch
         for arch in "${ARCHES[@]}"; do
@@ -515,8 +516,8 @@ if [ -e "$MSI" ]; then
     upgrade="$BUILD/upgrade"
     rm -rf "$upgrade" && mkdir -p "$upgrade"
     sed 's/ Version="3\.0\.0"/ Version="3.0.1"/' "$ROOT/installer/OrvalexXml.wxs" >"$upgrade/OrvalexXml.wxs"
-    if (cd / && wixl -a x64 -D X86Dll="${BUILD#/}/x86/OrvalexXml.dll" -D X64Dll="${BUILD#/}/x64/OrvalexXml.dll" \
-            -o "$upgrade/OrvalexXml-3.0.1.msi" "$upgrade/OrvalexXml.wxs") >"$upgrade/wixl.log" 2>&1; then
+    if bash "$ROOT/installer/build_msi.sh" "$BUILD/x86/OrvalexXml.dll" "$BUILD/x64/OrvalexXml.dll" \
+            "$upgrade/OrvalexXml-3.0.1.msi" "$upgrade/OrvalexXml.wxs" >"$upgrade/wixl.log" 2>&1; then
         msi_install_test 'Program Files\OrvalexXml' "3.0.0, before the upgrade"
         msi_install_test 'Program Files\OrvalexXml' "the upgrade to 3.0.1" "$upgrade/OrvalexXml-3.0.1.msi" 3.0.1
         if registry_key_exists x64 "$(uninstall_key "$MSI")"; then
