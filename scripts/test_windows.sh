@@ -119,15 +119,11 @@ fresh_prefix() {  # fresh_prefix DIR: a new 64-bit prefix, made the current one
 }
 # registry_snapshot FILE: the prefix's registry as text, once the server has
 # written it out, without the times Wine stamps on keys, and without the
-# values Wine itself rewrites whenever a program starts.
-# The empty keys where Windows Installer keeps its books, which it makes on
-# first use and keeps (as on Windows), are left out too.
+# value Wine itself rewrites whenever a program starts.
 registry_snapshot() {
     wineserver -w
     sed -e '/^#time=/d' -e 's/^\(\[.*\]\) [0-9]*$/\1/' -e '/^"DriverDateData"=/d' \
-        "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" |
-        awk '/^\[Software\\\\Classes\\\\Installer\\\\(Features|Products|UpgradeCodes)\]$/ { key = $0; if ((getline) > 0 && $0 == "") next; print key }
-             { print }' >"$1"
+        "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" >"$1"
 }
 # registry_left BEFORE DURING AFTER: the keys and values that appeared between
 # the snapshots BEFORE and DURING and are still there in AFTER; empty keys of
@@ -190,7 +186,7 @@ for arch in "${ARCHES[@]}"; do
     # system DLLs imported.
     format="$("$(objdump_of "$arch")" -f "$dll" | sed -n 's/.*file format \(.*\)$/\1/p')"
     expected_format="$([ "$arch" = x64 ] && echo pei-x86-64 || echo pei-i386)"
-    if [ "$format" = "$expected_format" ]; then pass "$arch file format: $format ($(file -b "$dll" | cut -d, -f1))"; else fail "$arch file format: $format"; fi
+    if [ "$format" = "$expected_format" ]; then pass "$arch file format: $format"; else fail "$arch file format: $format"; fi
     exports="$("$(objdump_of "$arch")" -p "$dll" |
                sed -n 's/^\s*\[ *[0-9]*\] \([A-Za-z_][A-Za-z0-9_@]*\)$/\1/p' | sort | tr '\n' ' ')"
     if [ "$exports" = "DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer " ]; then

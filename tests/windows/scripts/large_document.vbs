@@ -22,7 +22,7 @@ Sub Result(name, value)
     WScript.Echo "RESULT " & name & ": " & value
 End Sub
 
-Dim doc, text, items, needle, found, count, bin, plain, back, bytesText, i, description
+Dim doc, text, items, found, count, bin, plain, back, bytesText, i, description
 
 ' 50,000 records of 67 bytes: 3.3 MB of markup.
 items = 50000
