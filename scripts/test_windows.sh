@@ -66,7 +66,8 @@ jobs=$(((jobs + 1) / 2))
 mkdir -p "$BUILD"
 build_windows() {  # build_windows ARCH
     cmake -S "$ROOT/cmake/windows" -B "$BUILD/$1" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-          -DCMAKE_TOOLCHAIN_FILE="$(toolchain "$1")" >"$BUILD/$1.configure.log" 2>&1 &&
+          -DCMAKE_TOOLCHAIN_FILE="$(toolchain "$1")" -DORVALEX_WERROR="${ORVALEX_WERROR:-OFF}" \
+          >"$BUILD/$1.configure.log" 2>&1 &&
         cmake --build "$BUILD/$1" -j "$jobs" -- -k 0 >"$BUILD/$1.build.log" 2>&1
 }
 OXML="$BUILD/linux/tools/oxml/oxml"
@@ -340,6 +341,41 @@ if [ -z "$missing_dll" ]; then
     registry_snapshot "$BUILD/registry.regsvr32"
 
     run_script_tests "$X86_DLL" "$X64_DLL"
+
+    # --- The documentation's Windows examples (examples/vbscript, examples/jscript,
+    # examples/cpp-windows): each must print exactly what its page says it
+    # prints, under the host of either bitness, which must load its own DLL.
+    for example in "$ROOT"/examples/vbscript/*.vbs "$ROOT"/examples/jscript/*.js; do
+        [ -e "$example" ] || continue
+        rel="examples/$(basename "$(dirname "$example")")/$(basename "$example")"
+        for arch in "${ARCHES[@]}"; do
+            trace="$BUILD/example.trace"
+            expected="$([ "$arch" = x64 ] && echo "$X64_DLL" || echo "$X86_DLL")"
+            if (cd "$(dirname "$example")" &&
+                TRACE="$trace" python3 "$ROOT/scripts/docs/snippets.py" check-example "$ROOT/docs" "$rel" -- \
+                    sh -c 'WINEDEBUG=-all,+loaddll exec "$@" 2>"$TRACE"' sh \
+                    timeout 120 "$(loader "$arch")" "$(system_dir "$arch")\\cscript.exe" //nologo \
+                    "$(basename "$example")" "Z:$ROOT/examples/data") &&
+                grep -qF "Loaded L\"${expected//\\/\\\\}\"" "$trace"; then
+                pass "$arch $rel prints what its page says"
+            else
+                fail "$arch $rel"
+            fi
+        done
+    done
+    for arch in "${ARCHES[@]}"; do
+        hello="$BUILD/$arch/docs-hello.exe"
+        compiler="$([ "$arch" = x64 ] && echo x86_64-w64-mingw32-g++ || echo i686-w64-mingw32-g++)"
+        if "$compiler" -std=c++17 -static -I"$ROOT/include" "$ROOT/examples/cpp-windows/hello.cpp" \
+               -o "$hello" -lole32 -loleaut32 -luuid &&
+           python3 "$ROOT/scripts/docs/snippets.py" check-example "$ROOT/docs" examples/cpp-windows/hello.cpp -- \
+               timeout 120 "$(loader "$arch")" "$hello"; then
+            pass "$arch examples/cpp-windows/hello.cpp prints what its page says"
+        else
+            fail "$arch examples/cpp-windows/hello.cpp"
+        fi
+    done
+    # --- end of the documentation's examples
     for arch in "${ARCHES[@]}"; do client "$arch" Registered; done
 
     # Stored texts across the builds: what the Linux build's oxml stores
