@@ -741,6 +741,40 @@ class Node {
     // tree.
     long tree_id() const { return get_long(&IOrvalexXml::get_TreeId); }
 
+    // Calls visit(at, depth) for this node (depth 0) and every node below it,
+    // in document order. `at` is a cursor of the walk's own that moves from
+    // node to node in place (no node object per element): read what you need
+    // from it; a copy of it moves with it. Do not change the tree's shape
+    // during the walk.
+    template <class F>
+    void walk(F&& visit) const {
+        IOrvalexXml* p = raw();
+        // A by-tag search from here finds this very node first: a second
+        // object on it, which the walk can move.
+        bstr t;
+        detail::check(p->get_Tag(t.out()));
+        const Node cursor =
+            node_result([&](IOrvalexXml** out) { return p->SearchForTag(nullptr, t.get(), out); });
+        IOrvalexXml* c = cursor.m_p;
+        int depth = 0;
+        for (;;) {
+            visit(cursor, depth);
+            LONG found = 0;
+            detail::check(c->FirstChild2(&found));
+            if (found) {
+                ++depth;
+                continue;
+            }
+            for (;;) {
+                if (depth == 0) return;
+                detail::check(c->NextSibling2(&found));
+                if (found) break;
+                detail::check(c->GetParent2(&found));
+                --depth;
+            }
+        }
+    }
+
     // Breadth-first search of this node's subtree (the node itself first).
     inline search_range find(std::string_view tag) const;
     // By tag and content pattern (no tag: any tag), and/or by attribute and

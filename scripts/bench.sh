@@ -33,7 +33,7 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${PEER_PACKAGES[@]}" "${REAL_DOC_PACKAGE
 
 OUT="$ROOT/build/bench"
 cmake -S "$ROOT" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVALEX_BENCH=ON -DORVALEX_TESTS=OFF >/dev/null
-PROGRAMS=(xml_peers zip_peers crypt_peers convert_peers linear_cost)
+PROGRAMS=(xml_peers zip_peers crypt_peers convert_peers linear_cost cpp_api_walk)
 for p in "${PROGRAMS[@]}"; do
     if [ -f "$ROOT/bench/$p.cpp" ]; then
         cmake --build "$OUT" --target "bench_$p" >"$OUT/build_$p.log" 2>&1 ||
@@ -82,5 +82,9 @@ run zip_peers "${ARGS[@]}"
 run crypt_peers "${ARGS[@]}"
 if [ -f "$ROOT/bench/convert_peers.cpp" ]; then run convert_peers "${ARGS[@]}"; fi
 if [ -z "$ONLY" ]; then run linear_cost "${LINEAR_ARGS[@]}"; fi
+# orvalex.hpp against raw vtable calls, on a 50 MB document (10 MB when quick).
+if [ -z "$ONLY" ] || [[ cpp-walk == *"$ONLY"* ]]; then
+    run cpp_api_walk --sizes "$([ "$QUICK" = 1 ] && echo 10 || echo 50)"
+fi
 
 python3 "$ROOT/bench/report.py" "$RESULTS" "$OUT/parse_throughput.svg" | tee "$OUT/report.txt"

@@ -268,3 +268,32 @@ TEST_F(RawComparison, ConvertAndLogMatchTheRawMembers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RawComparison, WalkVisitsEveryNodeInDocumentOrderAndLeavesTheHandleWhereItWas) {
+    orvalex::Node doc = orvalex::load("/usr/share/xml/iso-codes/iso_4217.xml");
+    std::vector<std::string> viaWalk, viaRaw;
+    doc.walk([&](const orvalex::Node& at, int depth) {
+        std::string line = std::to_string(depth) + " <" + at.tag() + "> [" + at.content() + "]";
+        for (const auto& [name, value] : at.attrs()) line += " " + name + "=" + value;
+        viaWalk.push_back(line);
+    });
+    raw::describe(doc.get(), 0, viaRaw);
+    EXPECT_GT(viaWalk.size(), 100u);
+    EXPECT_EQ(viaWalk, viaRaw);
+    EXPECT_EQ(doc.tag(), "iso_4217_entries");
+
+    // From a node inside the tree: only its subtree, the handle unmoved.
+    orvalex::Node small = orvalex::parse("<r><a><b/><c><d/></c></a><e/></r>");
+    orvalex::Node a = small.children()[0];
+    std::string seen;
+    a.walk([&](const orvalex::Node& at, int depth) { seen += at.tag() + std::to_string(depth); });
+    EXPECT_EQ(seen, "a0b1c1d2");
+    EXPECT_EQ(a.tag(), "a");
+    seen.clear();
+    orvalex::parse("<only/>").walk([&](const orvalex::Node& at, int) { seen += at.tag(); });
+    EXPECT_EQ(seen, "only");
+}
+
+}  // namespace
