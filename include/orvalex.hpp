@@ -44,8 +44,10 @@
 // orvalex::error (E_POINTER) in every build.
 #pragma once
 
+// clang-format off
+#include <windows.h>  // first: the Windows headers below need its types
 #include <oleauto.h>
-#include <windows.h>
+// clang-format on
 #ifdef _WIN32
 #include <objbase.h>
 #include <ocidl.h>
@@ -65,12 +67,14 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#ifndef _WIN32
 #include <mutex>
+#include <thread>
+#endif
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -356,7 +360,7 @@ class bstr {
     std::size_t size() const noexcept { return m_p ? SysStringLen(m_p) : 0; }
     bool empty() const noexcept { return size() == 0; }
     std::u16string_view u16view() const noexcept {
-        return {reinterpret_cast<const char16_t*>(m_p ? m_p : u""), size()};
+        return {m_p ? reinterpret_cast<const char16_t*>(m_p) : u"", size()};
     }
     std::u16string u16() const { return std::u16string(u16view()); }
     std::string str() const { return detail::utf16_to_utf8(u16view().data(), size()); }
@@ -471,12 +475,40 @@ inline void ensure_com() {
 
 // The class factory of the component library at `path`, loaded once per
 // process and kept loaded (objects made from it may live until exit).
+// A process-wide lock (MinGW's win32 thread model has no std::mutex).
+struct process_lock {
+#ifdef _WIN32
+    process_lock() {
+        AcquireSRWLockExclusive(&lock());
+    }
+    ~process_lock() {
+        ReleaseSRWLockExclusive(&lock());
+    }
+    static SRWLOCK& lock() {
+        static SRWLOCK l = SRWLOCK_INIT;
+        return l;
+    }
+#else
+    process_lock() {
+        lock().lock();
+    }
+    ~process_lock() {
+        lock().unlock();
+    }
+    static std::mutex& lock() {
+        static std::mutex l;
+        return l;
+    }
+#endif
+    process_lock(const process_lock&) = delete;
+    process_lock& operator=(const process_lock&) = delete;
+};
+
 inline com_ptr<IClassFactory> library_factory(const std::string& path) {
-    static std::mutex lock;
     static std::vector<std::pair<std::string, HMODULE>> loaded;
     HMODULE module = nullptr;
     {
-        std::lock_guard<std::mutex> guard(lock);
+        process_lock guard;
         for (auto& entry : loaded)
             if (entry.first == path) module = entry.second;
         if (!module) {
@@ -501,10 +533,21 @@ inline com_ptr<IClassFactory> library_factory(const std::string& path) {
 // The stamp of the thread that made a handle. It is kept in every build, so
 // that code built with and without the check can share handles.
 struct thread_stamp {
-    std::thread::id owner = std::this_thread::get_id();
+#ifdef _WIN32
+    using id = DWORD;
+    static id current() {
+        return GetCurrentThreadId();
+    }
+#else
+    using id = std::thread::id;
+    static id current() {
+        return std::this_thread::get_id();
+    }
+#endif
+    id owner = current();
     void check() const {
 #if ORVALEX_CHECK_THREAD
-        if (owner != std::this_thread::get_id())
+        if (owner != current())
             throw error(wrong_thread, "object used on a thread other than the one that created it",
                         "orvalex");
 #endif
