@@ -112,6 +112,8 @@ inline constexpr IID iid_events = {
     0x4bdb57de, 0xb1a5, 0x4a5a, {0xa9, 0x56, 0xb4, 0x79, 0x78, 0x60, 0x57, 0xa8}};
 inline constexpr CLSID clsid_node = {
     0x5c7b8860, 0x236f, 0x4bea, {0xb3, 0xd9, 0x85, 0x91, 0x89, 0xf4, 0xa6, 0x6e}};
+inline constexpr CLSID clsid_factory = {
+    0xc26dd353, 0x0ede, 0x4214, {0xbc, 0x69, 0xc5, 0x8f, 0x3a, 0xab, 0x6d, 0x6c}};
 inline constexpr IID iid_unknown = {
     0x00000000, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr IID iid_dispatch = {
@@ -504,7 +506,8 @@ struct process_lock {
     process_lock& operator=(const process_lock&) = delete;
 };
 
-inline com_ptr<IClassFactory> library_factory(const std::string& path) {
+inline com_ptr<IClassFactory> library_factory(const std::string& path,
+                                              const CLSID& clsid = clsid_node) {
     static std::vector<std::pair<std::string, HMODULE>> loaded;
     HMODULE module = nullptr;
     {
@@ -526,7 +529,7 @@ inline com_ptr<IClassFactory> library_factory(const std::string& path) {
         throw error(CO_E_ERRORINDLL, "the component library " + path + " has no DllGetClassObject",
                     "orvalex");
     com_ptr<IClassFactory> factory;
-    check(entry(clsid_node, iid_class_factory, factory.out_void()));
+    check(entry(clsid, iid_class_factory, factory.out_void()));
     return factory;
 }
 
@@ -703,6 +706,12 @@ class Node {
     }
 
     explicit operator bool() const noexcept { return m_p != nullptr; }
+    // True on the thread that made the handle (where it may be used).
+    bool on_owner_thread() const noexcept {
+        return m_stamp.owner == detail::thread_stamp::current();
+    }
+    // Gives up the reference without releasing it (no checks): the caller owns it now.
+    IOrvalexXml* detach() noexcept { return std::exchange(m_p, nullptr); }
     // The interface, for the members the header does not cover (no reference added).
     IOrvalexXml* get() const { return raw(); }
     // The interface with a reference for the caller.
@@ -907,6 +916,11 @@ class Node {
         if (!ok) throw log_error("ConvertToEncoding");
     }
     std::string encoding() const { return get_string(&IOrvalexXml::get_Encoding); }
+    // The name of the form field that post() sends the document in ("xml").
+    std::string http_param_name() const { return get_string(&IOrvalexXml::get_HttpParamName); }
+    void set_http_param_name(std::string_view name) {
+        put_string(&IOrvalexXml::put_HttpParamName, name);
+    }
     // Posts the document as a form field and parses the reply into a new tree.
     Node post(std::string_view url) const {
         bstr u(url);
@@ -940,6 +954,10 @@ class Node {
         detail::check(raw()->LoadXmlFile(p.get(), &ok));
         if (!ok) throw log_error("LoadXmlFile");
     }
+
+    // Loads the document from bytes in memory as they are (any encoding: the
+    // parser reads them as it reads a file, so 8-bit documents keep their bytes).
+    inline void load_bytes(const void* data, std::size_t size);
 
   private:
     static Node create_from(const std::string& library, bool by_progid) {
@@ -1301,6 +1319,38 @@ inline std::vector<std::uint8_t> Node::bytes() const {
     return out;
 }
 
+inline void Node::load_bytes(const void* data, std::size_t size) {
+    raw();
+#ifdef _WIN32
+    wchar_t dir[MAX_PATH + 1], file[MAX_PATH + 1];
+    if (!GetTempPathW(MAX_PATH + 1, dir) || !GetTempFileNameW(dir, L"oxm", 0, file))
+        throw error(E_FAIL, "no temporary file for the document's bytes", "orvalex");
+    struct remover {
+        const wchar_t* f;
+        ~remover() { DeleteFileW(f); }
+    } cleanup{file};
+    FILE* f = _wfopen(file, L"wb");
+    const bool written = f && std::fwrite(data, 1, size, f) == size;
+    if (f) std::fclose(f);
+    if (!written) throw error(E_FAIL, "the document's bytes could not be written", "orvalex");
+    load_file(bstr(std::u16string_view(reinterpret_cast<const char16_t*>(file))).str());
+#else
+    const int fd = memfd_create("orvalex-document", MFD_CLOEXEC);
+    if (fd < 0) throw error(E_FAIL, "no memory file for the document's bytes", "orvalex");
+    struct closer {
+        int fd;
+        ~closer() { ::close(fd); }
+    } cleanup{fd};
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, static_cast<const char*>(data) + done, size - done);
+        if (n <= 0) throw error(E_FAIL, "the document's bytes could not be written", "orvalex");
+        done += static_cast<std::size_t>(n);
+    }
+    load_file("/proc/self/fd/" + std::to_string(fd));
+#endif
+}
+
 // ---------------------------------------------------------------------------
 // Progress events: a sink of _IOrvalexXmlEvents that calls a std::function.
 
@@ -1386,6 +1436,13 @@ inline Node parse(std::string_view text) {
 }
 inline result<Node> parse(std::string_view text, nothrow_t) {
     return attempt([&] { return parse(text); });
+}
+
+// A new node object holding the document parsed from bytes as they are.
+inline Node parse_bytes(const void* data, std::size_t size) {
+    Node n = Node::create();
+    n.load_bytes(data, size);
+    return n;
 }
 
 inline void swap(Node& a, Node& b) noexcept {

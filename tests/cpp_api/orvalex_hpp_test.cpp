@@ -305,6 +305,9 @@ TEST(OrvalexHpp, PostSendsTheDocumentAndParsesTheReply) {
     LoopbackHttpServer server({LoopbackHttpServer::Answer::Whole, 200, "<reply>ok</reply>"});
     if (!server.started()) GTEST_SKIP() << server.reason();
     orvalex::Node doc = orvalex::parse("<q>1</q>");
+    EXPECT_EQ(doc.http_param_name(), "xml");
+    doc.set_http_param_name("doc");
+    doc.set_http_param_name("xml");
     orvalex::Node reply = doc.post(server.url("/x"));
     EXPECT_EQ(reply.tag(), "reply");
     EXPECT_EQ(reply.content(), "ok");

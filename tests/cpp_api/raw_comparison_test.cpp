@@ -89,6 +89,11 @@ TEST_F(RawComparison, EightBitDocumentsComeBackByteExactThroughBytes) {
         EXPECT_NE(saved.find(piece), std::string::npos) << piece;
     EXPECT_EQ(doc.xml().find("caf\xE9"), std::string::npos);
 
+    // Bytes in memory load as the file does, byte for byte.
+    const std::vector<std::uint8_t> fromMemory =
+        orvalex::parse_bytes(latin1.data(), latin1.size()).bytes();
+    EXPECT_EQ(fromMemory, bytes);
+
     // A child's bytes are its own subtree only, without the declaration.
     const std::vector<std::uint8_t> child = doc.children()[0].bytes();
     EXPECT_EQ(std::string(child.begin(), child.end()), "<p>caf\xE9 \xFC\xDF \xA9</p>\n");
