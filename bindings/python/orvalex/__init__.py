@@ -65,8 +65,10 @@ def _find(self, tag=None, content=None, attr=None, value=None):
     and which have an attribute ``attr`` whose value matches ``value``; the
     arguments left as None are not tested. Patterns are case-sensitive, and
     ``*`` stands for any run of characters. Each step is the component's
-    search resumed after the previous result."""
-    yield from self._find(tag, content, attr, value)
+    search resumed after the previous result. The arguments are checked at
+    the call."""
+    search = self._find(tag, content, attr, value)
+    return (node for node in search)
 
 
 Node.children = property(_children)

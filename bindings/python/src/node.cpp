@@ -18,7 +18,7 @@ class PyNode {
     explicit PyNode(orvalex::Node n) : m_node(std::move(n)) {}
     PyNode(const PyNode&) = delete;
     PyNode& operator=(const PyNode&) = delete;
-    ~PyNode() { close(); }
+    ~PyNode() { release(); }
 
     // The open handle; ValueError once closed, ComError on another thread.
     orvalex::Node& node() {
@@ -32,6 +32,13 @@ class PyNode {
     bool closed() const { return !m_node; }
 
     void close() {
+        if (!m_node) return;
+        node();  // on its own thread only
+        release();
+    }
+    // Lets go of the handle, on its own thread now or later (the last Python
+    // reference may go on any thread).
+    void release() {
         if (!m_node) return;
         auto owner = m_stamp.owner;
         IOrvalexXml* p = m_node.detach();
