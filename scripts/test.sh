@@ -4,13 +4,25 @@
 # and everything under AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-ensure_packages "${BUILD_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${PYTHON_PACKAGES[@]}"
 
 JOBS="$(nproc)"
 status=0
 
-build_tree "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release
+build_tree "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release "${PYTHON_CMAKE_ARGS[@]}"
 (cd "$ROOT/build/release" && ctest --output-on-failure -j "$JOBS") || status=1
+
+# The Python module, installed for the system's python3 (its site directory
+# under /usr/local, with the component library beside it), then imported
+# from elsewhere as a user would.
+cmake --install "$ROOT/build/release" --component python >/dev/null || status=1
+PY_REGISTRY="$(mktemp -d)"
+(cd / && env -u PYTHONPATH ORVALEX_REGISTRY="$PY_REGISTRY/registry.txt" /usr/bin/python3 -c \
+    "import orvalex; assert orvalex.loads(b'<r><a>x</a></r>').children[0].content == 'x'") || {
+    echo "test.sh: the installed Python module does not import" >&2
+    status=1
+}
+rm -rf "$PY_REGISTRY"
 
 # ThreadSanitizer: only the suite that runs objects on several threads at once.
 cmake -S "$ROOT" -B "$ROOT/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALEX_TSAN=ON >/dev/null

@@ -21,7 +21,7 @@ class Children(Sequence):
         return self._node._child(index)
 
     def __iter__(self):
-        return self._node._iter_children()
+        return iter(self._node._child_list())
 
     def __repr__(self):
         return "<orvalex children: %d>" % len(self)

@@ -40,6 +40,11 @@ class PyNode {
     // reference may go on any thread).
     void release() {
         if (!m_node) return;
+        if (m_node.on_owner_thread()) {
+            m_connections.clear();
+            m_node = orvalex::Node();
+            return;
+        }
         auto owner = m_stamp.owner;
         IOrvalexXml* p = m_node.detach();
         auto connections =
@@ -157,20 +162,6 @@ class Search {
     std::optional<orvalex::search_range::iterator> m_it;
 };
 
-// The children of a node, one node object at a time.
-class ChildIterator {
-  public:
-    explicit ChildIterator(orvalex::Node parent) : m_parent(std::move(parent)) {}
-    py::object next() {
-        if (m_index >= m_parent.child_count()) throw py::stop_iteration();
-        return wrap(m_parent.child(m_index++));
-    }
-
-  private:
-    orvalex::Node m_parent;
-    size_t m_index = 0;
-};
-
 void loadFile(PyNode& n, py::object path) {
     std::string p(utf8(py::module_::import("os").attr("fspath")(path), "path"));
     orvalex::Node& h = n.node();
@@ -200,9 +191,6 @@ void bindNode(py::module_& m) {
     py::class_<Search>(m, "_Search")
         .def("__iter__", [](py::object self) { return self; })
         .def("__next__", &Search::next);
-    py::class_<ChildIterator>(m, "_ChildIterator")
-        .def("__iter__", [](py::object self) { return self; })
-        .def("__next__", &ChildIterator::next);
 
     py::class_<PyNode, Holder> node(m, "Node", R"doc(
 A handle on one node of an XML tree held by the component.
@@ -415,7 +403,21 @@ node raises ValueError.
                  orvalex::Node& h = n.node();
                  return wrap(h.child(indexOf(index, h.child_count(), "child")));
              })
-        .def("_iter_children", [](PyNode& n) { return ChildIterator(n.node()); })
+        .def("_child_list",
+             [](PyNode& n) {
+                 // All at once: a Python iterator that ends by a C++ exception
+                 // would pay for an unwinding per node.
+                 IOrvalexXml* p = n.node().get();
+                 const size_t count = n.node().child_count();
+                 py::list out(count);
+                 for (size_t i = 0; i < count; ++i) {
+                     IOrvalexXml* child = nullptr;
+                     orvalex::detail::check(p->GetChild(static_cast<LONG>(i), &child));
+                     PyList_SET_ITEM(out.ptr(), i,
+                                     wrap(orvalex::Node::attach(child)).release().ptr());
+                 }
+                 return out;
+             })
         .def("_find", [](PyNode& n, py::object tag, py::object content, py::object attr,
                          py::object value) { return Search(n.node(), tag, content, attr, value); })
         .def("_num_attrs", [](PyNode& n) { return n.node().attrs().size(); })
