@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: optimised, the threading tests under
+# Checks that the includes keep to the layer order, then builds and runs
+# the whole test suite: optimised, the threading tests under
 # ThreadSanitizer, the fuzz targets briefly, the Windows component under Wine,
 # and everything under AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
@@ -8,6 +9,9 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${PYTHON_PACKAGES[@]}"
 
 JOBS="$(nproc)"
 status=0
+
+# The includes keep to the layer order (src/README.md).
+bash "$ROOT/scripts/check_layers.sh" || status=1
 
 build_tree "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release "${PYTHON_CMAKE_ARGS[@]}"
 (cd "$ROOT/build/release" && ctest --output-on-failure -j "$JOBS") || status=1
