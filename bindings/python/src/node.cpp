@@ -145,21 +145,31 @@ class Search {
         if (!tagView && !contentView)
             contentView = std::string_view("*");  // every node: any tag, any content
         // On the heap: the iterator points at its range, and pybind11 moves this object.
-        m_range = std::make_unique<orvalex::search_range>(
-            from.find_if(tagView, contentView, attrView, valueView));
-        m_it.emplace(m_range->begin());
+        m_state = std::make_shared<State>();
+        m_state->range.emplace(from.find_if(tagView, contentView, attrView, valueView));
+        m_state->it.emplace(m_state->range->begin());
+    }
+    Search(Search&&) = default;
+    ~Search() {
+        // The range and the last result hold node objects of the owner's thread.
+        if (m_state) releaseOnOwner(m_stamp.owner, [state = std::move(m_state)] {});
     }
     py::object next() {
-        if (*m_it == m_range->end()) throw py::stop_iteration();
-        orvalex::Node found = **m_it;
-        ++*m_it;
+        runDeferredReleases();
+        if (*m_state->it == m_state->range->end()) throw py::stop_iteration();
+        orvalex::Node found = **m_state->it;
+        ++*m_state->it;
         return wrap(std::move(found));
     }
 
   private:
+    struct State {
+        std::optional<orvalex::search_range> range;
+        std::optional<orvalex::search_range::iterator> it;
+    };
     py::object m_tag, m_content, m_attr, m_value;
-    std::unique_ptr<orvalex::search_range> m_range;
-    std::optional<orvalex::search_range::iterator> m_it;
+    std::shared_ptr<State> m_state;
+    orvalex::detail::thread_stamp m_stamp;
 };
 
 void loadFile(PyNode& n, py::object path) {
