@@ -579,6 +579,7 @@ struct variant {
     VARIANT v;
     variant() { VariantInit(&v); }
     ~variant() { VariantClear(&v); }
+    variant(variant&& o) noexcept : v(o.v) { VariantInit(&o.v); }
     variant(const variant&) = delete;
     variant& operator=(const variant&) = delete;
 };

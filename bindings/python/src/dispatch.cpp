@@ -64,14 +64,7 @@ struct ByRef {
 class DispatchObject;
 py::object fromVariant(const VARIANT& v);
 
-struct Variant {
-    VARIANT v;
-    Variant() { VariantInit(&v); }
-    ~Variant() { VariantClear(&v); }
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
-    Variant(Variant&& o) noexcept : v(o.v) { VariantInit(&o.v); }
-};
+using Variant = orvalex::detail::variant;
 
 class DispatchObject {
   public:
