@@ -1111,7 +1111,10 @@ class child_range {
         using reference = Node;
         iterator() = default;
         iterator(const child_range* r, std::ptrdiff_t i) : m_r(r), m_i(i) {}
-        Node operator*() const { return (*m_r)[static_cast<std::size_t>(m_i)]; }
+        // Iterating skips the count check of operator[]: the iterator's
+        // index comes from the range. A child removed meanwhile makes
+        // GetChild fail, which throws.
+        Node operator*() const { return m_r->unchecked(m_i); }
         Node operator[](difference_type d) const { return *(*this + d); }
         iterator& operator++() { return ++m_i, *this; }
         iterator& operator--() { return --m_i, *this; }
@@ -1146,6 +1149,11 @@ class child_range {
     iterator end() const { return iterator(this, static_cast<std::ptrdiff_t>(size())); }
 
   private:
+    Node unchecked(std::ptrdiff_t i) const {
+        IOrvalexXml* p = m_node.raw();
+        return m_node.node_result(
+            [&](IOrvalexXml** out) { return p->GetChild(static_cast<LONG>(i), out); });
+    }
     Node m_node;
 };
 
