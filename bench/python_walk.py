@@ -4,8 +4,8 @@ generated records document (50 MB by default) from a file, and walking every
 element of it reading each tag, each through its fastest documented route:
 
   load  orvalex.load(path)   lxml.etree.parse(path)   ElementTree.parse(path)
-  walk  children, depth first (one node object per element)
-                             root.iter()               root.iter()
+  walk  node.iter()          root.iter()               root.iter()
+        and, for ours, the children sequences by hand (python-walk-children)
 
 The tree is freed inside the timed part of a load. Prints RESULT lines as
 bench/report.py reads them ("ours" is orvalex; no heap figures).
@@ -48,7 +48,7 @@ def make_records(target):
     return "".join(parts).encode("utf-8")
 
 
-def walk_orvalex(root):
+def walk_children(root):
     count, chars, stack = 0, 0, [root]
     while stack:
         node = stack.pop()
@@ -91,7 +91,7 @@ def main():
         path = os.path.join(tmp, "records.xml")
         with open(path, "wb") as f:
             f.write(data)
-        peers = {"ours": (orvalex.load, walk_orvalex),
+        peers = {"ours": (orvalex.load, walk_tree),
                  "etree": (ElementTree.parse, lambda tree: walk_tree(tree.getroot()))}
         if lxml_etree is not None:
             peers["lxml"] = (lxml_etree.parse, lambda tree: walk_tree(tree.getroot()))
@@ -124,6 +124,9 @@ def main():
                     checks[impl] = check
             for impl in peers:
                 report(workload + suffix, impl, times[impl], len(data), checks[impl])
+            if workload == "python-walk":
+                by_hand = [timed(lambda: walk_children(trees["ours"])) for _ in range(args.reps)]
+                report("python-walk-children" + suffix, "ours", [t for t, _ in by_hand], len(data), by_hand[-1][1])
             del trees
             gc.collect()
 

@@ -172,6 +172,47 @@ class Search {
     orvalex::detail::thread_stamp m_stamp;
 };
 
+// A depth-first walk in document order, the start node first: each node is
+// made once, as the first child of its parent or the next sibling of the one
+// before it.
+class Walk {
+  public:
+    explicit Walk(orvalex::Node start) {
+        m_state = std::make_shared<State>();
+        m_state->pending.push_back({std::move(start), true});
+    }
+    Walk(Walk&&) = default;
+    ~Walk() {
+        if (m_state) releaseOnOwner(m_stamp.owner, [state = std::move(m_state)] {});
+    }
+    py::object next() {
+        runDeferredReleases();
+        auto& pending = m_state->pending;
+        if (pending.empty()) throw py::stop_iteration();
+        Entry e = std::move(pending.back());
+        pending.pop_back();
+        if (!e.start) {
+            if (std::optional<orvalex::Node> sibling = e.node.next_sibling())
+                pending.push_back({std::move(*sibling), false});
+        }
+        IOrvalexXml* first = nullptr;
+        orvalex::detail::check(e.node.get()->FirstChild(&first));
+        if (first) pending.push_back({orvalex::Node::attach(first), false});
+        return wrap(std::move(e.node));
+    }
+
+  private:
+    struct Entry {
+        orvalex::Node node;
+        bool start;  // the walk's own start: its siblings are not part of it
+    };
+    struct State {
+        std::vector<Entry> pending;
+    };
+    std::shared_ptr<State> m_state;
+    orvalex::detail::thread_stamp m_stamp;
+};
+
 void loadFile(PyNode& n, py::object path) {
     std::string p(utf8(py::module_::import("os").attr("fspath")(path), "path"));
     orvalex::Node& h = n.node();
@@ -198,6 +239,9 @@ void loadText(PyNode& n, py::handle text) {
 }  // namespace
 
 void bindNode(py::module_& m) {
+    py::class_<Walk>(m, "_Walk")
+        .def("__iter__", [](py::object self) { return self; })
+        .def("__next__", &Walk::next);
     py::class_<Search>(m, "_Search")
         .def("__iter__", [](py::object self) { return self; })
         .def("__next__", &Search::next);
@@ -407,6 +451,9 @@ node raises ValueError.
                         ">";
              })
         // The underscore methods the Python collections are built on.
+        .def(
+            "iter", [](PyNode& n) { return Walk(n.node()); },
+            "Iterates over this node and every node below it, in document order (depth first).")
         .def("_num_children", [](PyNode& n) { return n.node().child_count(); })
         .def("_child",
              [](PyNode& n, py::handle index) {

@@ -44,6 +44,7 @@ def test_a_walk_reads_every_element_as_the_late_bound_interface_does():
     raw.LoadXmlFile("/usr/share/xml/iso-codes/iso_3166-1.xml")
     entries = doc.children
     assert len(entries) == raw.NumChildren > 200
+    assert sum(1 for _ in doc.iter()) == 1 + len(entries)
     for i in (0, 1, len(entries) // 2, len(entries) - 1):
         ours, theirs = entries[i], raw.GetChild(i)
         assert ours.tag == theirs.Tag
@@ -118,6 +119,8 @@ def test_find_sort_and_structure():
     assert [n.content for n in doc.find("a", content="*a", attr="k")] == ["xa", "ya"]
     assert [n.tag for n in doc.find(content="xb")] == ["b"]
     assert len(list(doc.find())) == 5
+    assert [n.content for n in doc.iter()] == ["", "xa", "xb", "ya", "xz"]  # document order
+    assert [n.tag for n in doc.children[1].iter()] == ["b", "a"]  # its subtree only
     assert list(doc.find("none")) == []
 
     doc.sort()
