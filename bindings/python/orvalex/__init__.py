@@ -28,11 +28,16 @@ _HERE = _os.path.dirname(_os.path.abspath(__file__))
 
 def _component_library():
     """The component library to fall back on: the one installed beside the
-    package, else the one of the build tree it was built in, else the name
-    for the system's loader to find."""
+    package, else the installed one it was built for, else the one of the
+    build tree it was built in, else the name for the system's loader."""
     beside = sorted(_glob.glob(_os.path.join(_HERE, "liborvalexxml.so*")))
     if beside:
         return beside[0]
+    try:
+        from ._installed_paths import LIBRARY  # installed without the libraries beside it
+        return LIBRARY
+    except ImportError:
+        pass
     try:
         from ._build_paths import LIBRARY
     except ImportError:
