@@ -1,24 +1,24 @@
 """The Pythonic node API on real documents and small fixtures."""
 
-import glob
 import os
+import subprocess
 import sys
 
 import pytest
 
 import orvalex
 
-REAL_DIRS = ["/usr/share/mime/packages", "/usr/share/xml/iso-codes", "/usr/share/xml/docbook",
-             "/usr/share/xml/schema", "/usr/share/xml/xml-core", "/usr/share/xml/declaration"]
+PACKAGES = ["shared-mime-info", "iso-codes", "xml-core"]
 
 
-def real_documents():
+def package_xml_files():
+    """Every XML file the three Debian packages install (links left out)."""
     files = []
-    for d in REAL_DIRS:
-        for path in glob.glob(os.path.join(d, "**", "*.xml"), recursive=True):
-            if not os.path.islink(path) and os.path.getsize(path) > 0:
-                files.append(path)
-    return sorted(files)
+    for package in PACKAGES:
+        listing = subprocess.run(["dpkg", "-L", package], capture_output=True, text=True).stdout
+        files += [p for p in listing.split("\n") if p.endswith(".xml") and os.path.isfile(p)
+                  and not os.path.islink(p)]
+    return sorted(set(files))
 
 
 def test_the_readme_line():
@@ -26,12 +26,18 @@ def test_the_readme_line():
 
 
 def test_real_documents_dump_exactly_what_savexml_writes(tmp_path):
-    files = real_documents()
+    files = package_xml_files()
     assert len(files) >= 8, "shared-mime-info, iso-codes and xml-core are not installed"
+    assert any("xml-core" in f for f in files)
     for path in files:
+        raw = orvalex.Dispatch("OrvalexXml.OrvalexXml")
+        if os.path.getsize(path) == 0:  # iso-codes ships an empty one: no document, on both routes
+            assert raw.LoadXmlFile(path) == 0
+            with pytest.raises(orvalex.ComError):
+                orvalex.load(path)
+            continue
         doc = orvalex.load(path)
         # The late-bound object loads the same file and writes it with SaveXml.
-        raw = orvalex.Dispatch("OrvalexXml.OrvalexXml")
         assert raw.LoadXmlFile(path) == 1, path
         out = tmp_path / "saved.xml"
         raw.SaveXml(str(out))
