@@ -1268,6 +1268,9 @@ inline search_range Node::find_if(std::optional<std::string_view> tag,
                                   std::optional<std::string_view> attr,
                                   std::optional<std::string_view> value_pattern) const {
     raw();
+    if (attr && !tag) throw error(E_INVALIDARG, "an attribute search needs a tag", "orvalex");
+    if (!attr && value_pattern)
+        throw error(E_INVALIDARG, "a value pattern needs an attribute name", "orvalex");
     if (attr)  // by attribute; a content pattern as well filters the results
         return search_range(*this, search_range::by_attribute, tag, std::nullopt, attr,
                             value_pattern ? value_pattern : std::optional<std::string_view>("*"),

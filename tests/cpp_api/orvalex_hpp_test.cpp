@@ -224,6 +224,10 @@ TEST(OrvalexHpp, BadInputIsRefusedWithAClearError) {
     EXPECT_THROW(n.children()[static_cast<size_t>(-1)], std::out_of_range);
     EXPECT_THROW(n.attrs()[0], std::out_of_range);
     EXPECT_THROW(n.extract_child(5), std::out_of_range);
+    EXPECT_EQ(thrown([&] { n.find_if(std::nullopt, std::nullopt, "k", "*"); }).description(),
+              "an attribute search needs a tag");
+    EXPECT_EQ(thrown([&] { n.find_if("a", std::nullopt, std::nullopt, "*"); }).hresult(),
+              E_INVALIDARG);
 
     // A moved-from handle, an empty one, a null pointer wrapped by mistake.
     orvalex::Node moved = std::move(leaf);
