@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks side by side with the peers. Installs the peers from Debian
 # packages, builds optimised in build/bench, runs every comparison program
-# (each implementation in the same process, interleaved, with repetitions)
+# (each implementation in the same process, interleaved, with repetitions;
+# first the component through its interface, then its internal functions)
 # and the doubling checks, then prints the report: RATIO and MEMORY lines,
 # a readable table, the scaling figures and the targets, and writes a chart
 # of parse throughput against document size (build/bench/parse_throughput.svg).
@@ -34,7 +35,7 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${PYTHON_PACKAGES[@]}" "${PEER_PACKAGES[
 OUT="$ROOT/build/bench"
 cmake -S "$ROOT" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVALEX_BENCH=ON -DORVALEX_TESTS=OFF \
     "${PYTHON_CMAKE_ARGS[@]}" >/dev/null
-PROGRAMS=(xml_peers zip_peers crypt_peers convert_peers linear_cost cpp_api_walk)
+PROGRAMS=(api_peers xml_peers zip_peers crypt_peers convert_peers linear_cost cpp_api_walk)
 for p in "${PROGRAMS[@]}"; do
     if [ -f "$ROOT/bench/$p.cpp" ]; then
         cmake --build "$OUT" --target "bench_$p" >"$OUT/build_$p.log" 2>&1 ||
@@ -78,6 +79,7 @@ run() {
         echo "SKIP $(basename "$prog") stopped with status $status (137: killed, perhaps for memory)" >>"$RESULTS"
     fi
 }
+run api_peers "${ARGS[@]}" "${REAL[@]}"
 run xml_peers "${ARGS[@]}" "${REAL[@]}"
 run zip_peers "${ARGS[@]}"
 run crypt_peers "${ARGS[@]}"
