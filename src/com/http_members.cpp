@@ -6,6 +6,7 @@
 // with no response; only bad arguments publish error information.
 #include <memory>
 #include <new>
+#include <string>
 
 #include "com/c_orvalex_xml.h"
 #include "net/http_request_data.h"
@@ -16,6 +17,9 @@
 
 namespace {
 constexpr const char* kContext = "HttpPost";
+// The most of an answer that goes into the log: enough to see what the
+// server said, never the whole of a large answer.
+constexpr int32_t kLoggedAnswerBytes = 65536;
 
 void logQuietly(LogBase& log, const char* message) {
     try {
@@ -60,6 +64,8 @@ HRESULT COrvalexXml::HttpPost(BSTR url, IOrvalexXml** response) {
         }
         StringBuffer answer;
         if (!postWithFields(*client, address, fields, answer)) {
+            if (client->answerTooLarge())
+                m_log.logData("maxAnswerBytes", std::to_string(client->maxAnswerBytes()).c_str());
             m_log.logError("HTTP Post failed.");
             leaveQuietly(m_log);
             return S_OK;
@@ -69,6 +75,13 @@ HRESULT COrvalexXml::HttpPost(BSTR url, IOrvalexXml** response) {
         TreeNode* root = parseText(answer, nullptr);
         if (!root) {
             answer.trim();
+            if (answer.getSize() > kLoggedAnswerBytes) {
+                const std::string length = std::to_string(answer.getSize());
+                answer.shorten(answer.getSize() - kLoggedAnswerBytes);
+                answer.append((" ... (" + length + " bytes in all, the first " +
+                               std::to_string(kLoggedAnswerBytes) + " shown)")
+                                  .c_str());
+            }
             m_log.logData("response", answer.getString());
             m_log.logError("Failed to parse response");
             leaveQuietly(m_log);
