@@ -9,7 +9,7 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmo
                 zlib1g-dev libicu-dev libxml2-dev libcurl4-openssl-dev libssl-dev
                 ca-certificates openssl python3
                 clang libclang-rt-14-dev llvm  # the fuzz targets (libFuzzer)
-                shared-mime-info iso-codes)  # real XML documents the tests read
+                shared-mime-info iso-codes xml-core)  # real XML documents the tests read
 
 # ensure_packages PKG...: installs the packages that dpkg does not list as installed.
 ensure_packages() {
