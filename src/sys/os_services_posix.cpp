@@ -159,10 +159,9 @@ bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
     // The file replaced is the one a symbolic link names, so the link stays.
     std::string target = path;
     if (exists) {
-        char* real = ::realpath(path, nullptr);
-        if (!real) return false;
+        char real[PATH_MAX];
+        if (!::realpath(path, real)) return false;
         target = real;
-        std::free(real);
     }
     const size_t slash = target.rfind('/');
     const std::string dirName = slash == std::string::npos ? "."
