@@ -18,16 +18,8 @@
 #include "temporary_files.h"
 
 namespace {
+// oxml runs on one thread, so reading the mask by setting it is safe here.
 mode_t currentUmask() {
-    if (FILE* status = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        unsigned mask = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, status))
-            found = std::sscanf(line, "Umask: %o", &mask) == 1;
-        std::fclose(status);
-        if (found) return static_cast<mode_t>(mask);
-    }
     const mode_t mask = umask(022);
     umask(mask);
     return mask;
@@ -136,22 +128,28 @@ bool OutputFile::open() {
         m_unnamed = true;
         return true;
     }
-    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+    return claimName([&](const char* name) {
+        m_fd = openat(m_dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        return m_fd >= 0;
+    });
+}
+
+template <class Make>
+bool OutputFile::claimName(Make make) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = temporaryName(m_base);
+        // Remembered before it exists, so that a signal never misses it.
         m_slot = rememberTemporaryFile(m_dirFd, name.c_str());
-        m_fd = openat(m_dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                      0600);
-        if (m_fd >= 0) {
+        if (make(name.c_str())) {
             m_tempName = name;
-            break;
+            return true;
         }
         const int error = errno;
         forgetTemporaryFile(m_slot);
         m_slot = -1;
         if (error != EEXIST) return fail(std::strerror(error));
     }
-    if (m_fd < 0) return fail("no new file can be made beside it");
-    return true;
+    return fail("no new file can be made beside it");
 }
 
 bool OutputFile::write(const char* bytes, size_t n) {
@@ -196,19 +194,10 @@ bool OutputFile::commit() {
     if (m_unnamed) {
         // The unnamed file gets a name beside the target for the moment of the rename.
         const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-        for (int attempt = 0; attempt < 100 && m_tempName.empty(); ++attempt) {
-            std::string name = temporaryName(m_base);
-            m_slot = rememberTemporaryFile(m_dirFd, name.c_str());
-            if (linkat(AT_FDCWD, self.c_str(), m_dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                m_tempName = name;
-                break;
-            }
-            const int error = errno;
-            forgetTemporaryFile(m_slot);
-            m_slot = -1;
-            if (error != EEXIST) return fail(std::strerror(error));
-        }
-        if (m_tempName.empty()) return fail("no new file can be made beside it");
+        const bool named = claimName([&](const char* name) {
+            return linkat(AT_FDCWD, self.c_str(), m_dirFd, name, AT_SYMLINK_FOLLOW) == 0;
+        });
+        if (!named) return false;
     }
     const int fd = m_fd;
     m_fd = -1;

@@ -34,6 +34,10 @@ class OutputFile {
 
   private:
     bool open();
+    // Makes a new file under a fresh temporary name with make(name), which
+    // sets errno when it returns false; retries while the name is taken.
+    template <class Make>
+    bool claimName(Make make);
     bool fail(const std::string& reason);
     void abandon();
 
