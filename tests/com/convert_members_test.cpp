@@ -1,8 +1,10 @@
 // ConvertToEncoding through the node object: documents loaded from files,
 // converted, and written back byte for byte.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -148,10 +150,13 @@ TEST_F(ConvertToEncodingTest, ConvertedDeclarationsStayWellFormedXml) {
         EXPECT_EQ(convert("utf-8"), 1);
         const std::string saved = savedBytes();
         EXPECT_EQ(saved.find(c.expectedStart), 0u) << saved;
+#ifndef _WIN32
+        // libxml2, a strict parser, reads it.
         xmlDocPtr doc = xmlReadMemory(saved.data(), static_cast<int>(saved.size()), nullptr,
                                       nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR);
         EXPECT_NE(doc, nullptr) << "libxml2 rejects: " << saved;
         if (doc) xmlFreeDoc(doc);
+#endif
     }
     // Putting standalone after a conversion still moves it to the end.
     Bstr yes("yes");

@@ -2,6 +2,8 @@
 // new file beside it that no other user can open at any moment, under a name
 // nobody can predict, and never written in place; every failure removes the
 // new file and leaves the old one as it was.
+// POSIX: the Windows save path has tests of its own under Wine.
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -243,3 +245,5 @@ TEST(ReplaceFile, NamelessFilesAndDevicesAreWrittenInPlace) {
     close(fd);
     EXPECT_TRUE(save("/dev/null", "<a/>"));
 }
+
+#endif  // _WIN32
