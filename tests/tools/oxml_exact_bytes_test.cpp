@@ -5,6 +5,7 @@
 // process make them. Also the real XML files Debian installs.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -130,6 +131,34 @@ TEST_P(OxmlExactBytes, ElementCommandsKeepTheRestOfTheDocument) {
     ToolRun opened = oxml(dir, {"decrypt", "-", "--tag", "secret", "--password-file", password},
                           dir.file("sealed.xml"));
     EXPECT_TRUE(sameBytes(opened.out, shown));
+}
+
+// Binary content goes in and out as bytes: DATA from standard input and to
+// standard output, every byte value, the rest of the document unchanged.
+TEST_P(OxmlExactBytes, BinaryContentInAndOutKeepsEveryByte) {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    const std::string data = dir.write("data.bin", bytes);
+    expectBoth({"put-binary", "FILE", "--tag", "secret", "--in", data, "--zip"},
+               inProcess(file, [&](IOrvalexXml* d) {
+                   NodeRef secret(nodeAt(d, {3}));
+                   VARIANT value;
+                   VariantInit(&value);
+                   value.vt = VT_ARRAY | VT_UI1;
+                   value.parray = SafeArrayCreateVector(VT_UI1, 0, 256);
+                   void* raw = nullptr;
+                   SafeArrayAccessData(value.parray, &raw);
+                   std::memcpy(raw, bytes.data(), 256);
+                   SafeArrayUnaccessData(value.parray);
+                   secret->SetBinaryContent(1, 0, Bstr(""), value);
+                   VariantClear(&value);
+               }));
+    ToolRun stored = oxml(dir, {"put-binary", file, "--tag", "secret", "--in", "-"}, data);
+    ASSERT_EQ(stored.status, 0) << stored.err;
+    const std::string withData = dir.write("with_data.xml", stored.out);
+    ToolRun back = oxml(dir, {"get-binary", "-", "--tag", "secret", "--out", "-"}, withData);
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_TRUE(sameBytes(back.out, bytes));
 }
 
 TEST_P(OxmlExactBytes, PostSendsAndPrintsTheDocumentsOwnBytes) {
