@@ -103,7 +103,9 @@ TEST(OxmlCommandLine, OutputFilesGetWhatStandardOutputGets) {
         ToolRun written = oxml(dir, withOutput);
         EXPECT_EQ(written.status, 0) << written.err;
         EXPECT_EQ(written.out, "");
-        if (command[0] != "encrypt") EXPECT_TRUE(sameBytes(TempDir::read(out), printed.out));
+        if (command[0] != "encrypt") {
+            EXPECT_TRUE(sameBytes(TempDir::read(out), printed.out));
+        }
         struct stat st;
         ASSERT_EQ(stat(out.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, command[0] == "decrypt" ? 0600u : 0640u);
@@ -177,7 +179,9 @@ TEST(OxmlCommandLine, BadInputGetsOneClearLine) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind("oxml: " + c.err, 0), 0u) << run.err;
-        if (c.status == 1) EXPECT_TRUE(oneLine(run.err)) << run.err;
+        if (c.status == 1) {
+            EXPECT_TRUE(oneLine(run.err)) << run.err;
+        }
         EXPECT_FALSE(std::filesystem::exists(out));
     }
     // With -v the component's log follows the line.

@@ -123,7 +123,9 @@ bool OutputFile::open() {
     if (m_base.empty()) return fail(std::strerror(EISDIR));
     m_dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_dirFd < 0) return fail(std::strerror(errno));
-    m_fd = openat(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // An unnamed file is given its name through /proc/self/fd.
+    if (access("/proc/self/fd", X_OK) == 0)
+        m_fd = openat(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (m_fd >= 0) {
         m_unnamed = true;
         return true;
@@ -191,24 +193,38 @@ bool OutputFile::commit() {
     }
     const mode_t mode = m_secret ? 0600 : m_haveOld ? m_oldMode : 0666 & ~currentUmask();
     if (fchmod(m_fd, mode) != 0 || fsync(m_fd) != 0) return fail(std::strerror(errno));
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    if (m_unnamed && !m_haveOld &&
+        linkat(AT_FDCWD, self.c_str(), m_dirFd, m_base.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        // Nothing was there: the unnamed file simply gets the target's name.
+        return finishCommit();
+    }
     if (m_unnamed) {
-        // The unnamed file gets a name beside the target for the moment of the rename.
-        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+        // It gets a name beside the target for the moment of the rename;
+        // nothing runs between the two calls, so that a SIGKILL can hardly
+        // ever leave that name behind.
         const bool named = claimName([&](const char* name) {
             return linkat(AT_FDCWD, self.c_str(), m_dirFd, name, AT_SYMLINK_FOLLOW) == 0;
         });
         if (!named) return false;
     }
-    const int fd = m_fd;
-    m_fd = -1;
-    if (close(fd) != 0) return fail(std::strerror(errno));
     if (renameat(m_dirFd, m_tempName.c_str(), m_dirFd, m_base.c_str()) != 0)
         return fail(std::strerror(errno));
     m_tempName.clear();
+    return finishCommit();
+}
+
+bool OutputFile::finishCommit() {
     forgetTemporaryFile(m_slot);
     m_slot = -1;
+    const int fd = m_fd;
+    m_fd = -1;
+    const bool closed = close(fd) == 0;
     fsync(m_dirFd);
     close(m_dirFd);
     m_dirFd = -1;
+    // The data reached the disk with fsync already; a failing close now
+    // says so late, but the file in place is whole.
+    if (!closed) return fail(std::strerror(errno));
     return true;
 }

@@ -39,6 +39,8 @@ class OutputFile {
     template <class Make>
     bool claimName(Make make);
     bool fail(const std::string& reason);
+    // After the new file is in place: closes it and flushes the directory.
+    bool finishCommit();
     void abandon();
 
     std::string m_path, m_base;
