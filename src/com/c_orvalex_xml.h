@@ -179,6 +179,8 @@ class COrvalexXml : public IOrvalexXml, public ISupportErrorInfo, public FireCom
 
   private:
     COrvalexXml();
+    // An object that holds node (not null) from the start.
+    explicit COrvalexXml(TreeNode* node);
     ~COrvalexXml() override;
 
     // The call protocol's failure path for members that open their context
