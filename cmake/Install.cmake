@@ -4,6 +4,11 @@
 # include directory), the CMake package OrvalexXml, orvalexxml.pc and the
 # documentation. Every installed path is relative to the prefix, so an
 # installed tree works wherever it is moved.
+# On Debian and its derivatives libraries go to the multiarch directory
+# (lib/x86_64-linux-gnu ...) whatever the prefix, as Debian's own packages do.
+if(NOT DEFINED CMAKE_INSTALL_LIBDIR AND CMAKE_LIBRARY_ARCHITECTURE AND EXISTS /etc/debian_version)
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries (LIBDIR)")
+endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -108,5 +113,7 @@ function(orvalex_install_man page)
   install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section}
     COMPONENT orvalexxml)
 endfunction()
+
+orvalex_install_man(${PROJECT_SOURCE_DIR}/tools/regsvr/regsvr.1)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)
