@@ -142,10 +142,14 @@ def rewrite(text, table):
     return "".join(out)
 
 
+SKIPPED = 77  # the exit status of a check that cannot run (ctest's SKIP_RETURN_CODE)
+
+
 def formatted(text, path):
     tool = shutil.which("clang-format")
     if not tool:
-        raise SystemExit("c_interfaces.py: needs clang-format")
+        print("c_interfaces.py: needs clang-format", file=sys.stderr)
+        sys.exit(SKIPPED)
     return subprocess.run([tool, "--assume-filename=" + str(path)], input=text, text=True,
                           capture_output=True, check=True).stdout
 

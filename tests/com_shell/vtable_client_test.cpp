@@ -9,6 +9,7 @@
 #include "com_shell/com_shell_support.h"
 
 extern "C" int plainCClientRun(const char* library, char* report, size_t size);
+extern "C" int headerCClientRun(char* report, size_t size);
 
 using namespace com_shell;
 
@@ -141,6 +142,27 @@ TEST_F(RegisteredServer, APlainCClientCallsMembersBySlot) {
     ASSERT_EQ(node->GetChild(1, b.out()), S_OK);
     EXPECT_EQ(contentOf(b.get()), "changed");
     EXPECT_EQ(attrOf(b.get(), "x"), "y");
+}
+
+TEST_F(RegisteredServer, ACClientUsesTheHeadersCallMacros) {
+    char report[1024] = "";
+    ASSERT_EQ(headerCClientRun(report, sizeof report), 0);
+    const std::string r = report;
+    EXPECT_EQ(field(r, "children"), "2");
+    EXPECT_EQ(field(r, "tag"), "b");
+    EXPECT_EQ(field(r, "dispid"), "7");
+    EXPECT_EQ(field(r, "invoked"), "2");
+    EXPECT_EQ(field(r, "failed"), "80004005");
+    EXPECT_EQ(field(r, "described"), "1");
+    EXPECT_EQ(field(r, "events"), "1");
+    EXPECT_EQ(field(r, "left"), "0");
+    Ref<IOrvalexXml> node(newNode());
+    LONG loaded = 0;
+    ASSERT_EQ(node->LoadXml(Text(field(r, "xml")), &loaded), S_OK);
+    ASSERT_EQ(loaded, 1);
+    Ref<IOrvalexXml> b;
+    ASSERT_EQ(node->GetChild(1, b.out()), S_OK);
+    EXPECT_EQ(contentOf(b.get()), "from C");
 }
 
 TEST_F(RegisteredServer, AFailedCallPublishesErrorInformation) {
