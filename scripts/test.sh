@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: optimised, the threading tests under
+# Builds and runs the whole test suite: optimised, the installed product and
+# the Debian package, the threading tests under
 # ThreadSanitizer, the fuzz targets briefly, the Windows component under Wine,
 # and everything under AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
@@ -11,6 +12,9 @@ status=0
 
 build_tree "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release
 (cd "$ROOT/build/release" && ctest --output-on-failure -j "$JOBS") || status=1
+
+# The installed product: a staged install and its consumers, and the Debian package.
+bash "$ROOT/scripts/test_install.sh" "$ROOT/build/release" || status=1
 
 # ThreadSanitizer: only the suite that runs objects on several threads at once.
 cmake -S "$ROOT" -B "$ROOT/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALEX_TSAN=ON >/dev/null

@@ -54,11 +54,12 @@ int main(int argc, char** argv) {
     if (SUCCEEDED(hr))
         hr = CoCreateInstance(&clsid, NULL, CLSCTX_INPROC_SERVER, &IID_IOrvalexXml, (void**)&root);
     if (FAILED(hr)) {
-        fprintf(stderr, "find_element: cannot create OrvalexXml.OrvalexXml (0x%08X%s)\n",
+        /* CLSIDFromProgID gives CO_E_CLASSSTRING for a ProgID nobody
+           registered, CoCreateInstance REGDB_E_CLASSNOTREG for a class. */
+        const int unregistered = hr == CO_E_CLASSSTRING || hr == REGDB_E_CLASSNOTREG;
+        fprintf(stderr, "find_element: cannot create OrvalexXml.OrvalexXml (0x%08X)%s\n",
                 (unsigned)hr,
-                hr == REGDB_E_CLASSNOTREG || hr == CO_E_CLASSSTRING
-                    ? ": the component is not registered, see regsvr(1)"
-                    : "");
+                unregistered ? ": the component is not registered, see regsvr(1)" : "");
         CoUninitialize();
         return 1;
     }
