@@ -106,7 +106,13 @@ class LoadedComponent {
     void fromRegistry() {
         HRESULT hr = CoGetClassObject(CLSID_OrvalexXml, CLSCTX_INPROC_SERVER, nullptr,
                                       IID_IClassFactory, reinterpret_cast<void**>(&m_factory));
-        if (SUCCEEDED(hr) && m_factory) return;
+        if (SUCCEEDED(hr) && m_factory) {
+            // Kept loaded to the end, as a library loaded directly is: one
+            // more reference to the library that holds the factory's code.
+            GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                               *reinterpret_cast<LPCSTR*>(m_factory), &m_module);
+            return;
+        }
         m_factory = nullptr;
         m_problem = "cannot load the component library " + m_path + ": there is no such file, and ";
         if (hr == REGDB_E_CLASSNOTREG) {
