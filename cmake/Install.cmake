@@ -114,6 +114,13 @@ function(orvalex_install_man page)
     COMPONENT orvalexxml)
 endfunction()
 
+# orvalex_install_bash_completion(FILE COMMAND): installs FILE as the bash
+# completion of COMMAND, where bash-completion loads it on demand.
+function(orvalex_install_bash_completion file command)
+  install(FILES ${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+    RENAME ${command} COMPONENT orvalexxml)
+endfunction()
+
 orvalex_install_man(${PROJECT_SOURCE_DIR}/tools/regsvr/regsvr.1)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)
