@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: optimised, the installed product and
-# the Debian package, the threading tests under
+# Checks that the includes keep to the layer order, then builds and runs
+# the whole test suite: optimised, the installed product and the Debian
+# package, the threading tests under
 # ThreadSanitizer, the fuzz targets briefly, the Windows component under Wine,
 # and everything under AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
@@ -9,6 +10,9 @@ ensure_packages "${BUILD_PACKAGES[@]}"
 
 JOBS="$(nproc)"
 status=0
+
+# The includes keep to the layer order (src/README.md).
+bash "$ROOT/scripts/check_layers.sh" || status=1
 
 build_tree "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release
 (cd "$ROOT/build/release" && ctest --output-on-failure -j "$JOBS") || status=1

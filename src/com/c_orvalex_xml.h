@@ -13,9 +13,9 @@
 #include "OrvalexXml.h"
 #include "com/class_factory.h"
 #include "com/event_sinks.h"
-#include "com/fire_com_event.h"
 #include "log/logger.h"
 #include "log/rich_error_info.h"
+#include "sys/fire_com_event.h"
 #include "text/string_buffer.h"
 
 class TreeNode;

@@ -3,7 +3,7 @@
 // name in the declaration. Unrecognised names are logged and the work goes
 // on, so the call reports success unless something unexpected fails.
 #include "com/c_orvalex_xml.h"
-#include "text/charset_convert.h"
+#include "xml/tree_encoding.h"
 
 HRESULT COrvalexXml::ConvertToEncoding(BSTR Encoding, LONG* success) {
     try {

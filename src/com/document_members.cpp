@@ -6,7 +6,7 @@
 
 #include "com/c_orvalex_xml.h"
 #include "sys/file_sys.h"
-#include "xml/progress_monitor.h"
+#include "sys/progress_monitor.h"
 #include "xml/tree_node.h"
 #include "xml/validating_parser.h"
 #include "xml/xml_parser.h"

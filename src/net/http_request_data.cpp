@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "text/string_buffer.h"
-#include "xml/string_pair.h"
+#include "text/string_pair.h"
 
 namespace {
 bool isAsciiAlnum(unsigned char c) {

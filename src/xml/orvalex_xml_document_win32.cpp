@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "sys/ext_ptr_array.h"
+#include "text/string_pair.h"
 #include "xml/orvalex_xml_document.h"
-#include "xml/string_pair.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "sys/ext_ptr_array.h"
 #include "text/string_buffer.h"
+#include "text/string_pair.h"
 #include "xml/orvalex_xml_document.h"
-#include "xml/string_pair.h"
 #include "xml/tree_node.h"
 
 namespace {

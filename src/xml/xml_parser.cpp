@@ -6,12 +6,12 @@
 
 #include "log/log_base.h"
 #include "sys/common_strings.h"
+#include "sys/progress_monitor.h"
 #include "sys/small_copy.h"
 #include "xml/attribute_set.h"
 #include "xml/geometric_append.h"
 #include "xml/markup_scan.h"
 #include "xml/parse_engine.h"
-#include "xml/progress_monitor.h"
 #include "xml/tree_node.h"
 
 namespace {

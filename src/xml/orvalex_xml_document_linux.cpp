@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "sys/ext_ptr_array.h"
-#include "xml/string_pair.h"
+#include "text/string_pair.h"
 
 namespace {
 

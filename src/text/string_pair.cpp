@@ -1,4 +1,4 @@
-#include "xml/string_pair.h"
+#include "text/string_pair.h"
 
 #include "text/string_buffer.h"
 

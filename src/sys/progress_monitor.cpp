@@ -1,8 +1,8 @@
-#include "xml/progress_monitor.h"
+#include "sys/progress_monitor.h"
 
 #include <climits>
 
-#include "com/fire_com_event.h"
+#include "sys/fire_com_event.h"
 
 ProgressMonitor::ProgressMonitor(FireComEvent* sink, int32_t context1, int32_t context2,
                                  uint32_t total)

@@ -1,4 +1,4 @@
-#include "zip/cls_base.h"
+#include "log/cls_base.h"
 
 #include <gtest/gtest.h>
 

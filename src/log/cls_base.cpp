@@ -1,3 +1,3 @@
-#include "zip/cls_base.h"
+#include "log/cls_base.h"
 
 ClsBase::~ClsBase() = default;
