@@ -182,6 +182,11 @@ else
     check "a user's C client creates the object by ProgID" "$TITLE" \
         "$(as_nobody "$PUBLIC/find_element" "$PUBLIC/sample.xml" title)"
     check "a user's oxml" "$shown" "$(as_nobody oxml show "$PUBLIC/sample.xml")"
+    before="$(cat /var/lib/orvalex/registry.txt)"
+    refused="$(as_nobody regsvr -u --system "/usr/$LIBSUBDIR/liborvalexxml.so.3" 2>&1 || echo "status $?")"
+    check_contains "regsvr --system refuses a user" "run it as root" "$refused"
+    check_contains "regsvr --system refuses a user with status 2" "status 2" "$refused"
+    check "the refusal leaves the machine-wide registry alone" "$before" "$(cat /var/lib/orvalex/registry.txt)"
     dpkg -i "$DEB" >/dev/null
     check "a reinstall keeps the registration" "$TITLE" \
         "$(as_nobody "$PUBLIC/find_element" "$PUBLIC/sample.xml" title)"
