@@ -417,6 +417,84 @@ void searchResume(const Limits& lim) {
 }
 #endif
 
+// The loops a client writes through the interface over a node's n children
+// or a chain of n nodes: each call is cheap, so the whole should be linear.
+void naturalLoops(const Limits& lim) {
+    IOrvalexXml* root = nullptr;
+    // A root with n children tagged a and b in turn.
+    auto load = [&](uint64_t n) {
+        std::u16string text = u"<r>";
+        for (uint64_t i = 0; i < n; ++i) text += i % 2 ? u"<b/>" : u"<a/>";
+        text += u"</r>";
+        BSTR bstr = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        root = COrvalexXml::create();
+        LONG ok = 0;
+        root->LoadXml(bstr, &ok);
+        SysFreeString(bstr);
+        if (!ok) std::printf("NOTE the wide document did not load\n");
+    };
+    auto drop = [&](uint64_t) {
+        root->Release();
+        root = nullptr;
+    };
+    const uint64_t n0 = 10000, maxN = 1280000;
+    uint64_t seen = 0;
+    doubling(
+        lim, "loop-get-nth-child-with-tag", n0, maxN, load,
+        [&](uint64_t n) {
+            BSTR tag = SysAllocString(u"a");
+            for (uint64_t i = 0; i < n / 2; ++i) {
+                IOrvalexXml* child = nullptr;
+                root->GetNthChildWithTag(tag, static_cast<LONG>(i), &child);
+                if (child) {
+                    ++seen;
+                    child->Release();
+                }
+            }
+            SysFreeString(tag);
+        },
+        drop);
+    doubling(
+        lim, "loop-extract-child-by-index-0", n0, maxN, load,
+        [&](uint64_t) {
+            for (;;) {
+                IOrvalexXml* child = nullptr;
+                root->ExtractChildByIndex(0, &child);
+                if (!child) break;
+                ++seen;
+                child->Release();
+            }
+        },
+        drop);
+    doubling(
+        lim, "loop-remove-from-tree-first-child", n0, maxN, load,
+        [&](uint64_t n) {
+            for (uint64_t i = 0; i < n; ++i) {
+                IOrvalexXml* child = nullptr;
+                root->GetChild(0, &child);
+                if (!child) break;
+                child->RemoveFromTree();
+                ++seen;
+                child->Release();
+            }
+        },
+        drop);
+    doubling(
+        lim, "loop-add-child-tree-chain-bottom-up", n0, maxN, [&](uint64_t) {},
+        [&](uint64_t n) {
+            root = COrvalexXml::create();
+            for (uint64_t i = 1; i < n; ++i) {
+                IOrvalexXml* above = COrvalexXml::create();
+                above->AddChildTree(root);
+                root->Release();
+                root = above;
+            }
+            ++seen;
+        },
+        drop);
+    if (seen == 0) std::printf("NOTE the loops saw no node\n");
+}
+
 #ifdef HAVE_TREE_SORT
 void sortChildren(const Limits& lim) {
     TreeNode* root = nullptr;
@@ -466,6 +544,7 @@ int main(int argc, char** argv) {
     const Group groups[] = {
         {"documents", documentSizes},   {"chain", deepChain},   {"tags", distinctTags},
         {"attributes", manyAttributes}, {"children", wideNode}, {"appends", appends},
+        {"loops", naturalLoops},
 #ifdef HAVE_TREE_SEARCH
         {"search", searchResume},
 #endif

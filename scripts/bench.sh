@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks side by side with the peers. Installs the peers from Debian
 # packages, builds optimised in build/bench, runs every comparison program
-# (each implementation in the same process, interleaved, with repetitions)
+# (each implementation in the same process, interleaved, with repetitions;
+# first the component through its interface, then its internal functions)
 # and the doubling checks, then prints the report: RATIO and MEMORY lines,
 # a readable table, the scaling figures and the targets, and writes a chart
 # of parse throughput against document size (build/bench/parse_throughput.svg).
@@ -33,7 +34,7 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${PEER_PACKAGES[@]}" "${REAL_DOC_PACKAGE
 
 OUT="$ROOT/build/bench"
 cmake -S "$ROOT" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVALEX_BENCH=ON -DORVALEX_TESTS=OFF >/dev/null
-PROGRAMS=(xml_peers zip_peers crypt_peers convert_peers linear_cost)
+PROGRAMS=(api_peers xml_peers zip_peers crypt_peers convert_peers linear_cost)
 for p in "${PROGRAMS[@]}"; do
     if [ -f "$ROOT/bench/$p.cpp" ]; then
         cmake --build "$OUT" --target "bench_$p" >"$OUT/build_$p.log" 2>&1 ||
@@ -77,6 +78,7 @@ run() {
         echo "SKIP $(basename "$prog") stopped with status $status (137: killed, perhaps for memory)" >>"$RESULTS"
     fi
 }
+run api_peers "${ARGS[@]}" "${REAL[@]}"
 run xml_peers "${ARGS[@]}" "${REAL[@]}"
 run zip_peers "${ARGS[@]}"
 run crypt_peers "${ARGS[@]}"

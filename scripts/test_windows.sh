@@ -27,7 +27,7 @@ pass() { passed=$((passed + 1)); echo "PASS: $*"; }
 fail() { failed=$((failed + 1)); echo "FAIL: $*"; }
 
 cmake -S "$ROOT/cmake/windows" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" >/dev/null
+      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DORVALEX_WERROR="${ORVALEX_WERROR:-OFF}" >/dev/null
 if cmake --build "$BUILD" -- -k 0 >"$BUILD/build.log" 2>&1; then
     pass "cross build"
 else
@@ -105,6 +105,30 @@ else
         # What a script could not check on this Wine, and what it checked instead.
         printf '%s\n' "$output" | grep '^NOTE' | sort -u
     done
+    # --- The documentation's Windows examples (examples/vbscript, examples/jscript,
+    # examples/cpp-windows): each must print exactly what its page says it prints.
+    for example in "$ROOT"/examples/vbscript/*.vbs "$ROOT"/examples/jscript/*.js; do
+        [ -e "$example" ] || continue
+        rel="examples/$(basename "$(dirname "$example")")/$(basename "$example")"
+        if (cd "$(dirname "$example")" &&
+            python3 "$ROOT/scripts/docs/snippets.py" check-example "$ROOT/docs" "$rel" -- \
+                timeout 120 wine cscript //nologo "$(basename "$example")" "Z:$ROOT/examples/data"); then
+            pass "$rel prints what its page says"
+        else
+            fail "$rel"
+        fi
+    done
+    hello="$BUILD/docs-hello.exe"
+    if i686-w64-mingw32-g++ -std=c++17 -static -I"$ROOT/include" "$ROOT/examples/cpp-windows/hello.cpp" \
+           -o "$hello" -lole32 -loleaut32 -luuid &&
+       python3 "$ROOT/scripts/docs/snippets.py" check-example "$ROOT/docs" examples/cpp-windows/hello.cpp -- \
+           timeout 120 wine "$hello"; then
+        pass "examples/cpp-windows/hello.cpp prints what its page says"
+    else
+        fail "examples/cpp-windows/hello.cpp"
+    fi
+    # --- end of the documentation's examples
+
     client() {  # client PHASE: the C++ client's tests of that phase
         local log="$BUILD/tests/com_client.$1.log"
         if [ ! -e "$BUILD/tests/com_client.exe" ]; then

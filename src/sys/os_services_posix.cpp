@@ -1,4 +1,6 @@
 // POSIX implementation of the OS services seam.
+#include "sys/os_services.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -12,8 +14,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <string>
-
-#include "sys/os_services.h"
 
 uint32_t osLastError() {
     return static_cast<uint32_t>(errno);

@@ -1,9 +1,9 @@
 // Win32 implementation of the OS services seam: files through CreateFileA
 // (paths in the ANSI code page, no sharing), message texts from the system
 // message table, local time from GetLocalTime.
-#include <windows.h>
-
 #include "sys/os_services.h"
+
+#include <windows.h>
 
 namespace {
 

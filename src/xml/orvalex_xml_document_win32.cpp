@@ -4,6 +4,8 @@
 // document can make the parser read no file and no URL. Texts go to MSXML as
 // UTF-16 made with the ANSI code page and come back in it. A failed MSXML
 // call throws: the calling member reports it as its unexpected error.
+#include "xml/orvalex_xml_document.h"
+
 #include <msxml2.h>
 #include <oleauto.h>
 #include <windows.h>
@@ -16,7 +18,6 @@
 
 #include "sys/ext_ptr_array.h"
 #include "text/string_pair.h"
-#include "xml/orvalex_xml_document.h"
 
 namespace {
 
