@@ -3,9 +3,10 @@
 // comparisons.
 //
 // Promises: the REF* types are const references in C++ and const pointers in
-// C (as on Windows), IsEqualGUID compares all 16 bytes, DEFINE_GUID declares an identifier (or
-// defines it when INITGUID is defined before inclusion). GUID_NULL is defined in the platform
-// library. Deviation: Data1 is uint32_t rather than `unsigned long`.
+// C (as on Windows), IsEqualGUID compares all 16 bytes, DEFINE_GUID declares
+// an identifier (or defines it when INITGUID is defined before inclusion).
+// GUID_NULL is defined in the platform library.
+// Deviation: Data1 is uint32_t rather than `unsigned long`.
 #ifndef ORVALEX_PLATFORM_GUIDDEF_H_
 #define ORVALEX_PLATFORM_GUIDDEF_H_
 
