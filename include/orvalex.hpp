@@ -913,8 +913,9 @@ class Node {
     void convert(std::string_view charset) {
         bstr name(charset);
         LONG ok = 0;
+        const std::size_t mark = log_mark();
         detail::check(raw()->ConvertToEncoding(name.get(), &ok));
-        if (!ok) throw log_error("ConvertToEncoding");
+        if (!ok) throw log_error(mark, "ConvertToEncoding failed");
     }
     std::string encoding() const { return get_string(&IOrvalexXml::get_Encoding); }
     // The name of the form field that post() sends the document in ("xml").
@@ -925,7 +926,12 @@ class Node {
     // Posts the document as a form field and parses the reply into a new tree.
     Node post(std::string_view url) const {
         bstr u(url);
-        return node_result([&](IOrvalexXml** out) { return raw()->HttpPost(u.get(), out); });
+        const std::size_t mark = log_mark();
+        std::optional<Node> reply =
+            optional_result([&](IOrvalexXml** out) { return raw()->HttpPost(u.get(), out); });
+        // A post that fails, or a reply that is not XML, is reported as success without a reply.
+        if (!reply) throw log_error(mark, "HttpPost gave no reply");
+        return std::move(*reply);
     }
 
     // The activity log.
@@ -952,8 +958,9 @@ class Node {
     void load_file(const std::string& path) {
         bstr p(path);
         LONG ok = 0;
+        const std::size_t mark = log_mark();
         detail::check(raw()->LoadXmlFile(p.get(), &ok));
-        if (!ok) throw log_error("LoadXmlFile");
+        if (!ok) throw log_error(mark, "LoadXmlFile failed");
     }
 
     // Loads the document from bytes in memory as they are (any encoding: the
@@ -1025,10 +1032,22 @@ class Node {
         return std::move(*n);
     }
     // An error for a member that reports failure through a flag: the log's text.
-    error log_error(const char*) const {
-        std::string text = log_text();
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        return error(E_FAIL, std::move(text), progid_node);
+    // For members that report failure through a flag or a missing result: the
+    // error is E_FAIL with the log entries the call added (the whole log when
+    // the call trimmed it), from a mark taken before the call.
+    std::size_t log_mark() const {
+        bstr b;
+        detail::check(raw()->get_ErrorLogText(b.out()));
+        return b.size();
+    }
+    error log_error(std::size_t mark, const char* what) const {
+        bstr b;
+        detail::check(raw()->get_ErrorLogText(b.out()));
+        std::u16string_view text = b.u16view();
+        if (text.size() >= mark) text.remove_prefix(mark);
+        while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r'))
+            text.remove_suffix(1);
+        return error(E_FAIL, detail::utf16_to_utf8(text.data(), text.size()), progid_node, what);
     }
     static std::u16string_view trimmed(std::u16string_view s) {
         auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
