@@ -12,9 +12,11 @@
 //     interface; bstr converts to and from UTF-8 std::string and std::u16string.
 //   - natural calls: tag(), content(), attrs(), attr(name), children() (a
 //     random-access range), parent(), root(), find()/find_if() (input ranges
-//     over the breadth-first search), sort(), append(), remove(), extract(),
-//     set_bytes()/get_bytes(), bytes() (the serializer's exact bytes), xml(),
-//     save(), post(), the log as log_text()/log_xml(), progress events.
+//     over the breadth-first search), walk() (every node, moving one object in
+//     place), sort(), append(), remove(), extract(), set_bytes()/get_bytes(),
+//     bytes() (the serializer's exact bytes), xml(), save(), parse_bytes()
+//     (documents from bytes as they are), post(), the log as
+//     log_text()/log_xml(), progress events through on_progress().
 //
 // Strings are UTF-8. A string argument that is not valid UTF-8, or that holds
 // a NUL character (the component would cut the string there), is refused
@@ -28,10 +30,12 @@
 // std::runtime_error, carrying the HRESULT, the description and the source of
 // the error information the component published for the call (what() is the
 // description). Members that the component reports as success but whose
-// failure shows only in a success flag (LoadXmlFile) throw E_FAIL with the
-// object's log text as description. Callers who do not use exceptions call
-// orvalex::attempt(f), which returns orvalex::result<T>, or the nothrow
-// overloads of load() and parse().
+// failure shows only in a flag or a missing result (LoadXmlFile, the flag of
+// ConvertToEncoding, HttpPost without a reply) throw E_FAIL whose description
+// is the log entries that call added. Callers who do not use exceptions call
+// orvalex::attempt(f), which returns orvalex::result<T> (it catches
+// orvalex::error only), or the nothrow overloads of load(), parse(), save().
+// Indexes out of range throw std::out_of_range.
 //
 // Threads: a node object belongs to the thread that created it, and every
 // node object of one tree to that same thread (the component uses no locks).
