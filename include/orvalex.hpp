@@ -7,7 +7,8 @@
 //     AddRef, move = steal, destructor = Release). Node::create() makes a node
 //     object by its ProgID and, when the component is not registered, through
 //     the DllGetClassObject of the component library itself (ORVALEX_LIBRARY,
-//     default "liborvalexxml.so", or the path given to create()).
+//     default "liborvalexxml.so.3", its soname, for the loader to find; or the
+//     path given to create()).
 //   - orvalex::bstr and orvalex::com_ptr<T>: RAII owners for the rest of the
 //     interface; bstr converts to and from UTF-8 std::string and std::u16string.
 //   - natural calls: tag(), content(), attrs(), attr(name), children() (a
@@ -97,7 +98,7 @@
 #ifdef _WIN32
 #define ORVALEX_LIBRARY "OrvalexXml.dll"
 #else
-#define ORVALEX_LIBRARY "liborvalexxml.so"
+#define ORVALEX_LIBRARY "liborvalexxml.so.3"
 #endif
 #endif
 
