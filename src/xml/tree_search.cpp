@@ -121,8 +121,8 @@ struct WalkState {
         if (!parent) return false;
         // The parents after it are read next: start loading them, and the
         // children arrays of the nearest ones (loaded by now).
-        if (TreeNode* far = expand.peek(8)) __builtin_prefetch(far);
-        if (TreeNode* near = expand.peek(1)) __builtin_prefetch(near->childArray());
+        if (TreeNode* later = expand.peek(8)) __builtin_prefetch(later);
+        if (TreeNode* soon = expand.peek(1)) __builtin_prefetch(soon->childArray());
         return true;
     }
 };
