@@ -53,34 +53,12 @@ IOrvalexXml* newNode() {
     return node;
 }
 
-// UTF-8 to UTF-16 (as a BSTR holds it).
-std::u16string toUtf16(const std::string& s) {
-    std::u16string out;
-    out.reserve(s.size());
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
-    const unsigned char* end = p + s.size();
-    while (p < end) {
-        uint32_t c = *p++;
-        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (more) c &= (0x3F >> more);
-        for (; more > 0 && p < end; --more) c = (c << 6) | (*p++ & 0x3F);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
-    return out;
-}
-
 using Bstr = std::shared_ptr<OLECHAR>;
 Bstr makeBstr(const std::u16string& s) {
     return Bstr(SysAllocStringLen(s.data(), static_cast<UINT>(s.size())), SysFreeString);
 }
 Bstr makeBstr(const std::string& ascii) {
-    return makeBstr(toUtf16(ascii));
+    return makeBstr(bench::toUtf16(ascii));
 }
 
 // The check of a load: the element children of the document element.
@@ -149,7 +127,7 @@ struct StringWriter : pugi::xml_writer {
 // --- load: LoadXml of a BSTR made beforehand, then Release ---------------------------
 void loadWorkload(const bench::Options& o, const std::string& workload, const std::string& doc) {
     if (!bench::selected(o, workload)) return;
-    auto wide = std::make_shared<std::u16string>(toUtf16(doc));
+    auto wide = std::make_shared<std::u16string>(bench::toUtf16(doc));
     Bstr bstr = makeBstr(*wide);
     const size_t wideBytes = wide->size() * sizeof(char16_t);
     std::vector<Case> cases;
@@ -258,7 +236,7 @@ std::shared_ptr<Trees> loadAll(const std::string& doc) {
     auto t = std::make_shared<Trees>();
     t->ours = newNode();
     LONG ok = 0;
-    Bstr text = makeBstr(toUtf16(doc));
+    Bstr text = makeBstr(bench::toUtf16(doc));
     t->ours->LoadXml(text.get(), &ok);
     t->pugi.load_buffer(doc.data(), doc.size());
     t->lx =
@@ -457,7 +435,7 @@ void sortWorkload(const bench::Options& o) {
     }
     doc += "</list>\n";
     auto text = std::make_shared<std::string>(std::move(doc));
-    Bstr bstr = makeBstr(toUtf16(*text));
+    Bstr bstr = makeBstr(bench::toUtf16(*text));
     Bstr key = makeBstr(std::string("k"));
     std::vector<Case> cases;
 
@@ -548,7 +526,7 @@ int rssChild(const std::string& impl, const std::string& path) {
         size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
         std::fclose(f);
-        wide = toUtf16(text);
+        wide = bench::toUtf16(text);
         std::string().swap(text);
     }
     Bstr bstr;

@@ -105,28 +105,6 @@ void silentError(void*, const char*, ...) {}
 
 constexpr int kLibxmlOptions = XML_PARSE_NONET | XML_PARSE_HUGE;
 
-// UTF-8 to UTF-16 (little-endian in memory, as a BSTR holds it).
-std::u16string toUtf16(const std::string& s) {
-    std::u16string out;
-    out.reserve(s.size());
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
-    const unsigned char* end = p + s.size();
-    while (p < end) {
-        uint32_t c = *p++;
-        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (more) c &= (0x3F >> more);
-        for (; more > 0 && p < end; --more) c = (c << 6) | (*p++ & 0x3F);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
-    return out;
-}
-
 std::string sizeLabel(size_t bytes) {
     if (bytes >= (1u << 20)) {
         double mb = static_cast<double>(bytes) / (1 << 20);
@@ -239,7 +217,7 @@ void parseWorkload(const bench::Options& o, const std::string& workload, const s
 // --- load: LoadXml through the interface, from a UTF-16 string ---------------
 void loadWorkload(const bench::Options& o, const std::string& workload, const std::string& doc) {
     if (!bench::selected(o, workload)) return;
-    std::u16string wide = toUtf16(doc);
+    std::u16string wide = bench::toUtf16(doc);
     std::shared_ptr<OLECHAR> bstr(SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size())),
                                   SysFreeString);
     const size_t wideBytes = wide.size() * sizeof(char16_t);
