@@ -26,14 +26,13 @@
 #include "bench_harness.h"
 #include "doc_shapes.h"
 #include "oleauto.h"
+#include "xml_peer_helpers.h"
 
 using bench::Case;
+using bench::kLibxmlOptions;
+using bench::StringWriter;
 
 namespace {
-
-constexpr int kLibxmlOptions = XML_PARSE_NONET | XML_PARSE_HUGE;
-
-void silentError(void*, const char*, ...) {}
 
 // --- The component, from its library's class factory -----------------------------
 IClassFactory* g_factory = nullptr;
@@ -116,13 +115,6 @@ std::string writeFile(const std::string& name, const std::string& text) {
     std::fclose(f);
     return path;
 }
-
-struct StringWriter : pugi::xml_writer {
-    std::string text;
-    void write(const void* data, size_t size) override {
-        text.append(static_cast<const char*>(data), size);
-    }
-};
 
 // --- load: LoadXml of a BSTR made beforehand, then Release ---------------------------
 void loadWorkload(const bench::Options& o, const std::string& workload, const std::string& doc) {
@@ -425,16 +417,7 @@ void searchWorkload(const bench::Options& o, const std::string& label,
 void sortWorkload(const bench::Options& o) {
     const std::string workload = "api-sort-children-100000";
     if (!bench::selected(o, workload)) return;
-    bench::Words w(777);
-    std::string doc = "<list>\n";
-    for (int i = 0; i < 100000; ++i) {
-        doc += "<r k=\"";
-        doc += w.next();
-        doc += std::to_string(w.nextInt() % 100000);
-        doc += "\"/>\n";
-    }
-    doc += "</list>\n";
-    auto text = std::make_shared<std::string>(std::move(doc));
+    auto text = std::make_shared<std::string>(bench::makeSortList(100000));
     Bstr bstr = makeBstr(bench::toUtf16(*text));
     Bstr key = makeBstr(std::string("k"));
     std::vector<Case> cases;
@@ -474,26 +457,9 @@ void sortWorkload(const bench::Options& o) {
                          *pugi = std::make_unique<pugi::xml_document>();
                          (*pugi)->load_buffer(text->data(), text->size());
                      },
+                     [=] { bench::pugiSortByKey((*pugi)->first_child()); },
                      [=] {
-                         pugi::xml_node list = (*pugi)->first_child();
-                         std::vector<std::pair<const char*, pugi::xml_node>> kids;
-                         for (pugi::xml_node c = list.first_child(); c; c = c.next_sibling())
-                             kids.emplace_back(c.attribute("k").value(), c);
-                         std::stable_sort(kids.begin(), kids.end(),
-                                          [](const auto& x, const auto& y) {
-                                              return std::strcmp(x.first, y.first) < 0;
-                                          });
-                         for (auto& c : kids) list.append_move(c.second);
-                     },
-                     [=] {
-                         uint64_t inOrder = 1;
-                         pugi::xml_node list = (*pugi)->first_child();
-                         for (pugi::xml_node c = list.first_child(); c && c.next_sibling();
-                              c = c.next_sibling()) {
-                             if (std::strcmp(c.attribute("k").value(),
-                                             c.next_sibling().attribute("k").value()) <= 0)
-                                 ++inOrder;
-                         }
+                         uint64_t inOrder = bench::pugiChildrenInOrder((*pugi)->first_child());
                          pugi->reset();
                          return inOrder;
                      }});
@@ -632,7 +598,7 @@ int main(int argc, char** argv) {
     bench::Options o = bench::parseOptions(argc, argv);
     bench::heapFigures() = false;
     xmlInitParser();
-    xmlSetGenericErrorFunc(nullptr, silentError);
+    xmlSetGenericErrorFunc(nullptr, bench::silentError);
     if (!openComponent()) {
         bench::skip("api", std::string("the component library does not load: ") + ORVALEX_LIBRARY);
         return 0;

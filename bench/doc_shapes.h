@@ -149,6 +149,21 @@ struct Shape {
     std::string (*make)(size_t);
 };
 
+// The sort workloads' document: a list of n empty children, each with a
+// short text key k (a word and a number).
+inline std::string makeSortList(int n) {
+    Words w(777);
+    std::string doc = "<list>\n";
+    for (int i = 0; i < n; ++i) {
+        doc += "<r k=\"";
+        doc += w.next();
+        doc += std::to_string(w.nextInt() % 100000);
+        doc += "\"/>\n";
+    }
+    doc += "</list>\n";
+    return doc;
+}
+
 // UTF-8 to UTF-16 (little-endian in memory, as a BSTR holds it).
 inline std::u16string toUtf16(const std::string& s) {
     std::u16string out;

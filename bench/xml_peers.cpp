@@ -22,6 +22,7 @@
 #include "xml/tree_node.h"
 #include "xml/xml_parser.h"
 #include "xml/xml_writer.h"
+#include "xml_peer_helpers.h"
 
 #if __has_include("xml/tree_search.h")
 #include "xml/tree_search.h"
@@ -33,6 +34,8 @@
 #endif
 
 using bench::Case;
+using bench::kLibxmlOptions;
+using bench::StringWriter;
 
 namespace {
 
@@ -100,10 +103,6 @@ uint64_t countRapid(rapidxml::xml_node<>* top) {
     }
     return n;
 }
-
-void silentError(void*, const char*, ...) {}
-
-constexpr int kLibxmlOptions = XML_PARSE_NONET | XML_PARSE_HUGE;
 
 std::string sizeLabel(size_t bytes) {
     if (bytes >= (1u << 20)) {
@@ -290,13 +289,6 @@ uint64_t startTags(const char* p, size_t n) {
     return tags;
 }
 
-struct StringWriter : pugi::xml_writer {
-    std::string text;
-    void write(const void* data, size_t size) override {
-        text.append(static_cast<const char*>(data), size);
-    }
-};
-
 void writeWorkload(const bench::Options& o, const std::string& workload, const std::string& doc) {
     if (!bench::selected(o, workload)) return;
     std::shared_ptr<TreeNode> ours(
@@ -408,21 +400,12 @@ void searchWorkload(const bench::Options& o, const std::string& workload, const 
 
 #ifdef HAVE_TREE_SORT
 // --- sort: 100,000 children by an attribute -------------------------------------
-// The peer has no sort of its own: its children are sorted with std::sort and
-// moved back in order, the same job done on its tree.
+// The peer has no sort of its own: each key looked up once, the (key, child)
+// pairs sorted stably, the children moved back in order (pugiSortByKey).
 void sortWorkload(const bench::Options& o) {
     const std::string workload = "sort-children-100000";
     if (!bench::selected(o, workload)) return;
-    bench::Words w(777);
-    std::string doc = "<list>\n";
-    for (int i = 0; i < 100000; ++i) {
-        doc += "<r k=\"";
-        doc += w.next();
-        doc += std::to_string(w.nextInt() % 100000);
-        doc += "\"/>\n";
-    }
-    doc += "</list>\n";
-    auto text = std::make_shared<std::string>(std::move(doc));
+    auto text = std::make_shared<std::string>(bench::makeSortList(100000));
     std::vector<Case> cases;
 
     auto ours = std::make_shared<TreeNode*>(nullptr);
@@ -450,27 +433,9 @@ void sortWorkload(const bench::Options& o) {
                          *pugi = std::make_unique<pugi::xml_document>();
                          (*pugi)->load_buffer(text->data(), text->size());
                      },
+                     [=] { bench::pugiSortByKey((*pugi)->first_child()); },
                      [=] {
-                         pugi::xml_node list = (*pugi)->first_child();
-                         std::vector<pugi::xml_node> kids;
-                         for (pugi::xml_node c = list.first_child(); c; c = c.next_sibling())
-                             kids.push_back(c);
-                         std::sort(kids.begin(), kids.end(),
-                                   [](const pugi::xml_node& x, const pugi::xml_node& y) {
-                                       return std::strcmp(x.attribute("k").value(),
-                                                          y.attribute("k").value()) < 0;
-                                   });
-                         for (pugi::xml_node& c : kids) list.append_move(c);
-                     },
-                     [=] {
-                         uint64_t inOrder = 1;
-                         pugi::xml_node list = (*pugi)->first_child();
-                         for (pugi::xml_node c = list.first_child(); c && c.next_sibling();
-                              c = c.next_sibling()) {
-                             if (std::strcmp(c.attribute("k").value(),
-                                             c.next_sibling().attribute("k").value()) <= 0)
-                                 ++inOrder;
-                         }
+                         uint64_t inOrder = bench::pugiChildrenInOrder((*pugi)->first_child());
                          pugi->reset();
                          return inOrder;
                      }});
@@ -483,7 +448,7 @@ void sortWorkload(const bench::Options& o) {
 int main(int argc, char** argv) {
     bench::Options o = bench::parseOptions(argc, argv);
     xmlInitParser();
-    xmlSetGenericErrorFunc(nullptr, silentError);
+    xmlSetGenericErrorFunc(nullptr, bench::silentError);
 
     struct Doc {
         std::string label;  // shape-size
