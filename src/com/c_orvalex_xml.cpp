@@ -8,6 +8,7 @@
 #include "com/com_module.h"
 #include "com/connection_point_container.h"
 #include "com/control_object.h"
+#include "com/member_call.h"
 #include "com/type_info_dispatch.h"
 #include "xml/tree_node.h"
 
@@ -233,53 +234,16 @@ HRESULT COrvalexXml::InterfaceSupportsErrorInfo(REFIID riid) {
     return IsEqualIID(riid, IID_IOrvalexXml) ? S_OK : S_FALSE;
 }
 
-// --- The call protocol ------------------------------------------------------------
-
-void COrvalexXml::publishError() {
-    try {
-        StringBuffer summary;
-        m_log.getErrorSummary(summary);
-        m_errorInfo.publish(summary);
-    } catch (...) {
-        // Out of memory while publishing: the caller still gets E_FAIL.
-    }
-}
-
-HRESULT COrvalexXml::failCall(const char* context, const char* message) {
-    try {
-        m_log.trimIfFull();
-        m_log.enterContext(context, true);
-        m_log.logError(message);
-        m_log.leaveContext();
-    } catch (...) {
-    }
-    publishError();
-    return E_FAIL;
-}
-
-HRESULT COrvalexXml::finishCall(bool ok) {
-    try {
-        m_log.leaveContext();
-    } catch (...) {
-        ok = false;
-    }
-    if (ok) return S_OK;
-    publishError();
-    return E_FAIL;
-}
-
 // --- Object-wide properties -------------------------------------------------------
 // These getters always succeed; a null out-pointer is refused with E_POINTER
 // rather than written through.
 
 HRESULT COrvalexXml::get_Version(BSTR* pVal) {
     if (!pVal) return E_POINTER;
-    try {
+    return runWithoutLog([&] {
         *pVal = StringBuffer(kVersion).toBstr();
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::get_NumChildren(LONG* pVal) {

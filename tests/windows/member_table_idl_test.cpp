@@ -24,28 +24,6 @@ std::string uuidOf(const GUID& g) {
     return text;
 }
 
-std::string typeOf(ParamType t) {
-    switch (t) {
-        case ParamType::Bstr:
-            return "BSTR";
-        case ParamType::Long:
-            return "long";
-        case ParamType::Variant:
-            return "VARIANT";
-        case ParamType::Node:
-            return "IOrvalexXml*";
-        case ParamType::BstrOut:
-            return "BSTR*";
-        case ParamType::LongOut:
-            return "long*";
-        case ParamType::VariantOut:
-            return "VARIANT*";
-        case ParamType::NodeOut:
-            return "IOrvalexXml**";
-    }
-    return "?";
-}
-
 void renderMember(std::ostream& out, const MemberInfo& m, bool dispinterface) {
     out << "        [";
     if (m.kind == MemberKind::PropGet) out << "propget, ";
@@ -55,7 +33,7 @@ void renderMember(std::ostream& out, const MemberInfo& m, bool dispinterface) {
     for (int i = 0; i < m.paramCount; ++i) {
         const MemberParam& p = m.params[i];
         if (i > 0) out << ", ";
-        out << (isOut(p.type) ? "[out, retval] " : "[in] ") << typeOf(p.type) << " " << p.name;
+        out << (isOut(p.type) ? "[out, retval] " : "[in] ") << idlTypeName(p.type) << " " << p.name;
     }
     out << ");\n";
 }
