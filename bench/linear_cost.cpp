@@ -25,17 +25,10 @@
 #include "oleauto.h"
 #include "text/string_buffer.h"
 #include "xml/tree_node.h"
+#include "xml/tree_search.h"
+#include "xml/tree_sort.h"
 #include "xml/xml_parser.h"
 #include "xml/xml_writer.h"
-
-#if __has_include("xml/tree_search.h")
-#include "xml/tree_search.h"
-#define HAVE_TREE_SEARCH 1
-#endif
-#if __has_include("xml/tree_sort.h")
-#include "xml/tree_sort.h"
-#define HAVE_TREE_SORT 1
-#endif
 
 namespace {
 
@@ -384,7 +377,6 @@ void appends(const Limits& lim) {
         [&](uint64_t) { text.reset(); });
 }
 
-#ifdef HAVE_TREE_SEARCH
 // Finding every match in turn, each search resuming after the previous
 // result, as FindNext-style loops do.
 void searchResume(const Limits& lim) {
@@ -415,7 +407,6 @@ void searchResume(const Limits& lim) {
             root = nullptr;
         });
 }
-#endif
 
 // The loops a client writes through the interface over a node's n children
 // or a chain of n nodes: each call is cheap, so the whole should be linear.
@@ -495,7 +486,6 @@ void naturalLoops(const Limits& lim) {
     if (seen == 0) std::printf("NOTE the loops saw no node\n");
 }
 
-#ifdef HAVE_TREE_SORT
 void sortChildren(const Limits& lim) {
     TreeNode* root = nullptr;
     doubling(
@@ -516,7 +506,6 @@ void sortChildren(const Limits& lim) {
             root = nullptr;
         });
 }
-#endif
 
 }  // namespace
 
@@ -542,24 +531,12 @@ int main(int argc, char** argv) {
         void (*run)(const Limits&);
     };
     const Group groups[] = {
-        {"documents", documentSizes},   {"chain", deepChain},   {"tags", distinctTags},
-        {"attributes", manyAttributes}, {"children", wideNode}, {"appends", appends},
-        {"loops", naturalLoops},
-#ifdef HAVE_TREE_SEARCH
-        {"search", searchResume},
-#endif
-#ifdef HAVE_TREE_SORT
-        {"sort", sortChildren},
-#endif
+        {"documents", documentSizes},   {"chain", deepChain},     {"tags", distinctTags},
+        {"attributes", manyAttributes}, {"children", wideNode},   {"appends", appends},
+        {"loops", naturalLoops},        {"search", searchResume}, {"sort", sortChildren},
     };
     for (const Group& g : groups) {
         if (only.empty() || only == g.name) g.run(lim);
     }
-#ifndef HAVE_TREE_SEARCH
-    std::printf("SKIP search-every-match the tree search is not built yet\n");
-#endif
-#ifndef HAVE_TREE_SORT
-    std::printf("SKIP sort-children-by-attribute the tree sort is not built yet\n");
-#endif
     return 0;
 }

@@ -92,3 +92,11 @@ template <class F>
 void ExtPtrArray::sortWith(F less) {
     if (m_count > 1) std::sort(m_slots, m_slots + m_count, less);
 }
+
+// OwnedObjectArray: an ExtPtrArray that owns its elements as OrvalexObjects
+// and deletes them when it goes.
+class OwnedObjectArray : public ExtPtrArray {
+  public:
+    using ExtPtrArray::ExtPtrArray;
+    ~OwnedObjectArray() override { clearAndDeleteObjects(); }
+};

@@ -1,15 +1,13 @@
 #include "text/string_pair.h"
 
+#include <memory>
+
 #include "text/string_buffer.h"
 
 StringPair::StringPair(const char* name, const char* value) {
-    if (name && *name) m_name = new StringBuffer(name);
-    try {
-        if (value && *value) m_value = new StringBuffer(value);
-    } catch (...) {
-        delete m_name;
-        throw;
-    }
+    std::unique_ptr<StringBuffer> ownName(name && *name ? new StringBuffer(name) : nullptr);
+    if (value && *value) m_value = new StringBuffer(value);
+    m_name = ownName.release();
 }
 
 StringPair::~StringPair() {

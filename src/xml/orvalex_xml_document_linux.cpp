@@ -87,6 +87,9 @@ struct ValidContextFree {
 struct BstrFree {
     void operator()(OLECHAR* text) const { SysFreeString(text); }
 };
+struct XmlTextFree {
+    void operator()(xmlChar* text) const { xmlFree(text); }
+};
 
 // Appends libxml2's UTF-8 text in the ANSI code page.
 void appendPlatformText(StringBuffer& out, const xmlChar* text) {
@@ -176,14 +179,9 @@ void OrvalexXmlNode::attributes(ExtPtrArray& out) const {
         name.clear();
         appendQualifiedName(name, attribute->ns, attribute->name);
         value.clear();
-        xmlChar* text = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute));
-        try {
-            appendPlatformText(value, text);
-        } catch (...) {
-            xmlFree(text);
-            throw;
-        }
-        xmlFree(text);
+        std::unique_ptr<xmlChar, XmlTextFree> text(
+            xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute)));
+        appendPlatformText(value, text.get());
         addPair(out, name, value);
     }
 }

@@ -19,18 +19,12 @@ struct Frame {
 };
 
 void copyAttributes(const OrvalexXmlNode& node, TreeNode& target) {
-    ExtPtrArray pairs;
-    try {
-        node.attributes(pairs);
-        for (int32_t i = 0; i < pairs.getSize(); ++i) {
-            const StringPair* pair = pairs.at<StringPair>(i);
-            target.addAttribute(pair->name(), pair->value());
-        }
-    } catch (...) {
-        pairs.clearAndDeleteObjects();
-        throw;
+    OwnedObjectArray pairs;
+    node.attributes(pairs);
+    for (int32_t i = 0; i < pairs.getSize(); ++i) {
+        const StringPair* pair = pairs.at<StringPair>(i);
+        target.addAttribute(pair->name(), pair->value());
     }
-    pairs.clearAndDeleteObjects();
 }
 
 // Copies one DOM node under parent. Returns the tree node the DOM node's
