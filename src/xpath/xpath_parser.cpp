@@ -489,12 +489,15 @@ class Parser {
             case Tok::End:
                 fail(t.position, "expected an expression before the end");
             case Tok::RParen:
-                fail(t.position, "unbalanced ')'");
+                if (m_depth == 0) fail(t.position, "unbalanced ')'");
+                break;
             case Tok::RBracket:
-                fail(t.position, "unbalanced ']'");
+                if (m_depth == 0) fail(t.position, "unbalanced ']'");
+                break;
             default:
-                fail(t.position, "expected an expression");
+                break;
         }
+        fail(t.position, "expected an expression");
     }
 
     bool startsStep() const {
