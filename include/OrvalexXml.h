@@ -264,3 +264,56 @@ struct IXmlFactory : public IDispatch {
 };
 
 #endif  // __cplusplus
+
+// --- XPath selection ----------------------------------------------------------
+// IOrvalexXml2 derives from IOrvalexXml and adds XPath 1.0 selection over the
+// node's tree; the node object answers QueryInterface for it, and its
+// IDispatch reaches the new members by name. IOrvalexXmlNodeList holds the
+// selected nodes in document order: an element as a node object, an
+// attribute as its value, a text node as its text.
+#ifdef __cplusplus
+extern "C" {
+#endif
+extern const IID IID_IOrvalexXml2;
+extern const IID IID_IOrvalexXmlNodeList;
+#ifdef __cplusplus
+}
+#endif
+
+#ifdef __cplusplus
+
+// IOrvalexXmlNodeList: slots 0 to 6 are IUnknown and IDispatch.
+struct IOrvalexXmlNodeList : public IDispatch {
+  public:
+    // slot 7, [id(0)] Item: the node at index (0-based): VT_DISPATCH for an
+    // element (an IOrvalexXml), VT_BSTR for an attribute's value or a text.
+    virtual HRESULT STDMETHODCALLTYPE Item(/* [in] */ LONG index,
+                                           /* [retval][out] */ VARIANT* item) = 0;
+    // slot 8, [id(1)][propget] Count
+    virtual HRESULT STDMETHODCALLTYPE get_Count(/* [retval][out] */ LONG* pVal) = 0;
+    // slot 9, [id(2)] ItemName: an element's tag, an attribute's name,
+    // "#text" for a text node.
+    virtual HRESULT STDMETHODCALLTYPE ItemName(/* [in] */ LONG index,
+                                               /* [retval][out] */ BSTR* name) = 0;
+    // slot 10, [id(-4)][propget] _NewEnum: an IEnumVARIANT over the items.
+    virtual HRESULT STDMETHODCALLTYPE get__NewEnum(/* [retval][out] */ IUnknown** pVal) = 0;
+};
+
+// IOrvalexXml2: slots 0 to 96 are IOrvalexXml's.
+struct IOrvalexXml2 : public IOrvalexXml {
+  public:
+    // slot 97, [id(87)] SelectNodes
+    virtual HRESULT STDMETHODCALLTYPE
+    SelectNodes(/* [in] */ BSTR xpath,
+                /* [retval][out] */ IOrvalexXmlNodeList** nodes) = 0;
+    // slot 98, [id(88)] SelectSingleNode: the first selected node as Item
+    // gives it; a null VT_DISPATCH (Nothing) when none.
+    virtual HRESULT STDMETHODCALLTYPE SelectSingleNode(/* [in] */ BSTR xpath,
+                                                       /* [retval][out] */ VARIANT* node) = 0;
+    // slot 99, [id(89)] EvaluateXPath: VT_R8, VT_BSTR, VT_BOOL, or VT_DISPATCH
+    // (an IOrvalexXmlNodeList) for a node-set.
+    virtual HRESULT STDMETHODCALLTYPE EvaluateXPath(/* [in] */ BSTR xpath,
+                                                    /* [retval][out] */ VARIANT* value) = 0;
+};
+
+#endif  // __cplusplus

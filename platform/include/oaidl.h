@@ -173,6 +173,15 @@ struct IDispatch : public IUnknown {
 };
 typedef IDispatch* LPDISPATCH;
 
+// The enumerator of a collection (what _NewEnum hands out): Next copies up
+// to celt items into rgVar and sets *pCeltFetched; S_FALSE when fewer were left.
+struct IEnumVARIANT : public IUnknown {
+    STDMETHOD(Next)(ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched) PURE;
+    STDMETHOD(Skip)(ULONG celt) PURE;
+    STDMETHOD(Reset)() PURE;
+    STDMETHOD(Clone)(IEnumVARIANT** ppEnum) PURE;
+};
+
 // ---------------------------------------------------------------------------
 // Type information
 
@@ -419,6 +428,7 @@ struct ISupportErrorInfo : public IUnknown {
 typedef ISupportErrorInfo* LPSUPPORTERRORINFO;
 
 extern "C" const IID IID_IDispatch;
+extern "C" const IID IID_IEnumVARIANT;
 extern "C" const IID IID_ITypeInfo;
 extern "C" const IID IID_ITypeLib;
 extern "C" const IID IID_ITypeComp;
