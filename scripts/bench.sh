@@ -33,7 +33,7 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${PEER_PACKAGES[@]}" "${REAL_DOC_PACKAGE
 
 OUT="$ROOT/build/bench"
 cmake -S "$ROOT" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVALEX_BENCH=ON -DORVALEX_TESTS=OFF >/dev/null
-PROGRAMS=(xml_peers zip_peers crypt_peers convert_peers linear_cost)
+PROGRAMS=(xml_peers xpath_peers zip_peers crypt_peers convert_peers linear_cost)
 for p in "${PROGRAMS[@]}"; do
     if [ -f "$ROOT/bench/$p.cpp" ]; then
         cmake --build "$OUT" --target "bench_$p" >"$OUT/build_$p.log" 2>&1 ||
@@ -78,6 +78,9 @@ run() {
     fi
 }
 run xml_peers "${ARGS[@]}" "${REAL[@]}"
+# XPath on 50 MB documents (10 MB with --quick).
+if [ "$QUICK" = 1 ]; then XPATH_SIZES=10; else XPATH_SIZES=50; fi
+run xpath_peers --sizes "$XPATH_SIZES" ${ONLY:+--only "$ONLY"}
 run zip_peers "${ARGS[@]}"
 run crypt_peers "${ARGS[@]}"
 if [ -f "$ROOT/bench/convert_peers.cpp" ]; then run convert_peers "${ARGS[@]}"; fi

@@ -189,6 +189,9 @@ HRESULT COrvalexXmlNodeList::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT co
 HRESULT COrvalexXmlNodeList::Invoke(DISPID dispid, REFIID riid, LCID, WORD flags,
                                     DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
                                     UINT* argErr) {
+    // _NewEnum is a property; Wine's JScript Enumerator asks for it with
+    // DISPATCH_METHOD alone, which the type information would refuse.
+    if (dispid == DISPID_NEWENUM) flags |= DISPATCH_PROPERTYGET;
     return TypeInfoDispatch::dispatch(member_table::kIOrvalexXmlNodeList,
                                       static_cast<IOrvalexXmlNodeList*>(this), riid, dispid, flags,
                                       params, result, excepInfo, argErr);
