@@ -288,7 +288,7 @@ struct IOrvalexXmlNodeList : public IDispatch {
     // slot 7, [id(0)] Item: the node at index (0-based): VT_DISPATCH for an
     // element (an IOrvalexXml), VT_BSTR for an attribute's value or a text.
     virtual HRESULT STDMETHODCALLTYPE Item(/* [in] */ LONG index,
-                                           /* [retval][out] */ VARIANT* item) = 0;
+                                           /* [retval][out] */ VARIANT* result) = 0;
     // slot 8, [id(1)][propget] Count
     virtual HRESULT STDMETHODCALLTYPE get_Count(/* [retval][out] */ LONG* pVal) = 0;
     // slot 9, [id(2)] ItemName: an element's tag, an attribute's name,

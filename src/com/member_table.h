@@ -209,7 +209,7 @@ inline constexpr MemberInfo kOrvalexXml2Members[] = {
 
 // IOrvalexXmlNodeList: the nodes an XPath selection gave, in document order.
 inline constexpr MemberInfo kOrvalexXmlNodeListMembers[] = {
-    {"Item", 0, K::Method, 7, 2, {{"index", P::Long}, {"item", P::VariantOut}}, "method Item"},
+    {"Item", 0, K::Method, 7, 2, {{"index", P::Long}, {"result", P::VariantOut}}, "method Item"},
     {"Count", 1, K::PropGet, 8, 1, {{"pVal", P::LongOut}}, "property Count"},
     {"ItemName", 2, K::Method, 9, 2, {{"index", P::Long}, {"name", P::BstrOut}}, "method ItemName"},
     {"_NewEnum", -4, K::PropGet, 10, 1, {{"pVal", P::UnknownOut}}, "property _NewEnum"},

@@ -97,21 +97,25 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Matches one name against tags; tags are interned, so the last pointer that
-// matched usually matches again without a comparison.
+// Matches one name against tags. Tags are interned, so a tag pointer seen
+// before gives its answer without a comparison: the last one that matched
+// and the last few that did not are kept.
 struct NameMatch {
     const char* name;
     size_t length;
     mutable const char* hit = nullptr;
-    mutable const char* miss = nullptr;
+    mutable const char* misses[4] = {nullptr, nullptr, nullptr, nullptr};
+    mutable unsigned nextMiss = 0;
     bool operator()(const char* tag) const {
         if (tag == hit) return true;
-        if (tag == miss) return false;
+        if (tag[0] != name[0]) return false;
+        for (const char* m : misses)
+            if (tag == m) return false;
         if (std::strcmp(tag, name) == 0) {
             hit = tag;
             return true;
         }
-        miss = tag;
+        misses[nextMiss++ & 3] = tag;
         return false;
     }
 };
@@ -406,18 +410,18 @@ class Evaluator {
 
     // --- Axes ----------------------------------------------------------------
 
-    // f(Node) returns false to stop the walk.
-    template <class F>
+    // f(Node) returns false to stop the walk. Text nodes are given only when
+    // withText is set (a name or * test never wants them, and leaving them
+    // out spares a look at every element's content).
+    template <bool withText = true, class F>
     static bool walkSubtree(const TreeNode* top, bool includeTop, F& f) {
         if (includeTop && !f(Node{top, Node::kElement})) return false;
-        if (top->contentIfAny() && top->contentIfAny()->getSize() > 0 && !f(Node{top, Node::kText}))
-            return false;
+        if (withText && hasText(top) && !f(Node{top, Node::kText})) return false;
         const TreeNode* n = top->firstChild();
         if (!n) return true;
         for (;;) {
             if (!f(Node{n, Node::kElement})) return false;
-            const StringBuffer* content = n->contentIfAny();
-            if (content && content->getSize() > 0 && !f(Node{n, Node::kText})) return false;
+            if (withText && hasText(n) && !f(Node{n, Node::kText})) return false;
             if (const TreeNode* child = n->firstChild()) {
                 n = child;
                 continue;
@@ -460,7 +464,7 @@ class Evaluator {
         return Node{n.element, Node::kRoot};
     }
 
-    template <class F>
+    template <bool withText = true, class F>
     static void walkAxis(Axis axis, const Node& ctx, F& f) {
         switch (axis) {
             case Axis::Self:
@@ -470,7 +474,8 @@ class Evaluator {
                 if (ctx.isRoot()) {
                     f(Node{ctx.element, Node::kElement});
                 } else if (ctx.isElement()) {
-                    if (hasText(ctx.element) && !f(Node{ctx.element, Node::kText})) return;
+                    if (withText && hasText(ctx.element) && !f(Node{ctx.element, Node::kText}))
+                        return;
                     for (const TreeNode* c = ctx.element->firstChild(); c; c = c->nextSibling())
                         if (!f(Node{c, Node::kElement})) return;
                 }
@@ -480,9 +485,9 @@ class Evaluator {
                 [[fallthrough]];
             case Axis::Descendant:
                 if (ctx.isRoot())
-                    walkSubtree(ctx.element, true, f);
+                    walkSubtree<withText>(ctx.element, true, f);
                 else if (ctx.isElement())
-                    walkSubtree(ctx.element, false, f);
+                    walkSubtree<withText>(ctx.element, false, f);
                 return;
             case Axis::AncestorOrSelf:
                 if (!f(ctx)) return;
@@ -533,10 +538,10 @@ class Evaluator {
                 if (ctx.isAttribute() && hasText(e) && !f(Node{e, Node::kText})) return;
                 if (!ctx.isElement())
                     for (const TreeNode* c = e->firstChild(); c; c = c->nextSibling())
-                        if (!walkSubtree(c, true, f)) return;
+                        if (!walkSubtree<withText>(c, true, f)) return;
                 for (const TreeNode* n = e; n->parent(); n = n->parent())
                     for (const TreeNode* s = n->nextSibling(); s; s = s->nextSibling())
-                        if (!walkSubtree(s, true, f)) return;
+                        if (!walkSubtree<withText>(s, true, f)) return;
                 return;
             }
             case Axis::Preceding: {
@@ -577,7 +582,7 @@ class Evaluator {
                 auto f = [&](const Node& n) {
                     return (principalAttr ? !n.isAttribute() : !n.isElement()) || keep(n);
                 };
-                walkAxis(step.axis, ctx, f);
+                walkAxis<false>(step.axis, ctx, f);
                 return;
             }
             case Test::Name: {
@@ -588,7 +593,7 @@ class Evaluator {
                     auto f = [&](const Node& n) {
                         return !n.isElement() || !match(n.element->getTag()) || keep(n);
                     };
-                    walkAxis(step.axis, ctx, f);
+                    walkAxis<false>(step.axis, ctx, f);
                 }
                 return;
             }
@@ -598,10 +603,32 @@ class Evaluator {
                     std::string_view name = nameOf(n);
                     return name.substr(0, step.name.size()) != step.name || keep(n);
                 };
-                walkAxis(step.axis, ctx, f);
+                walkAxis<false>(step.axis, ctx, f);
                 return;
             }
         }
+    }
+
+    // True when no node of a set in document order lies inside an element
+    // of it (then the children, or the subtrees, of its nodes follow
+    // each other in document order). Only a nested pair can be adjacent-
+    // nested, so adjacent pairs suffice; each looks up at most a few dozen
+    // levels, past which the set counts as nested (and is sorted).
+    static bool provablyFlat(const NodeVector& in) {
+        constexpr int kMaxClimb = 64;
+        for (size_t i = 0; i + 1 < in.size(); ++i) {
+            const Node& a = in[i];
+            const Node& b = in[i + 1];
+            if (a.isRoot()) return false;
+            if (!a.isElement()) continue;  // an attribute or text has nothing inside
+            // b lies inside a when a is one of b's element's ancestors (or, for
+            // b an attribute or text, its element).
+            const TreeNode* up = b.isElement() ? b.element->parent() : b.element;
+            int climbed = 0;
+            for (; up && up != a.element && climbed < kMaxClimb; up = up->parent()) ++climbed;
+            if (up) return false;  // inside a, or too deep to tell
+        }
+        return true;
     }
 
     // One step from a node-set in document order; flat: no node of in lies
@@ -619,6 +646,8 @@ class Evaluator {
             }
         }
         bool descendant = step.axis == Axis::Descendant || step.axis == Axis::DescendantOrSelf;
+        if (!flat && in.size() > 1 && (step.axis == Axis::Child || descendant) && provablyFlat(in))
+            flat = true;
         bool sorted = in.size() <= 1 || step.axis == Axis::Attribute || step.axis == Axis::Self ||
                       step.axis == Axis::Namespace || (step.axis == Axis::Child && flat) ||
                       (descendant && flat);
