@@ -44,6 +44,7 @@ class NodeListEnumerator final : public IEnumVARIANT {
         if (celt == 0) return S_OK;
         if (!rgVar || (celt > 1 && !pCeltFetched)) return E_POINTER;
         ULONG fetched = 0;
+        if (m_position < m_list->size() && !m_list->stillValid()) return E_FAIL;
         while (fetched < celt && m_position < m_list->size()) {
             VariantInit(&rgVar[fetched]);
             HRESULT hr = COrvalexXmlNodeList::itemOf(m_list->at(m_position), &rgVar[fetched]);
@@ -88,21 +89,38 @@ class NodeListEnumerator final : public IEnumVARIANT {
 
 }  // namespace
 
-COrvalexXmlNodeList::COrvalexXmlNodeList(xpath::NodeVector nodes) : m_nodes(std::move(nodes)) {
-    for (const xpath::Node& n : m_nodes) const_cast<TreeNode*>(n.element)->addHold();
+COrvalexXmlNodeList::COrvalexXmlNodeList(TreeNode* root, xpath::NodeVector nodes)
+    : m_root(root), m_shapeVersion(root->shapeVersion()), m_nodes(std::move(nodes)) {
+    m_root->addHold();
     ComModule::objectCreated();
 }
 
 COrvalexXmlNodeList::~COrvalexXmlNodeList() {
-    for (const xpath::Node& n : m_nodes) {
-        TreeNode* node = const_cast<TreeNode*>(n.element);
-        if (node->dropHold()) delete node->root();
-    }
+    if (m_root->dropHold()) delete m_root->root();
     ComModule::objectDestroyed();
 }
 
-COrvalexXmlNodeList* COrvalexXmlNodeList::create(xpath::NodeVector nodes) {
-    return new (std::nothrow) COrvalexXmlNodeList(std::move(nodes));
+COrvalexXmlNodeList* COrvalexXmlNodeList::create(TreeNode* root, xpath::NodeVector nodes) {
+    return new (std::nothrow) COrvalexXmlNodeList(root, std::move(nodes));
+}
+
+bool COrvalexXmlNodeList::stillValid() const {
+    if (m_root->isRoot() && m_root->shapeVersion() == m_shapeVersion) return true;
+    ICreateErrorInfo* create = nullptr;
+    if (SUCCEEDED(CreateErrorInfo(&create)) && create) {
+        create->SetGUID(IID_IOrvalexXmlNodeList);
+        create->SetSource(const_cast<LPOLESTR>(OLESTR("OrvalexXml.OrvalexXml")));
+        create->SetDescription(
+            const_cast<LPOLESTR>(OLESTR("The tree changed since the nodes were selected")));
+        IErrorInfo* info = nullptr;
+        if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) &&
+            info) {
+            SetErrorInfo(0, info);
+            info->Release();
+        }
+        create->Release();
+    }
+    return false;
 }
 
 HRESULT COrvalexXmlNodeList::itemOf(const xpath::Node& node, VARIANT* item) {
@@ -154,12 +172,20 @@ HRESULT COrvalexXmlNodeList::nameOf(const xpath::Node& node, BSTR* name) {
 HRESULT COrvalexXmlNodeList::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch) &&
-        !IsEqualIID(riid, IID_IOrvalexXmlNodeList))
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
+        IsEqualIID(riid, IID_IOrvalexXmlNodeList)) {
+        *ppv = static_cast<IOrvalexXmlNodeList*>(this);
+    } else if (IsEqualIID(riid, IID_ISupportErrorInfo)) {
+        *ppv = static_cast<ISupportErrorInfo*>(this);
+    } else {
         return E_NOINTERFACE;
-    *ppv = static_cast<IOrvalexXmlNodeList*>(this);
+    }
     AddRef();
     return S_OK;
+}
+
+HRESULT COrvalexXmlNodeList::InterfaceSupportsErrorInfo(REFIID riid) {
+    return IsEqualIID(riid, IID_IOrvalexXmlNodeList) ? S_OK : S_FALSE;
 }
 
 ULONG COrvalexXmlNodeList::AddRef() {
@@ -201,6 +227,7 @@ HRESULT COrvalexXmlNodeList::Item(LONG index, VARIANT* item) {
     if (!item) return E_POINTER;
     VariantInit(item);
     if (index < 0 || static_cast<size_t>(index) >= m_nodes.size()) return E_INVALIDARG;
+    if (!stillValid()) return E_FAIL;
     return itemOf(m_nodes[static_cast<size_t>(index)], item);
 }
 
@@ -214,6 +241,7 @@ HRESULT COrvalexXmlNodeList::ItemName(LONG index, BSTR* name) {
     if (!name) return E_POINTER;
     *name = nullptr;
     if (index < 0 || static_cast<size_t>(index) >= m_nodes.size()) return E_INVALIDARG;
+    if (!stillValid()) return E_FAIL;
     return nameOf(m_nodes[static_cast<size_t>(index)], name);
 }
 

@@ -57,7 +57,7 @@ HRESULT COrvalexXml::SelectNodes(BSTR xpath, IOrvalexXmlNodeList** nodes) {
         xpath::Value value;
         if (!runXPath(xpath, value)) return finishCall(false);
         if (value.type != xpath::ValueType::NodeSet) return failInOpenContext(kNotANodeSet);
-        *nodes = COrvalexXmlNodeList::create(std::move(value.nodes));
+        *nodes = COrvalexXmlNodeList::create(m_node->root(), std::move(value.nodes));
         if (!*nodes) return failInOpenContext(kUnexpected);
         return finishCall(true);
     } catch (...) {
@@ -112,7 +112,8 @@ HRESULT COrvalexXml::EvaluateXPath(BSTR xpath, VARIANT* value) {
                 value->vt = VT_BSTR;
                 break;
             case xpath::ValueType::NodeSet: {
-                COrvalexXmlNodeList* list = COrvalexXmlNodeList::create(std::move(result.nodes));
+                COrvalexXmlNodeList* list =
+                    COrvalexXmlNodeList::create(m_node->root(), std::move(result.nodes));
                 if (!list) return failInOpenContext(kUnexpected);
                 value->vt = VT_DISPATCH;
                 value->pdispVal = list;

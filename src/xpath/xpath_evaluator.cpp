@@ -364,6 +364,15 @@ class Evaluator {
         return false;
     }
 
+    // True when every position-blind predicate holds for n.
+    bool passes(const std::vector<int32_t>& predicates, const Node& n) {
+        Context c;
+        c.node = n;
+        for (int32_t p : predicates)
+            if (!predicateTrue(p, c)) return false;
+        return true;
+    }
+
     // Keeps the nodes (in axis order) for which every predicate holds in turn.
     void filter(const std::vector<int32_t>& predicates, NodeVector& nodes) {
         NodeVector kept;
@@ -557,12 +566,18 @@ class Evaluator {
     }
 
     // Appends to out the nodes on the step's axis from ctx that pass its node
-    // test, in axis order, at most limit of them.
+    // test (and its predicates, when they are streamed), in axis order, at
+    // most limit of them; with a counter, counts them instead.
     void collect(const Step& step, const NameMatch& match, const Node& ctx, NodeVector& out,
-                 size_t limit) {
+                 size_t limit, size_t* counter = nullptr) {
         size_t start = out.size();
         bool principalAttr = step.axis == Axis::Attribute;
         auto keep = [&](const Node& n) {
+            if (step.streamed && !passes(step.predicates, n)) return true;
+            if (counter) {
+                ++*counter;
+                return true;
+            }
             out.push_back(n);
             return out.size() - start < limit;
         };
@@ -578,6 +593,11 @@ class Evaluator {
             }
             case Test::Nothing:
                 return;
+            case Test::Container: {
+                auto f = [&](const Node& n) { return !(n.isElement() || n.isRoot()) || keep(n); };
+                walkAxis<false>(step.axis, ctx, f);
+                return;
+            }
             case Test::Any: {
                 auto f = [&](const Node& n) {
                     return (principalAttr ? !n.isAttribute() : !n.isElement()) || keep(n);
@@ -633,8 +653,12 @@ class Evaluator {
 
     // One step from a node-set in document order; flat: no node of in lies
     // inside another (updated for the result).
-    void applyStep(const Step& step, const NodeVector& in, bool& flat, NodeVector& out) {
+    // With counter given, the step may count its result instead of making it
+    // (it sets *counted then, and leaves out and flat undefined).
+    void applyStep(const Step& step, const NodeVector& in, bool& flat, NodeVector& out,
+                   size_t* counter = nullptr, bool* counted = nullptr) {
         out.clear();
+        if (counted) *counted = false;
         NameMatch match{step.name.c_str(), step.name.size()};
         size_t limit = SIZE_MAX;
         bool reverse = isReverseAxis(step.axis);
@@ -651,10 +675,17 @@ class Evaluator {
         bool sorted = in.size() <= 1 || step.axis == Axis::Attribute || step.axis == Axis::Self ||
                       step.axis == Axis::Namespace || (step.axis == Axis::Child && flat) ||
                       (descendant && flat);
-        if (step.predicates.empty() && !reverse) {
+        if ((step.predicates.empty() || step.streamed) && !reverse) {
             const Node* container = nullptr;
             bool skipNested = descendant && !flat;
             if (skipNested) sorted = true;
+            // Counting needs a result without duplicates in any order.
+            if (counter && skipNested) {
+                for (const Node& ctx : in)
+                    if (ctx.isAttribute()) counter = nullptr;
+            }
+            if (counter && !sorted) counter = nullptr;
+            if (counter) *counter = 0;
             for (const Node& ctx : in) {
                 if (skipNested) {
                     // A node inside the subtree of the last element walked has
@@ -667,7 +698,11 @@ class Evaluator {
                         container = &ctx;
                     }
                 }
-                collect(step, match, ctx, out, limit);
+                collect(step, match, ctx, out, limit, counter);
+            }
+            if (counter) {
+                *counted = true;
+                return;
             }
         } else {
             NodeVector chunk;
@@ -704,7 +739,9 @@ class Evaluator {
         }
     }
 
-    void evalPath(const ExprNode& e, const Context& c, Value& out) {
+    // With count given, the path may count its nodes without making the set:
+    // then it returns true with *count set.
+    bool evalPath(const ExprNode& e, const Context& c, Value& out, size_t* count = nullptr) {
         NodeVector current;
         bool flat = true;
         if (e.filter >= 0) {
@@ -720,13 +757,24 @@ class Evaluator {
             current.push_back(c.node);
         }
         NodeVector next;
-        for (const Step& step : e.steps) {
-            if (current.empty()) break;
-            applyStep(step, current, flat, next);
+        for (size_t i = 0; i < e.steps.size(); ++i) {
+            if (current.empty()) {
+                if (!count) break;
+                *count = 0;
+                return true;
+            }
+            bool counted = false;
+            if (count && i + 1 == e.steps.size()) {
+                applyStep(e.steps[i], current, flat, next, count, &counted);
+                if (counted) return true;
+            } else {
+                applyStep(e.steps[i], current, flat, next);
+            }
             current.swap(next);
         }
         out.setNodeSet();
         out.nodes.swap(current);
+        return false;
     }
 
     // --- Functions -------------------------------------------------------------
@@ -769,6 +817,11 @@ class Evaluator {
                 return out.setNumber(static_cast<double>(c.position));
             case Function::Count:
             case Function::Sum: {
+                const ExprNode& argument = node(e.operands[0]);
+                size_t counted = 0;
+                if (e.function == Function::Count && argument.kind == Kind::Path &&
+                    evalPath(argument, c, out, &counted))
+                    return out.setNumber(static_cast<double>(counted));
                 eval(e.operands[0], c, out);
                 if (out.type != ValueType::NodeSet) fail("count() and sum() need a node-set");
                 if (e.function == Function::Count)

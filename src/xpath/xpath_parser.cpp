@@ -725,6 +725,18 @@ class Parser {
             next.axis = Axis::Descendant;
             steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(i));
         }
+        // What is left of descendant-or-self::node() before a child step only
+        // needs the nodes that can have children.
+        for (size_t i = 0; i + 1 < steps.size(); ++i) {
+            Step& any = steps[i];
+            if (any.axis == Axis::DescendantOrSelf && any.test == Test::Node &&
+                any.predicates.empty() && steps[i + 1].axis == Axis::Child)
+                any.test = Test::Container;
+        }
+        for (Step& s : steps) {
+            s.streamed = !s.predicates.empty();
+            for (int32_t p : s.predicates) s.streamed = s.streamed && positionFree(p);
+        }
         auto tune = [this](int32_t predicate) {
             ExprNode& p = at(predicate);
             if (p.kind == Kind::Path && isSimpleStep(p, Axis::Child)) p.childExists = true;

@@ -33,13 +33,18 @@ inline bool isReverseAxis(Axis a) {
            a == Axis::Preceding || a == Axis::PrecedingSibling;
 }
 
-enum class Test : uint8_t { Name, PrefixAny, Any, Node, Text, Nothing };
+// Container is internal: the root node or an element (what can have
+// children), for descendant-or-self::node() before a child step.
+enum class Test : uint8_t { Name, PrefixAny, Any, Node, Text, Nothing, Container };
 
 struct Step {
     Axis axis = Axis::Child;
     Test test = Test::Node;
     std::string name;  // Name: the name; PrefixAny: the prefix with its colon
     std::vector<int32_t> predicates;
+    // Every predicate is blind to position and size: they can be tested on
+    // each node as the axis gives it.
+    bool streamed = false;
 };
 
 enum class Op : uint8_t { Or, And, Eq, Ne, Lt, Le, Gt, Ge, Add, Sub, Mul, Div, Mod, Union };

@@ -168,6 +168,45 @@ TEST_F(XPathMembers, TheListKeepsItsNodesAlive) {
     EXPECT_EQ(text(price.v), "5");
 }
 
+// The list is a snapshot: once the tree's shape changes its nodes may be
+// gone, and it says so instead of reaching them.
+TEST_F(XPathMembers, AListOfAChangedTreeRefusesItsItems) {
+    Ref<IOrvalexXml2> root(loaded(kDoc));
+    Ref<IOrvalexXmlNodeList> list;
+    ASSERT_EQ(root->SelectNodes(Text("//item"), list.out()), S_OK);
+    Var first;
+    ASSERT_EQ(list->Item(0, &first.v), S_OK);
+    // Edits that keep the shape keep the list.
+    ASSERT_EQ(root->AddAttribute(Text("seen"), Text("1")), S_OK);
+    Var again;
+    ASSERT_EQ(list->Item(1, &again.v), S_OK);
+    // Extracting a child changes the shape; once no handle holds it, it is freed.
+    Ref<IOrvalexXml> child;
+    ASSERT_EQ(root->ExtractChildByIndex(1, child.out()), S_OK);
+    child.reset();
+    Var gone;
+    EXPECT_EQ(list->Item(1, &gone.v), E_FAIL);
+    IErrorInfo* info = nullptr;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    BSTR description = nullptr;
+    info->GetDescription(&description);
+    info->Release();
+    EXPECT_EQ(take(description), "The tree changed since the nodes were selected");
+    BSTR name = nullptr;
+    EXPECT_EQ(list->ItemName(0, &name), E_FAIL);
+    LONG count = 0;
+    EXPECT_EQ(list->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 2);
+    Ref<IUnknown> unknown;
+    ASSERT_EQ(list->get__NewEnum(unknown.out()), S_OK);
+    Ref<IEnumVARIANT> e;
+    ASSERT_EQ(unknown->QueryInterface(IID_IEnumVARIANT, e.outVoid()), S_OK);
+    VARIANT v;
+    ULONG fetched = 7;
+    EXPECT_EQ(e->Next(1, &v, &fetched), E_FAIL);
+    EXPECT_EQ(fetched, 0u);
+}
+
 // A script host: the node object's IDispatch resolves the new names, the
 // list's Item is its default member and _NewEnum is DISPID_NEWENUM.
 TEST_F(XPathMembers, ReachedThroughIDispatch) {
