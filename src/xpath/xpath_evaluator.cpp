@@ -739,6 +739,76 @@ class Evaluator {
         }
     }
 
+    // descendant-or-self::node()/step, where step is a child step whose
+    // predicates see positions, in one walk: each container (the root or an
+    // element) of each context's subtree is given to the child step as its
+    // context, and the nodes the step keeps are emitted as the walk reaches
+    // them, which is document order. Contexts inside one already walked are
+    // skipped (their part is in it).
+    void descendantChildren(const Step& step, const NodeVector& in, bool flat, NodeVector& out) {
+        out.clear();
+        NameMatch match{step.name.c_str(), step.name.size()};
+        std::vector<NodeVector> levels;  // the step's result for each open container
+        std::vector<size_t> cursors;
+        const Node* container = nullptr;
+        // The step's result for the container n, its text nodes emitted at once.
+        auto open = [&](const Node& n, size_t depth) {
+            if (levels.size() <= depth) levels.resize(depth + 1);
+            NodeVector& kept = levels[depth];
+            kept.clear();
+            collect(step, match, n, kept, SIZE_MAX);
+            filter(step.predicates, kept);
+            size_t k = 0;
+            while (k < kept.size() && kept[k].isText()) out.push_back(kept[k++]);
+            if (cursors.size() <= depth) cursors.resize(depth + 1);
+            cursors[depth] = k;
+        };
+        // Emits n when its parent's step kept it (the next one due at that level).
+        auto visit = [&](const TreeNode* n, size_t depth) {
+            NodeVector& parentKept = levels[depth - 1];
+            size_t& at = cursors[depth - 1];
+            if (at < parentKept.size() && parentKept[at].element == n &&
+                parentKept[at].isElement()) {
+                out.push_back(parentKept[at]);
+                ++at;
+            }
+            open(Node{n, Node::kElement}, depth);
+        };
+        for (const Node& ctx : in) {
+            if (!(ctx.isElement() || ctx.isRoot())) continue;
+            if (!flat && container && container->element->isSelfOrAncestorOf(ctx.element)) continue;
+            container = &ctx;
+            const TreeNode* top = ctx.element;
+            size_t depth = 0;
+            if (ctx.isRoot()) {
+                open(ctx, 0);
+                visit(top, 1);
+                depth = 1;
+            } else {
+                open(ctx, 0);
+            }
+            const size_t base = depth;
+            const TreeNode* n = top->firstChild();
+            if (!n) continue;
+            ++depth;
+            for (;;) {
+                visit(n, depth);
+                if (const TreeNode* child = n->firstChild()) {
+                    n = child;
+                    ++depth;
+                    continue;
+                }
+                while (!n->nextSibling()) {
+                    n = n->parent();
+                    --depth;
+                    if (depth == base) break;
+                }
+                if (depth == base) break;
+                n = n->nextSibling();
+            }
+        }
+    }
+
     // With count given, the path may count its nodes without making the set:
     // then it returns true with *count set.
     bool evalPath(const ExprNode& e, const Context& c, Value& out, size_t* count = nullptr) {
@@ -762,6 +832,14 @@ class Evaluator {
                 if (!count) break;
                 *count = 0;
                 return true;
+            }
+            if (i + 1 < e.steps.size() && e.steps[i].test == Test::Container) {
+                // descendant-or-self::node()/child::x[p], p seeing positions.
+                descendantChildren(e.steps[i + 1], current, flat, next);
+                flat = false;
+                current.swap(next);
+                ++i;
+                continue;
             }
             bool counted = false;
             if (count && i + 1 == e.steps.size()) {
