@@ -102,6 +102,13 @@ const Case kCases[] = {
     {kXkb, "//layout[position() = last()]/configItem/name"},
     {kXkb, "//variant[last()][1]/configItem/name"},
     {kXkb, "(//layout/configItem/name)[position() >= 95]"},
+    {kXkb, "count(//*[1])"},
+    {kXkb, "//*[last()][name() = 'iso639Id']"},
+    {kXkb, "count(//node()[1])"},
+    {kXkb, "count(//text()[position() = 1])"},
+    {kXkb, "//variantList//variant[2]/configItem/name"},
+    {kXkb, "//*[position() = 2]/@*"},
+    {kXkb, "//modelList//*[3]"},
     // Upward and sideways axes.
     {kXkb, "//iso639Id/ancestor::layout/configItem/name"},
     {kXkb, "//iso639Id[.='fra']/ancestor::*"},
