@@ -5,6 +5,7 @@
 #include "com/c_orvalex_xml.h"
 #include "com/com_module.h"
 #include "com/type_info_dispatch.h"
+#include "log/rich_error_info.h"
 #include "text/string_buffer.h"
 #include "xml/attribute_set.h"
 #include "xml/tree_node.h"
@@ -106,20 +107,10 @@ COrvalexXmlNodeList* COrvalexXmlNodeList::create(TreeNode* root, xpath::NodeVect
 
 bool COrvalexXmlNodeList::stillValid() const {
     if (m_root->isRoot() && m_root->shapeVersion() == m_shapeVersion) return true;
-    ICreateErrorInfo* create = nullptr;
-    if (SUCCEEDED(CreateErrorInfo(&create)) && create) {
-        create->SetGUID(IID_IOrvalexXmlNodeList);
-        create->SetSource(const_cast<LPOLESTR>(OLESTR("OrvalexXml.OrvalexXml")));
-        create->SetDescription(
-            const_cast<LPOLESTR>(OLESTR("The tree changed since the nodes were selected")));
-        IErrorInfo* info = nullptr;
-        if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) &&
-            info) {
-            SetErrorInfo(0, info);
-            info->Release();
-        }
-        create->Release();
-    }
+    RichErrorInfo error;
+    error.setInterfaceId(IID_IOrvalexXmlNodeList);
+    error.setSource(COrvalexXml::kProgId);
+    error.publish(StringBuffer("The tree changed since the nodes were selected"));
     return false;
 }
 
