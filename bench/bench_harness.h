@@ -9,9 +9,11 @@
 // have done the same work. After the timed runs one more run of each case
 // measures its heap with the counting allocator (alloc_counter.h).
 //
-// Each result is printed as one line for bench/report.py:
+// Each result is printed as lines for bench/report.py:
 //   RESULT <workload> <impl> <median ns> <min ns> <peak heap> <retained heap> <input bytes> <check>
 //   <reps>
+//   ROUNDS <workload> <impl> <ns of round 1> <ns of round 2> ...
+// (the ratios are taken per round: a peer's time over ours in the same round)
 // and a workload that cannot run says why:
 //   SKIP <workload> <reason>
 #pragma once
@@ -39,14 +41,26 @@ struct Case {
     std::function<void()> prepare = [] {};
     // Timed.
     std::function<void()> run;
-    // Untimed, after every run: checks and frees what run() made.
+    // Untimed, after every run: checks (and frees, unless release() does) what run() made.
     std::function<uint64_t()> finish = [] { return uint64_t(0); };
+    // Timed, after finish(): frees what run() made, where freeing is part of
+    // the work a client pays for (its time is added to run()'s).
+    std::function<void()> release = [] {};
 };
+
+// False where the component runs in a library of its own (its pools of spare
+// blocks cannot be emptied from here): no heap figures, 0 in their place.
+inline bool& heapFigures() {
+    static bool on = true;
+    return on;
+}
 
 struct Options {
     std::vector<int> sizesMb{1, 10, 100};
     int reps = 0;  // 0: by input size
     std::string only;
+    // Only the implementations named so (e.g. "ours,pugixml"); empty: all.
+    std::string impls;
     // Real documents: name=path.
     std::vector<std::pair<std::string, std::string>> real;
 };
@@ -87,6 +101,8 @@ inline Options parseOptions(int argc, char** argv) {
             o.reps = std::atoi(argv[++i]);
         } else if (a == "--only" && i + 1 < argc) {
             o.only = argv[++i];
+        } else if (a == "--impl" && i + 1 < argc) {
+            o.impls = "," + std::string(argv[++i]) + ",";
         } else if (a == "--real" && i + 1 < argc) {
             std::string named = argv[++i];
             size_t eq = named.find('=');
@@ -94,8 +110,8 @@ inline Options parseOptions(int argc, char** argv) {
                 o.real.emplace_back(named.substr(0, eq), named.substr(eq + 1));
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--sizes 1,10,100] [--reps N] [--only SUBSTRING] [--real "
-                         "NAME=PATH]...\n",
+                         "usage: %s [--sizes 1,10,100] [--reps N] [--only SUBSTRING] [--impl "
+                         "NAME,...] [--real NAME=PATH]...\n",
                          argv[0]);
             std::exit(2);
         }
@@ -122,13 +138,20 @@ inline int64_t nowNs() {
 inline int repsFor(const Options& o, uint64_t inputBytes) {
     if (o.reps > 0) return o.reps;
     if (inputBytes <= (2u << 20)) return 15;
-    if (inputBytes <= (20u << 20)) return 7;
-    return 3;
+    return inputBytes <= (20u << 20) ? 7 : 5;
 }
 
 inline void runWorkload(const Options& o, const std::string& workload, uint64_t inputBytes,
                         std::vector<Case>& cases) {
     if (!selected(o, workload) || cases.empty()) return;
+    if (!o.impls.empty()) {
+        std::vector<Case> kept;
+        for (Case& c : cases) {
+            if (o.impls.find("," + c.impl + ",") != std::string::npos) kept.push_back(std::move(c));
+        }
+        cases.swap(kept);
+        if (cases.empty()) return;
+    }
     const int reps = repsFor(o, inputBytes);
     const size_t n = cases.size();
     std::vector<std::vector<int64_t>> times(n);
@@ -138,6 +161,7 @@ inline void runWorkload(const Options& o, const std::string& workload, uint64_t 
             c.prepare();
             c.run();
             c.finish();
+            c.release();
             settleHeap();
         }
     }
@@ -145,6 +169,8 @@ inline void runWorkload(const Options& o, const std::string& workload, uint64_t 
     // that it cannot hold the whole run up; it keeps the runs it has.
     const int64_t slowNs = 20'000'000'000;
     std::vector<bool> slow(n, false);
+    // Each case's time in each round, in round order, for the per-round ratios.
+    std::vector<std::vector<int64_t>> rounds(n);
     // Large inputs get more than the minimum of rounds while a round is
     // cheap (a 100 MB cipher run takes a fifth of a second), so that one
     // slow moment of the machine does not become the median of three.
@@ -161,15 +187,20 @@ inline void runWorkload(const Options& o, const std::string& workload, uint64_t 
             c.run();
             int64_t t1 = nowNs();
             checks[i] = c.finish();
+            int64_t t2 = nowNs();
+            c.release();
+            int64_t t3 = nowNs();
             settleHeap();
-            times[i].push_back(t1 - t0);
-            if (t1 - t0 > slowNs) slow[i] = true;
+            int64_t took = (t1 - t0) + (t3 - t2);
+            times[i].push_back(took);
+            rounds[i].push_back(took);
+            if (took > slowNs) slow[i] = true;
         }
     }
     for (size_t i = 0; i < n; ++i) {
         Case& c = cases[i];
         int64_t peak = 0, retained = 0;
-        if (!slow[i]) {
+        if (!slow[i] && heapFigures()) {
             c.prepare();
             // Memory the component keeps for reuse would not be counted.
             StringBuffer::releaseBlockPool();
@@ -180,6 +211,7 @@ inline void runWorkload(const Options& o, const std::string& workload, uint64_t 
             alloc_counter::stop();
             peak = alloc_counter::peak();
             c.finish();
+            c.release();
         }
         std::vector<int64_t>& t = times[i];
         std::sort(t.begin(), t.end());
@@ -190,6 +222,9 @@ inline void runWorkload(const Options& o, const std::string& workload, uint64_t 
                     static_cast<long long>(t.front()), static_cast<long long>(peak),
                     static_cast<long long>(retained), static_cast<unsigned long long>(inputBytes),
                     static_cast<unsigned long long>(checks[i]), static_cast<int>(t.size()));
+        std::printf("ROUNDS %s %s", workload.c_str(), c.impl.c_str());
+        for (int64_t ns : rounds[i]) std::printf(" %lld", static_cast<long long>(ns));
+        std::printf("\n");
     }
     std::fflush(stdout);
 }

@@ -11,14 +11,9 @@
 
 #include "bench_harness.h"
 #include "doc_shapes.h"
-
-#if __has_include("text/charset_convert.h")
 #include "text/charset_convert.h"
 #include "text/string_buffer.h"
-#define HAVE_CHARSET_CONVERT 1
-#endif
 
-#ifdef HAVE_CHARSET_CONVERT
 namespace {
 
 // Text of about n bytes made of the given words (UTF-8), in lines.
@@ -44,15 +39,9 @@ uint64_t crcOf(const char* p, size_t n) {
 }
 
 }  // namespace
-#endif
 
 int main(int argc, char** argv) {
     bench::Options o = bench::parseOptions(argc, argv);
-#ifndef HAVE_CHARSET_CONVERT
-    bench::skip("convert", "the charset conversion is not built yet");
-    (void)o;
-    return 0;
-#else
     const std::vector<const char*> latin = {"café",     "naïve", "façade", "über",     "señor",
                                             "déjà",     "vu",    "crème",  "brûlée",   "smørrebrød",
                                             "the",      "and",   "of",     "«quoted»", "€5",
@@ -118,5 +107,4 @@ int main(int argc, char** argv) {
         }
     }
     return 0;
-#endif
 }

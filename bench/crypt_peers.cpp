@@ -19,11 +19,7 @@
 #include "crypt/digest_md5.h"
 #include "crypt/rijndael.h"
 #include "doc_shapes.h"
-
-#if __has_include("text/content_coding.h")
 #include "text/content_coding.h"
-#define HAVE_CONTENT_CODING 1
-#endif
 
 using bench::Case;
 
@@ -202,7 +198,6 @@ void md5Workload(const bench::Options& o, size_t bytes, const std::string& label
     bench::runWorkload(o, name, bytes, cases);
 }
 
-#ifdef HAVE_CONTENT_CODING
 // Base64 on one line, standard alphabet with "=" padding, both ways, against
 // OpenSSL's EVP_EncodeBlock and EVP_DecodeBlock (which write the same bytes).
 // The input size is a multiple of 3, so that OpenSSL's decoded length (which
@@ -284,7 +279,6 @@ void base64Workloads(const bench::Options& o, size_t bytes, const std::string& l
         bench::runWorkload(o, dec, bytes, cases);
     }
 }
-#endif
 
 }  // namespace
 
@@ -306,12 +300,7 @@ int main(int argc, char** argv) {
         const std::string label = std::to_string(mb) + "MB";
         aesWorkloads(o, bytes, label, haveSoft ? &soft : nullptr);
         md5Workload(o, bytes, label);
-#ifdef HAVE_CONTENT_CODING
         base64Workloads(o, bytes, label);
-#endif
     }
-#ifndef HAVE_CONTENT_CODING
-    bench::skip("base64", "the content coding (base64) is not built yet");
-#endif
     return 0;
 }

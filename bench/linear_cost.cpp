@@ -25,17 +25,10 @@
 #include "oleauto.h"
 #include "text/string_buffer.h"
 #include "xml/tree_node.h"
+#include "xml/tree_search.h"
+#include "xml/tree_sort.h"
 #include "xml/xml_parser.h"
 #include "xml/xml_writer.h"
-
-#if __has_include("xml/tree_search.h")
-#include "xml/tree_search.h"
-#define HAVE_TREE_SEARCH 1
-#endif
-#if __has_include("xml/tree_sort.h")
-#include "xml/tree_sort.h"
-#define HAVE_TREE_SORT 1
-#endif
 
 namespace {
 
@@ -384,7 +377,6 @@ void appends(const Limits& lim) {
         [&](uint64_t) { text.reset(); });
 }
 
-#ifdef HAVE_TREE_SEARCH
 // Finding every match in turn, each search resuming after the previous
 // result, as FindNext-style loops do.
 void searchResume(const Limits& lim) {
@@ -415,9 +407,85 @@ void searchResume(const Limits& lim) {
             root = nullptr;
         });
 }
-#endif
 
-#ifdef HAVE_TREE_SORT
+// The loops a client writes through the interface over a node's n children
+// or a chain of n nodes: each call is cheap, so the whole should be linear.
+void naturalLoops(const Limits& lim) {
+    IOrvalexXml* root = nullptr;
+    // A root with n children tagged a and b in turn.
+    auto load = [&](uint64_t n) {
+        std::u16string text = u"<r>";
+        for (uint64_t i = 0; i < n; ++i) text += i % 2 ? u"<b/>" : u"<a/>";
+        text += u"</r>";
+        BSTR bstr = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        root = COrvalexXml::create();
+        LONG ok = 0;
+        root->LoadXml(bstr, &ok);
+        SysFreeString(bstr);
+        if (!ok) std::printf("NOTE the wide document did not load\n");
+    };
+    auto drop = [&](uint64_t) {
+        root->Release();
+        root = nullptr;
+    };
+    const uint64_t n0 = 10000, maxN = 1280000;
+    uint64_t seen = 0;
+    doubling(
+        lim, "loop-get-nth-child-with-tag", n0, maxN, load,
+        [&](uint64_t n) {
+            BSTR tag = SysAllocString(u"a");
+            for (uint64_t i = 0; i < n / 2; ++i) {
+                IOrvalexXml* child = nullptr;
+                root->GetNthChildWithTag(tag, static_cast<LONG>(i), &child);
+                if (child) {
+                    ++seen;
+                    child->Release();
+                }
+            }
+            SysFreeString(tag);
+        },
+        drop);
+    doubling(
+        lim, "loop-extract-child-by-index-0", n0, maxN, load,
+        [&](uint64_t) {
+            for (;;) {
+                IOrvalexXml* child = nullptr;
+                root->ExtractChildByIndex(0, &child);
+                if (!child) break;
+                ++seen;
+                child->Release();
+            }
+        },
+        drop);
+    doubling(
+        lim, "loop-remove-from-tree-first-child", n0, maxN, load,
+        [&](uint64_t n) {
+            for (uint64_t i = 0; i < n; ++i) {
+                IOrvalexXml* child = nullptr;
+                root->GetChild(0, &child);
+                if (!child) break;
+                child->RemoveFromTree();
+                ++seen;
+                child->Release();
+            }
+        },
+        drop);
+    doubling(
+        lim, "loop-add-child-tree-chain-bottom-up", n0, maxN, [&](uint64_t) {},
+        [&](uint64_t n) {
+            root = COrvalexXml::create();
+            for (uint64_t i = 1; i < n; ++i) {
+                IOrvalexXml* above = COrvalexXml::create();
+                above->AddChildTree(root);
+                root->Release();
+                root = above;
+            }
+            ++seen;
+        },
+        drop);
+    if (seen == 0) std::printf("NOTE the loops saw no node\n");
+}
+
 void sortChildren(const Limits& lim) {
     TreeNode* root = nullptr;
     doubling(
@@ -438,7 +506,6 @@ void sortChildren(const Limits& lim) {
             root = nullptr;
         });
 }
-#endif
 
 }  // namespace
 
@@ -464,23 +531,12 @@ int main(int argc, char** argv) {
         void (*run)(const Limits&);
     };
     const Group groups[] = {
-        {"documents", documentSizes},   {"chain", deepChain},   {"tags", distinctTags},
-        {"attributes", manyAttributes}, {"children", wideNode}, {"appends", appends},
-#ifdef HAVE_TREE_SEARCH
-        {"search", searchResume},
-#endif
-#ifdef HAVE_TREE_SORT
-        {"sort", sortChildren},
-#endif
+        {"documents", documentSizes},   {"chain", deepChain},     {"tags", distinctTags},
+        {"attributes", manyAttributes}, {"children", wideNode},   {"appends", appends},
+        {"loops", naturalLoops},        {"search", searchResume}, {"sort", sortChildren},
     };
     for (const Group& g : groups) {
         if (only.empty() || only == g.name) g.run(lim);
     }
-#ifndef HAVE_TREE_SEARCH
-    std::printf("SKIP search-every-match the tree search is not built yet\n");
-#endif
-#ifndef HAVE_TREE_SORT
-    std::printf("SKIP sort-children-by-attribute the tree sort is not built yet\n");
-#endif
     return 0;
 }

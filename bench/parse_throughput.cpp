@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "com/fire_com_event.h"
+#include "sys/fire_com_event.h"
+#include "sys/progress_monitor.h"
 #include "text/string_buffer.h"
 #include "xml/parse_engine.h"
-#include "xml/progress_monitor.h"
 #include "xml/tree_node.h"
 #include "xml/xml_parser.h"
 #include "xml/xml_writer.h"

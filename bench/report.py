@@ -18,6 +18,8 @@ OURS = "ours"
 def load(path):
     results = OrderedDict()  # workload -> impl -> record
     skips, linear, notes = [], [], []
+    rounds = {}  # (workload, impl) -> ns per round, in round order
+    rss = OrderedDict()  # workload -> impl -> peak resident kB
     with open(path) as f:
         for line in f:
             parts = line.split()
@@ -29,13 +31,40 @@ def load(path):
                     "median": int(parts[3]), "min": int(parts[4]), "peak": int(parts[5]),
                     "retained": int(parts[6]), "bytes": int(parts[7]), "check": int(parts[8]),
                     "reps": int(parts[9])}
+            elif parts[0] == "ROUNDS" and len(parts) >= 3:
+                rounds[(parts[1], parts[2])] = [int(x) for x in parts[3:]]
+            elif parts[0] == "RSS" and len(parts) == 6:
+                rss.setdefault(parts[1], OrderedDict())[parts[2]] = {
+                    "peak": int(parts[3]), "before": int(parts[4]), "check": int(parts[5])}
             elif parts[0] == "SKIP":
                 skips.append((parts[1], " ".join(parts[2:])))
             elif parts[0] == "LINEAR" and len(parts) == 4:
                 linear.append((parts[1], int(parts[2]), int(parts[3])))
             elif parts[0] == "NOTE":
                 notes.append(" ".join(parts[1:]))
-    return results, skips, linear, notes
+    for (w, impl), ns in rounds.items():
+        if w in results and impl in results[w]:
+            results[w][impl]["rounds"] = ns
+    return results, skips, linear, notes, rss
+
+
+def round_ratios(rec, ours):
+    """The peer's time over ours in each round both ran; None without rounds."""
+    a, b = rec.get("rounds"), ours.get("rounds")
+    if not a or not b:
+        return None
+    return sorted(x / y for x, y in zip(a, b) if y > 0)
+
+
+def median(values):
+    n = len(values)
+    return values[n // 2] if n % 2 else (values[n // 2 - 1] + values[n // 2]) / 2
+
+
+def ratio_of(rec, ours):
+    """Per-round median where rounds exist, else the ratio of the medians."""
+    r = round_ratios(rec, ours)
+    return median(r) if r else rec["median"] / ours["median"]
 
 
 def valid(rec, ours):
@@ -64,7 +93,12 @@ def ratio_lines(results):
         for impl, rec in impls.items():
             if impl == OURS or not valid(rec, ours) or ours["median"] <= 0:
                 continue
-            out.append("RATIO %s %s %.2f" % (w, impl, rec["median"] / ours["median"]))
+            r = round_ratios(rec, ours)
+            if r:
+                out.append("RATIO %s %s %.2f  (per round: %.2f..%.2f over %d)" % (
+                    w, impl, median(r), r[0], r[-1], len(r)))
+            else:
+                out.append("RATIO %s %s %.2f" % (w, impl, rec["median"] / ours["median"]))
     return out
 
 
@@ -88,7 +122,7 @@ def table(results):
             if impl == OURS:
                 rel = "-"
             elif valid(rec, ours):
-                rel = "%.2f" % (rec["median"] / ours["median"])
+                rel = "%.2f" % ratio_of(rec, ours)
             else:
                 rel = "failed (check %d, ours %d)" % (rec["check"], ours["check"] if ours else -1)
             rows.append((w, impl, fmt_time(rec["median"]), "%.1f" % mbs, rel,
@@ -101,6 +135,21 @@ def table(results):
         if k == 0:
             lines.append("  ".join("-" * x for x in widths))
     return lines
+
+
+def rss_lines(rss):
+    """Peak resident memory of one process per implementation loading a document."""
+    out = []
+    for w, impls in rss.items():
+        ours = impls.get("ours-file")
+        for impl, rec in impls.items():
+            rel = ""
+            if ours and impl != "ours-file" and rec["check"] == ours["check"]:
+                rel = "  peer/ours-file %.2f" % (rec["peak"] / ours["peak"])
+            out.append("PEAK-RSS %s %s %.1f MB (%.1f MB before loading; %.1f MB for the load)%s" % (
+                w, impl, rec["peak"] / 1024, rec["before"] / 1024,
+                (rec["peak"] - rec["before"]) / 1024, rel))
+    return out
 
 
 def scaling(results):
@@ -137,6 +186,21 @@ def doubling(linear):
     return out
 
 
+def rss_target(rss):
+    figs = []
+    for w, impls in rss.items():
+        ours, peer = impls.get("ours-file"), impls.get("pugixml-file")
+        if ours and peer and peer["peak"] > 0 and ours["check"] == peer["check"]:
+            figs.append((ours["peak"] / peer["peak"], w))
+    if not figs:
+        return []
+    worst = max(figs)
+    met = sum(1 for f, _ in figs if f <= 1.2)
+    return ["TARGET %-40s need <= 1.20: %s, %d of %d workloads, worst %.3f (%s)" % (
+        "peak RSS LoadXmlFile / pugixml load_file", "met" if met == len(figs) else "MISSED", met,
+        len(figs), worst[0], worst[1])]
+
+
 def targets(results, scale_rows):
     """The issue's targets, each with the worst figure seen."""
     def prefix(p):
@@ -167,6 +231,13 @@ def targets(results, scale_rows):
         ("convert vs icu", prefix("convert-"), "icu", 0.9),
         ("xpath vs pugixml", prefix("xpath-"), "pugixml", 1.0),
         ("xpath vs libxml2", prefix("xpath-"), "libxml2", 3.0),
+        # Through the interface, the whole life of the work.
+        ("LoadXmlFile+Release vs pugixml load_file", prefix("api-loadfile-"), "pugixml", 0.6),
+        ("LoadXml+Release vs pugixml UTF-16", prefix("api-load-"), "pugixml", 1.0),
+        ("search by tag vs pugixml XPath", prefix("api-search-tag-"), "pugixml-xpath", 0.5),
+        ("search by tag vs pugixml walk", prefix("api-search-tag-"), "pugixml-walk", 1.0),
+        ("GetXml vs pugixml save UTF-16", prefix("api-getxml-"), "pugixml-utf16", 1.0),
+        ("SaveXml vs pugixml save_file+fsync", prefix("api-savexml-"), "pugixml", 1.0),
     ]
     out = []
     for label, which, peer, minimum in want:
@@ -175,7 +246,7 @@ def targets(results, scale_rows):
             if not which(w) or peer not in impls or OURS not in impls:
                 continue
             if valid(impls[peer], impls[OURS]):
-                figs.append((impls[peer]["median"] / impls[OURS]["median"], w))
+                figs.append((ratio_of(impls[peer], impls[OURS]), w))
         if not figs:
             out.append("TARGET %-40s no figure" % label)
             continue
@@ -279,14 +350,25 @@ def svg_chart(results, path):
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    results, skips, linear, notes = load(sys.argv[1])
+    results, skips, linear, notes, rss = load(sys.argv[1])
     for line in ratio_lines(results):
         print(line)
     for line in memory_lines(results):
         print(line)
-    print()
-    for line in table(results):
+    for line in rss_lines(rss):
         print(line)
+    api = OrderedDict((w, v) for w, v in results.items() if w.startswith("api-"))
+    internal = OrderedDict((w, v) for w, v in results.items() if not w.startswith("api-"))
+    if api:
+        print()
+        print("Through the interface, the whole life of the work (peer/ours: median of the per-round ratios):")
+        for line in table(api):
+            print(line)
+    if internal:
+        print()
+        print("Internal functions (the tree code called directly):")
+        for line in table(internal):
+            print(line)
     scale_rows = scaling(results)
     if scale_rows:
         print()
@@ -306,7 +388,7 @@ def main():
         for n in notes:
             print("NOTE %s" % n)
     print()
-    for line in targets(results, scale_rows):
+    for line in targets(results, scale_rows) + rss_target(rss):
         print(line)
     if svg_chart(results, sys.argv[2]):
         print()

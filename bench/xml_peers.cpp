@@ -20,17 +20,10 @@
 #include "oleauto.h"
 #include "text/string_buffer.h"
 #include "xml/tree_node.h"
+#include "xml/tree_search.h"
+#include "xml/tree_sort.h"
 #include "xml/xml_parser.h"
 #include "xml/xml_writer.h"
-
-#if __has_include("xml/tree_search.h")
-#include "xml/tree_search.h"
-#define HAVE_TREE_SEARCH 1
-#endif
-#if __has_include("xml/tree_sort.h")
-#include "xml/tree_sort.h"
-#define HAVE_TREE_SORT 1
-#endif
 
 using bench::Case;
 
@@ -369,7 +362,6 @@ void writeWorkload(const bench::Options& o, const std::string& workload, const s
     bench::runWorkload(o, workload, doc.size(), cases);
 }
 
-#ifdef HAVE_TREE_SEARCH
 // --- search: one breadth-first search that must visit the whole tree ---------
 // By tag: the only <tail> is the last element. By attribute pattern: the only
 // record whose name holds "zz9" is the last record.
@@ -426,9 +418,7 @@ void searchWorkload(const bench::Options& o, const std::string& workload, const 
                      [=] { return *lfound; }});
     bench::runWorkload(o, workload, doc.size(), cases);
 }
-#endif
 
-#ifdef HAVE_TREE_SORT
 // --- sort: 100,000 children by an attribute -------------------------------------
 // The peer has no sort of its own: its children are sorted with std::sort and
 // moved back in order, the same job done on its tree.
@@ -498,7 +488,6 @@ void sortWorkload(const bench::Options& o) {
                      }});
     bench::runWorkload(o, workload, text->size(), cases);
 }
-#endif
 
 }  // namespace
 
@@ -546,21 +535,12 @@ int main(int argc, char** argv) {
         parseWorkload(o, "parse-" + d.label, d.text);
         loadWorkload(o, "load-" + d.label, d.text);
         writeWorkload(o, "write-" + d.label, d.text);
-#ifdef HAVE_TREE_SEARCH
         if (d.generated) {
             searchWorkload(o, "search-tag-" + d.label, d.text, false);
             if (d.shape == "records") searchWorkload(o, "search-attr-" + d.label, d.text, true);
         }
-#endif
     });
-#ifndef HAVE_TREE_SEARCH
-    bench::skip("search", "the tree search is not built yet");
-#endif
-#ifdef HAVE_TREE_SORT
     sortWorkload(o);
-#else
-    bench::skip("sort", "the tree sort is not built yet");
-#endif
     xmlCleanupParser();
     return 0;
 }

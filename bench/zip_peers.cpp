@@ -14,15 +14,8 @@
 #include "bench_harness.h"
 #include "data/data_buffer.h"
 #include "doc_shapes.h"
-
-#if __has_include("zip/zip_pipeline.h")
-#include "zip/zip_pipeline.h"
-#define HAVE_DEFLATE_PIPELINE 1
-#endif
-#if __has_include("zip/pipeline_help.h")
 #include "zip/pipeline_help.h"
-#define HAVE_INFLATER 1
-#endif
+#include "zip/zip_pipeline.h"
 
 using bench::Case;
 
@@ -86,7 +79,6 @@ int main(int argc, char** argv) {
         const size_t size = text->size();
         auto packed = std::make_shared<std::vector<unsigned char>>(zlibDeflate(plain, size));
 
-#ifdef HAVE_DEFLATE_PIPELINE
         {
             std::vector<Case> cases;
             auto ours = std::make_shared<std::unique_ptr<DataBuffer>>();
@@ -111,12 +103,7 @@ int main(int argc, char** argv) {
                              }});
             bench::runWorkload(o, deflateName, size, cases);
         }
-#else
-        if (mb == o.sizesMb.front())
-            bench::skip("deflate", "the deflate pipeline is not built yet");
-#endif
 
-#ifdef HAVE_INFLATER
         {
             std::vector<Case> cases;
             auto ours = std::make_shared<std::unique_ptr<DataBuffer>>();
@@ -151,9 +138,6 @@ int main(int argc, char** argv) {
             // Figures per byte of inflated output.
             bench::runWorkload(o, inflateName, size, cases);
         }
-#else
-        if (mb == o.sizesMb.front()) bench::skip("inflate", "the inflater is not built yet");
-#endif
     }
     return 0;
 }

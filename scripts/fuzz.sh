@@ -17,7 +17,8 @@ CXX_FUZZ="$(command -v clang++-14 || command -v clang++)"
 CC_FUZZ="$(command -v clang-14 || command -v clang)"
 
 cmake -S "$ROOT/fuzz" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER="$CC_FUZZ" -DCMAKE_CXX_COMPILER="$CXX_FUZZ" >/dev/null
+    -DCMAKE_C_COMPILER="$CC_FUZZ" -DCMAKE_CXX_COMPILER="$CXX_FUZZ" \
+    -DORVALEX_WERROR="${ORVALEX_WERROR:-OFF}" >/dev/null
 cmake --build "$BUILD"
 
 targets=("$@")

@@ -1,19 +1,45 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: optimised, the threading tests under
-# ThreadSanitizer, the fuzz targets briefly, the Windows component under Wine,
-# and everything under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Checks that the includes keep to the layer order and that the sources are
+# formatted, then builds and runs the whole test suite: optimised, the
+# threading tests under ThreadSanitizer, the fuzz targets briefly, the Windows
+# component under Wine, and everything under AddressSanitizer +
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-ensure_packages "${BUILD_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${PYTHON_PACKAGES[@]}" clang-format
 
 JOBS="$(nproc)"
 status=0
 
-build_tree "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release
+# The includes keep to the layer order (src/README.md); the sources are formatted.
+bash "$ROOT/scripts/check_layers.sh" || status=1
+bash "$ROOT/scripts/check_format.sh" || status=1
+
+# Warnings in our own code fail every build below.
+export ORVALEX_WERROR=ON
+
+build_tree "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DORVALEX_WERROR=ON "${PYTHON_CMAKE_ARGS[@]}"
 (cd "$ROOT/build/release" && ctest --output-on-failure -j "$JOBS") || status=1
 
+# The Python module, installed for the system's python3 (its site directory
+# under /usr/local, with the component library beside it), then imported
+# from elsewhere as a user would.
+cmake --install "$ROOT/build/release" --component python >/dev/null || status=1
+PY_REGISTRY="$(mktemp -d)"
+(cd / && env -u PYTHONPATH ORVALEX_REGISTRY="$PY_REGISTRY/registry.txt" /usr/bin/python3 -c \
+    "import orvalex; assert orvalex.loads(b'<r><a>x</a></r>').children[0].content == 'x'") || {
+    echo "test.sh: the installed Python module does not import" >&2
+    status=1
+}
+rm -rf "$PY_REGISTRY"
+
+# The documentation site: a strict build, every member with a reference entry, no broken link.
+# (Its runnable blocks, examples and stored-format commands run in the ctest suites.)
+bash "$ROOT/scripts/docs.sh" || status=1
+
 # ThreadSanitizer: only the suite that runs objects on several threads at once.
-cmake -S "$ROOT" -B "$ROOT/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALEX_TSAN=ON >/dev/null
+cmake -S "$ROOT" -B "$ROOT/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALEX_TSAN=ON \
+    -DORVALEX_WERROR=ON >/dev/null
 cmake --build "$ROOT/build/tsan" --target test_threads
 TSAN_OPTIONS="halt_on_error=1" "$ROOT/build/tsan/tests/test_threads" || status=1
 
@@ -23,7 +49,7 @@ TSAN_OPTIONS="halt_on_error=1" "$ROOT/build/tsan/tests/test_threads" || status=1
 # The Windows component: cross-built with MinGW-w64 and tested under Wine.
 bash "$ROOT/scripts/test_windows.sh" || status=1
 
-build_tree "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALEX_SANITIZE=ON
+build_tree "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALEX_SANITIZE=ON -DORVALEX_WERROR=ON
 (cd "$ROOT/build/asan" && ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
     ctest --output-on-failure -j "$JOBS") || status=1
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "com/c_orvalex_xml.h"
+#include "com/member_call.h"
 #include "crypt/cls_aes_interop.h"
-#include "crypt/secure_wipe.h"
 #include "data/data_buffer.h"
 #include "text/content_coding.h"
 #include "xml/tree_node.h"
@@ -18,27 +18,11 @@
 #include "zip/cls_zip.h"
 #include "zip/cls_zip_entry.h"
 
+using namespace member_text;
+
 namespace {
-constexpr const char* kNullParameter = "Parameter is NULL";
-constexpr const char* kUnexpected = "Unexpected error.";
 constexpr const char* kBinaryEntryName = "data.dat";
 constexpr const char* kNodeEntryName = "x";
-
-// A password in the ANSI code page, wiped from memory when it goes.
-struct PasswordText {
-    explicit PasswordText(BSTR password) : text(password) {}
-    PasswordText(const PasswordText&) = delete;
-    PasswordText& operator=(const PasswordText&) = delete;
-    ~PasswordText() { secureWipe(text.data(), static_cast<size_t>(text.getSize())); }
-    StringBuffer text;
-};
-
-void logQuietly(LogBase& log, const char* message) {
-    try {
-        log.logError(message);
-    } catch (...) {
-    }
-}
 
 const unsigned char* contentBytes(const TreeNode* node, uint32_t* length) {
     const StringBuffer* content = node->contentIfAny();
@@ -65,17 +49,17 @@ void decodeBase64Content(const TreeNode* node, DataBuffer& out) {
 
 // Encryption and decryption with a password: a fresh object per operation,
 // given the password, doing one encrypt or decrypt; bytes is replaced.
-void encryptWithPassword(const StringBuffer& password, DataBuffer& bytes) {
+void encryptWithPassword(const char* password, DataBuffer& bytes) {
     ClsAesInterop aes;
-    aes.setPassword(password.getString());
+    aes.setPassword(password);
     DataBuffer encrypted;
     aes.encrypt(bytes, encrypted);
     bytes.swap(encrypted);
 }
 
-void decryptWithPassword(const StringBuffer& password, DataBuffer& bytes) {
+void decryptWithPassword(const char* password, DataBuffer& bytes) {
     ClsAesInterop aes;
-    aes.setPassword(password.getString());
+    aes.setPassword(password);
     DataBuffer decrypted;
     aes.decrypt(bytes, decrypted);
     bytes.swap(decrypted);
@@ -110,36 +94,32 @@ bool inflateStream(const DataBuffer& stream, const char* entryName, DataBuffer& 
 // --- Encoded words -------------------------------------------------------------
 
 HRESULT COrvalexXml::QEncodeContent(BSTR charset, VARIANT Content) {
-    try {
+    return runWithoutLog([&] {
         StringBuffer name(charset);
         DataBuffer bytes;
         bytes.appendVariant(&Content);
         StringBuffer word;
         ContentCoding().encodeQWord(bytes.getData(), bytes.getSize(), name.getString(), word);
         m_node->SetContentBytes(word.getString(), word.getSize());
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::BEncodeContent(BSTR charset, VARIANT Content) {
-    try {
+    return runWithoutLog([&] {
         StringBuffer name(charset);
         DataBuffer bytes;
         bytes.appendVariant(&Content);
         StringBuffer word;
         ContentCoding().encodeBWord(bytes.getData(), bytes.getSize(), name.getString(), word);
         m_node->SetContentBytes(word.getString(), word.getSize());
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::DecodeContent(VARIANT* Content) {
     if (!Content) return E_POINTER;
-    try {
+    return runWithoutLog([&] {
         StringBuffer text;
         uint32_t length = 0;
         if (const unsigned char* bytes = contentBytes(m_node, &length))
@@ -155,156 +135,125 @@ HRESULT COrvalexXml::DecodeContent(VARIANT* Content) {
             decoded.append(text.getString(), length);
         }
         decoded.toVariant(Content);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 // --- Binary content ----------------------------------------------------------------
+// These two open their context without trimming the log first.
 
 HRESULT COrvalexXml::SetBinaryContent(LONG zipFlag, LONG encryptFlag, BSTR password,
                                       VARIANT Content) {
-    try {
-        m_log.enterContext("SetBinaryContent", true);
-        PasswordText secret(password);
-        DataBuffer bytes;
-        bytes.appendVariant(&Content);
-        if (zipFlag) {
-            ClsZip zip;
-            std::unique_ptr<ClsZipEntry> entry(
-                zip.AppendData(kBinaryEntryName, bytes.getData(), bytes.getSize()));
-            if (!entry) {
-                m_log.logError("Failed to append data to Zip object");
-                return finishCall(false);
-            }
-            bytes.clear();
-            if (!entry->Copy(bytes)) {
-                // Storing nothing would lose the caller's bytes without a word.
-                m_log.logError("Failed to compress data");
-                return finishCall(false);
-            }
-        }
-        if (encryptFlag) encryptWithPassword(secret.text, bytes);
-        storeBase64(m_node, bytes);
-    } catch (...) {
-        logQuietly(m_log, kUnexpected);
-        return finishCall(false);
-    }
-    return finishCall(true);
+    return memberCall("SetBinaryContent")
+        .run(
+            [&](MemberCall& call) {
+                PasswordText secret(password);
+                DataBuffer bytes;
+                bytes.appendVariant(&Content);
+                if (zipFlag) {
+                    ClsZip zip;
+                    std::unique_ptr<ClsZipEntry> entry(
+                        zip.AppendData(kBinaryEntryName, bytes.getData(), bytes.getSize()));
+                    if (!entry) return call.fail("Failed to append data to Zip object");
+                    bytes.clear();
+                    // Storing nothing would lose the caller's bytes without a word.
+                    if (!entry->Copy(bytes)) return call.fail("Failed to compress data");
+                }
+                if (encryptFlag) encryptWithPassword(secret.bytes(), bytes);
+                storeBase64(m_node, bytes);
+                return call.finish(true);
+            },
+            unexpectedError, false);
 }
 
 HRESULT COrvalexXml::GetBinaryContent(LONG unzipFlag, LONG decryptFlag, BSTR password,
                                       VARIANT* Content) {
-    try {
-        m_log.enterContext("GetBinaryContent", true);
-        if (!Content) {
-            m_log.logError(kNullParameter);
-            return finishCall(false);
-        }
-        PasswordText secret(password);
-        DataBuffer bytes;
-        decodeBase64Content(m_node, bytes);
-        if (bytes.isEmpty()) {
-            m_log.logError("Failed to decode base64 data");
-            return finishCall(false);
-        }
-        if (decryptFlag) decryptWithPassword(secret.text, bytes);
-        if (unzipFlag) {
-            DataBuffer inflated;
-            bool noEntry = false;
-            if (!inflateStream(bytes, kBinaryEntryName, inflated, &noEntry)) {
-                m_log.logError(noEntry ? "Failed append compressed data" : "Failed to unzip data");
-                return finishCall(false);
-            }
-            bytes.swap(inflated);
-        }
-        bytes.toVariant(Content);
-    } catch (...) {
-        logQuietly(m_log, kUnexpected);
-        return finishCall(false);
-    }
-    return finishCall(true);
+    return memberCall("GetBinaryContent")
+        .run(
+            [&](MemberCall& call) {
+                if (!Content) return call.fail(kNullParameter);
+                PasswordText secret(password);
+                DataBuffer bytes;
+                decodeBase64Content(m_node, bytes);
+                if (bytes.isEmpty()) return call.fail("Failed to decode base64 data");
+                if (decryptFlag) decryptWithPassword(secret.bytes(), bytes);
+                if (unzipFlag) {
+                    DataBuffer inflated;
+                    bool noEntry = false;
+                    if (!inflateStream(bytes, kBinaryEntryName, inflated, &noEntry))
+                        return call.fail(noEntry ? "Failed append compressed data"
+                                                 : "Failed to unzip data");
+                    bytes.swap(inflated);
+                }
+                bytes.toVariant(Content);
+                return call.finish(true);
+            },
+            unexpectedError, false);
 }
 
 // --- Compression in place -----------------------------------------------------------
 
 HRESULT COrvalexXml::CompressSubtree() {
     StringBuffer trail;  // how far the work got, for the catch-all
-    try {
-        m_log.trimIfFull();
-        m_log.enterContext("CompressSubtree", true);
-        StringBuffer text;
-        writeXml(m_node, text);
-        trail.appendChar('a');
-        ClsZip zip;
-        std::unique_ptr<ClsZipEntry> appended(zip.AppendData(
-            kNodeEntryName, text.getString(), static_cast<uint32_t>(text.getSize())));
-        trail.appendChar('b');
-        std::unique_ptr<ClsZipEntry> entry(zip.GetEntryByIndex(0));
-        if (!entry) {
-            m_log.logError("Failed to get Zip entry");
-            return finishCall(false);
-        }
-        trail.appendChar('c');
-        DataBuffer compressed;
-        if (!entry->Copy(compressed)) {
-            m_log.logError("Failed to compress data");
-            return finishCall(false);
-        }
-        trail.appendChar('d');
-        if (!compressed.isEmpty()) {
-            storeBase64(m_node, compressed);
-            m_node->setCdata(true);
-            trail.appendChar('e');
-            m_node->RemoveAllChildren();
-            trail.appendChar('f');
-        }
-        entry.reset();
-        trail.appendChar('g');
-    } catch (...) {
-        try {
-            m_log.logData("tracking", trail.getString());
-        } catch (...) {
-        }
-        logQuietly(m_log, "Unexpected exception in CompressSubtree");
-        return finishCall(false);
-    }
-    return finishCall(true);
+    return memberCall("CompressSubtree")
+        .run(
+            [&](MemberCall& call) {
+                StringBuffer text;
+                writeXml(m_node, text);
+                trail.appendChar('a');
+                ClsZip zip;
+                std::unique_ptr<ClsZipEntry> appended(zip.AppendData(
+                    kNodeEntryName, text.getString(), static_cast<uint32_t>(text.getSize())));
+                trail.appendChar('b');
+                std::unique_ptr<ClsZipEntry> entry(zip.GetEntryByIndex(0));
+                if (!entry) return call.fail("Failed to get Zip entry");
+                trail.appendChar('c');
+                DataBuffer compressed;
+                if (!entry->Copy(compressed)) return call.fail("Failed to compress data");
+                trail.appendChar('d');
+                if (!compressed.isEmpty()) {
+                    storeBase64(m_node, compressed);
+                    m_node->setCdata(true);
+                    trail.appendChar('e');
+                    m_node->RemoveAllChildren();
+                    trail.appendChar('f');
+                }
+                entry.reset();
+                trail.appendChar('g');
+                return call.finish(true);
+            },
+            [&](MemberCall& call) {
+                try {
+                    m_log.logData("tracking", trail.getString());
+                } catch (...) {
+                }
+                return call.failQuietly("Unexpected exception in CompressSubtree");
+            });
 }
 
 HRESULT COrvalexXml::CompressNode() {
     uint32_t length = 0;
     const unsigned char* bytes = contentBytes(m_node, &length);
     if (!length) return S_OK;
-    try {
-        m_log.trimIfFull();
-        m_log.enterContext("CompressNode", true);
+    return memberCall("CompressNode").run([&](MemberCall& call) {
         DataBuffer compressed;
         switch (deflateByIndex(bytes, length, compressed)) {
             case ZipOutcome::NoEntry:
-                m_log.logError("Failed to get Zip entry");
-                return finishCall(false);
+                return call.fail("Failed to get Zip entry");
             case ZipOutcome::CopyFailed:
-                m_log.logError("Failed to compress data");
-                return finishCall(false);
+                return call.fail("Failed to compress data");
             case ZipOutcome::Done:
                 break;
         }
         if (!compressed.isEmpty()) storeBase64(m_node, compressed);
-    } catch (...) {
-        logQuietly(m_log, kUnexpected);
-        return finishCall(false);
-    }
-    return finishCall(true);
+        return call.finish(true);
+    });
 }
 
 HRESULT COrvalexXml::DecompressSubtree() {
     uint32_t length = 0;
     if (!contentBytes(m_node, &length)) return S_OK;
-    try {
-        m_log.trimIfFull();
-        m_log.enterContext("DecompressSubtree", true);
+    return memberCall("DecompressSubtree").run([&](MemberCall& call) {
         DataBuffer stream;
         decodeBase64Content(m_node, stream);
         DataBuffer text;
@@ -319,28 +268,20 @@ HRESULT COrvalexXml::DecompressSubtree() {
                 if (parsed->treeHandleCount() == 0) delete parsed;
             }
         }
-    } catch (...) {
-        logQuietly(m_log, kUnexpected);
-        return finishCall(false);
-    }
-    return finishCall(true);
+        return call.finish(true);
+    });
 }
 
 HRESULT COrvalexXml::DecompressNode() {
     uint32_t length = 0;
     if (!contentBytes(m_node, &length)) return S_OK;
-    try {
-        m_log.trimIfFull();
-        m_log.enterContext("DecompressNode", true);
+    return memberCall("DecompressNode").run([&](MemberCall& call) {
         DataBuffer stream;
         decodeBase64Content(m_node, stream);
         DataBuffer inflated;
         if (!stream.isEmpty() && inflateStream(stream, kNodeEntryName, inflated, nullptr) &&
             !inflated.isEmpty())
             setContent(m_node, inflated.getData(), inflated.getSize());
-    } catch (...) {
-        logQuietly(m_log, kUnexpected);
-        return finishCall(false);
-    }
-    return finishCall(true);
+        return call.finish(true);
+    });
 }

@@ -1,10 +1,11 @@
 // COrvalexXml: the node object behind IOrvalexXml. Each object is a handle on
 // one node of an in-memory tree (its held node, never null). Handles are
 // counted on the node and on its tree's root; the tree is deleted when its
-// last handle lets go. Every member follows the same call protocol: trim the
-// log, open a context named after the member, check arguments ("Parameter is
-// NULL"), work, close the context, and on failure publish the context's error
-// summary as the caller's error information and return E_FAIL.
+// last handle lets go. Every member that logs follows the same call protocol
+// (MemberCall): trim the log, open a context named after the member, check
+// arguments ("Parameter is NULL"), work, close the context, and on failure
+// publish the context's error summary as the caller's error information and
+// return E_FAIL.
 #pragma once
 
 #include <atomic>
@@ -13,9 +14,10 @@
 #include "OrvalexXml.h"
 #include "com/class_factory.h"
 #include "com/event_sinks.h"
-#include "com/fire_com_event.h"
+#include "com/member_call.h"
 #include "log/logger.h"
 #include "log/rich_error_info.h"
+#include "sys/fire_com_event.h"
 #include "text/string_buffer.h"
 
 class TreeNode;
@@ -187,26 +189,22 @@ class COrvalexXml : public IOrvalexXml2, public ISupportErrorInfo, public FireCo
 
   private:
     COrvalexXml();
+    // An object that holds node (not null) from the start.
+    explicit COrvalexXml(TreeNode* node);
     ~COrvalexXml() override;
 
-    // The call protocol's failure path for members that open their context
-    // only when they fail: trim, enter, log message, leave, publish, E_FAIL.
-    HRESULT failCall(const char* context, const char* message);
-    // Leaves the open context; on failure publishes its summary. Returns the result.
-    HRESULT finishCall(bool ok);
-    // Publishes the error summary of the context just left.
-    void publishError();
+    // The call protocol of one member call, whose context is named after the
+    // member (com/member_call.h).
+    MemberCall memberCall(const char* context) { return MemberCall(m_log, m_errorInfo, context); }
 
     // Navigation, structure and search: the failure of an out-of-range child
-    // index (error "No child at this index" with data "index"); a failure
-    // logged into the context the member opened at its start; and the end of
-    // a search that found node (or nothing).
-    HRESULT failNoChildAtIndex(const char* context, LONG index);
-    HRESULT failInOpenContext(const char* message);
-    HRESULT finishSearch(TreeNode* found, IOrvalexXml** node);
+    // index (error "No child at this index" with data "index"), and the end
+    // of a search that found node (or nothing).
+    HRESULT failNoChildAtIndex(MemberCall& call, LONG index);
+    HRESULT finishSearch(MemberCall& call, TreeNode* found, IOrvalexXml** node);
     // Compiles and evaluates an expression with the held node as context;
-    // false after logging why not into the open context.
-    bool runXPath(BSTR text, xpath::Value& out);
+    // false after logging why not into the call's open context.
+    bool runXPath(MemberCall& call, BSTR text, xpath::Value& out);
 
     std::atomic<ULONG> m_refCount{1};
     EventSinks m_percentDoneSinks;

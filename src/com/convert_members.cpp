@@ -3,27 +3,26 @@
 // name in the declaration. Unrecognised names are logged and the work goes
 // on, so the call reports success unless something unexpected fails.
 #include "com/c_orvalex_xml.h"
-#include "text/charset_convert.h"
+#include "com/member_call.h"
+#include "xml/tree_encoding.h"
+
+using namespace member_text;
 
 HRESULT COrvalexXml::ConvertToEncoding(BSTR Encoding, LONG* success) {
-    try {
-        m_log.trimIfFull();
-        m_log.enterContext("ConvertToEncoding", true);
-        if (!Encoding || !success) {
-            m_log.logError("Parameter is NULL");
-            return finishCall(false);
-        }
-        *success = 0;
-        StringBuffer charset(Encoding);
-        charset.trim();
-        convertTreeEncoding(m_node, charset.getString(), &m_log);
-        *success = 1;
-    } catch (...) {
-        if (success) *success = 0;
-        try {
-            m_log.logError("Unexpected error.");
-        } catch (...) {
-        }
-    }
-    return finishCall(true);
+    return memberCall("ConvertToEncoding")
+        .run(
+            [&](MemberCall& call) {
+                if (!Encoding || !success) return call.fail(kNullParameter);
+                *success = 0;
+                StringBuffer charset(Encoding);
+                charset.trim();
+                convertTreeEncoding(m_node, charset.getString(), &m_log);
+                *success = 1;
+                return call.finish(true);
+            },
+            [&](MemberCall& call) {
+                if (success) *success = 0;
+                logQuietly(m_log, kUnexpected);
+                return call.finish(true);
+            });
 }

@@ -6,110 +6,97 @@
 // with no response; only bad arguments publish error information.
 #include <memory>
 #include <new>
+#include <string>
 
 #include "com/c_orvalex_xml.h"
+#include "com/member_call.h"
 #include "net/http_request_data.h"
 #include "net/orvalex_http_impl.h"
 #include "xml/tree_node.h"
 #include "xml/xml_parser.h"
 #include "xml/xml_writer.h"
 
+using namespace member_text;
+
 namespace {
-constexpr const char* kContext = "HttpPost";
-
-void logQuietly(LogBase& log, const char* message) {
-    try {
-        log.logError(message);
-    } catch (...) {
-    }
-}
-
-void leaveQuietly(LogBase& log) {
-    try {
-        log.leaveContext();
-    } catch (...) {
-    }
-}
+// The most of an answer that goes into the log: enough to see what the
+// server said, never the whole of a large answer.
+constexpr int32_t kLoggedAnswerBytes = 65536;
 }  // namespace
 
 HRESULT COrvalexXml::HttpPost(BSTR url, IOrvalexXml** response) {
-    try {
-        m_log.trimIfFull();
-        m_log.enterContext(kContext, true);
-        if (!url || !response) {
-            m_log.logError("URL or response parameter is null");
-            return finishCall(false);
-        }
-        *response = nullptr;
-        StringBuffer address(url);
-        address.trim();
-        if (address.isEmpty()) {
-            m_log.logError("URL parameter is empty");
-            return finishCall(false);
-        }
+    return memberCall("HttpPost")
+        .run(
+            [&](MemberCall& call) {
+                if (!url || !response) return call.fail("URL or response parameter is null");
+                *response = nullptr;
+                StringBuffer address(url);
+                address.trim();
+                if (address.isEmpty()) return call.fail("URL parameter is empty");
 
-        StringBuffer xml;
-        writeXml(m_node, xml);
-        HttpRequestData fields;
-        fields.addField(m_httpParamName.getString(), xml.getString());
-        std::unique_ptr<OrvalexHttpImpl> client(new (std::nothrow) OrvalexHttpImpl());
-        if (!client) {
-            m_log.logError("Failed to create HTTP object");
-            leaveQuietly(m_log);
-            return E_FAIL;
-        }
-        StringBuffer answer;
-        if (!postWithFields(*client, address, fields, answer)) {
-            m_log.logError("HTTP Post failed.");
-            leaveQuietly(m_log);
-            return S_OK;
-        }
-        client.reset();
+                StringBuffer xml;
+                writeXml(m_node, xml);
+                HttpRequestData fields;
+                fields.addField(m_httpParamName.getString(), xml.getString());
+                std::unique_ptr<OrvalexHttpImpl> client(new (std::nothrow) OrvalexHttpImpl());
+                if (!client) {
+                    m_log.logError("Failed to create HTTP object");
+                    return call.leave(E_FAIL);
+                }
+                StringBuffer answer;
+                if (!postWithFields(*client, address, fields, answer)) {
+                    if (client->answerTooLarge())
+                        m_log.logData("maxAnswerBytes",
+                                      std::to_string(client->maxAnswerBytes()).c_str());
+                    m_log.logError("HTTP Post failed.");
+                    return call.leave(S_OK);
+                }
+                client.reset();
 
-        TreeNode* root = parseText(answer, nullptr);
-        if (!root) {
-            answer.trim();
-            m_log.logData("response", answer.getString());
-            m_log.logError("Failed to parse response");
-            leaveQuietly(m_log);
-            return S_OK;
-        }
-        IOrvalexXml* object = CreateNodeObject(root);
-        if (!object) {
-            // Nothing holds the new tree: it goes, and the caller gets no response.
-            delete root;
-            m_log.logError("Failed to create OrvalexXml COM object");
-            leaveQuietly(m_log);
-            return S_OK;
-        }
-        *response = object;
-    } catch (...) {
-        logQuietly(m_log, "Unexpected error.");
-        leaveQuietly(m_log);
-        return E_FAIL;
-    }
-    leaveQuietly(m_log);
-    return S_OK;
+                TreeNode* root = parseText(answer, nullptr);
+                if (!root) {
+                    answer.trim();
+                    if (answer.getSize() > kLoggedAnswerBytes) {
+                        const std::string length = std::to_string(answer.getSize());
+                        answer.shorten(answer.getSize() - kLoggedAnswerBytes);
+                        answer.append((" ... (" + length + " bytes in all, the first " +
+                                       std::to_string(kLoggedAnswerBytes) + " shown)")
+                                          .c_str());
+                    }
+                    m_log.logData("response", answer.getString());
+                    m_log.logError("Failed to parse response");
+                    return call.leave(S_OK);
+                }
+                IOrvalexXml* object = CreateNodeObject(root);
+                if (!object) {
+                    // Nothing holds the new tree: it goes, and the caller gets no response.
+                    delete root;
+                    m_log.logError(kCannotCreate);
+                    return call.leave(S_OK);
+                }
+                *response = object;
+                return call.leave(S_OK);
+            },
+            [&](MemberCall& call) {
+                logQuietly(m_log, kUnexpected);
+                return call.leave(E_FAIL);
+            });
 }
 
 // A null out-pointer is refused rather than written through.
 HRESULT COrvalexXml::get_HttpParamName(BSTR* pVal) {
     if (!pVal) return E_POINTER;
-    try {
+    return runWithoutLog([&] {
         *pVal = m_httpParamName.toBstr();
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 // Taken as converted, not trimmed; a null string makes the name empty.
 HRESULT COrvalexXml::put_HttpParamName(BSTR value) {
-    try {
+    return runWithoutLog([&] {
         StringBuffer name(value);
         m_httpParamName.setBuffer(name);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }

@@ -89,6 +89,33 @@ constexpr bool isOut(ParamType t) {
            t == ParamType::NodeOut || t == ParamType::NodeListOut || t == ParamType::UnknownOut;
 }
 
+// The type library's spelling of a parameter type ("BSTR", "long*", "IOrvalexXml**", ...).
+constexpr const char* idlTypeName(ParamType t) {
+    switch (t) {
+        case ParamType::Bstr:
+            return "BSTR";
+        case ParamType::Long:
+            return "long";
+        case ParamType::Variant:
+            return "VARIANT";
+        case ParamType::Node:
+            return "IOrvalexXml*";
+        case ParamType::BstrOut:
+            return "BSTR*";
+        case ParamType::LongOut:
+            return "long*";
+        case ParamType::VariantOut:
+            return "VARIANT*";
+        case ParamType::NodeOut:
+            return "IOrvalexXml**";
+        case ParamType::NodeListOut:
+            return "IOrvalexXmlNodeList**";
+        case ParamType::UnknownOut:
+            return "IUnknown**";
+    }
+    return "?";
+}
+
 using P = ParamType;
 using K = MemberKind;
 

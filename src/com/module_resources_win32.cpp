@@ -1,8 +1,8 @@
 // Resources from the resource section of the module this code is in: the
 // DLL, or a test program that links the component and the resource script.
-#include <windows.h>
-
 #include "com/module_resources.h"
+
+#include <windows.h>
 
 bool findModuleResource(ResourceKind kind, int id, ResourceData* out) {
     HMODULE module = nullptr;

@@ -1,8 +1,8 @@
 // The type library embedded in the module, loaded once per process.
+#include "com/module_type_library.h"
+
 #include <oleauto.h>
 #include <windows.h>
-
-#include "com/module_type_library.h"
 
 namespace {
 

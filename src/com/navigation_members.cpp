@@ -2,15 +2,17 @@
 // new node objects on children, parents, siblings and roots; the members
 // ending in 2, which move this object itself; creating children; extracting
 // subtrees into trees of their own; exchanging nodes and subtrees; Clear.
+#include <memory>
+
 #include "com/c_orvalex_xml.h"
+#include "com/member_call.h"
 #include "xml/tree_node.h"
 #include "xml/tree_search.h"
 
+using namespace member_text;
+
 namespace {
-constexpr const char* kNullParameter = "Parameter is NULL";
-constexpr const char* kUnexpected = "Unexpected error.";
 constexpr const char* kUnexpectedCapital = "Unexpected Error.";
-constexpr const char* kCannotCreate = "Failed to create OrvalexXml COM object";
 constexpr const char* kAddCycle =
     "Cannot add a node below itself or below one of its own descendants";
 constexpr const char* kSwapCycle =
@@ -30,179 +32,132 @@ void setFound(LONG* found, bool moved) {
 
 // --- Shared failure paths -------------------------------------------------------
 
-HRESULT COrvalexXml::failNoChildAtIndex(const char* context, LONG index) {
+HRESULT COrvalexXml::failNoChildAtIndex(MemberCall& call, LONG index) {
     try {
-        m_log.trimIfFull();
-        m_log.enterContext(context, true);
+        call.open();
         m_log.logError("No child at this index");
         m_log.logData("index", intToString(index));
     } catch (...) {
     }
-    return finishCall(false);
-}
-
-HRESULT COrvalexXml::failInOpenContext(const char* message) {
-    try {
-        m_log.logError(message);
-    } catch (...) {
-    }
-    return finishCall(false);
+    return call.finish(false);
 }
 
 // --- Returning a new node object ------------------------------------------------
 
 HRESULT COrvalexXml::GetChild(LONG index, IOrvalexXml** child) {
-    if (!child) return failCall("GetChild", kNullParameter);
-    try {
+    return memberCall("GetChild").runOpeningOnFailure([&](MemberCall& call) {
+        if (!child) return call.failAlone(kNullParameter);
         TreeNode* node = m_node->childAt(index);
-        if (!node) return failNoChildAtIndex("GetChild", index);
+        if (!node) return failNoChildAtIndex(call, index);
         *child = CreateNodeObject(node);
-    } catch (...) {
-        return failCall("GetChild", kUnexpected);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::GetChildWithTag(BSTR Tag, IOrvalexXml** child) {
-    if (!Tag || !child) return failCall("GetChildWithTag", kNullParameter);
-    try {
+    return memberCall("GetChildWithTag").runOpeningOnFailure([&](MemberCall& call) {
+        if (!Tag || !child) return call.failAlone(kNullParameter);
         TrimmedTag tag(Tag);
         TreeNode* node = m_node->ChildWithTag(tag.getString());
         *child = node ? CreateNodeObject(node) : nullptr;
-    } catch (...) {
-        return failCall("GetChildWithTag", kUnexpected);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::FindChild(BSTR Tag, IOrvalexXml** child) {
-    try {
-        m_log.trimIfFull();
-        m_log.enterContext("FindChild", true);
-        if (!Tag || !child) return failInOpenContext(kNullParameter);
+    return memberCall("FindChild").run([&](MemberCall& call) {
+        if (!Tag || !child) return call.failQuietly(kNullParameter);
         TrimmedTag tag(Tag);
         TreeNode* node = m_node->ChildWithTag(tag.getString());
         IOrvalexXml* found = nullptr;
-        if (node && !(found = CreateNodeObject(node))) return failInOpenContext(kCannotCreate);
+        if (node && !(found = CreateNodeObject(node))) return call.failQuietly(kCannotCreate);
         *child = found;
-        return finishCall(true);
-    } catch (...) {
-        return failInOpenContext(kUnexpected);
-    }
+        return call.finish(true);
+    });
 }
 
 HRESULT COrvalexXml::GetNthChildWithTag(BSTR Tag, LONG n, IOrvalexXml** child) {
-    if (!Tag || !child) return failCall("GetNthChildWithTag", kNullParameter);
-    try {
+    if (!Tag || !child) return memberCall("GetNthChildWithTag").failAlone(kNullParameter);
+    return memberCall("GetNthChildByTag").runOpeningOnFailure([&](MemberCall& call) {
         TrimmedTag tag(Tag);
         TreeNode* node = m_node->NthChildWithTag(tag.getString(), n);
         if (!node) {
-            m_log.trimIfFull();
-            m_log.enterContext("GetNthChildByTag", true);
+            call.open();
             m_log.logError("Not enough children have that tag.");
             m_log.logData("tag", tag.getString());
             m_log.logDataInt("n_value", n);
-            return finishCall(false);
+            return call.finish(false);
         }
         *child = CreateNodeObject(node);
-    } catch (...) {
-        return failCall("GetNthChildByTag", kUnexpected);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::FindOrAddNewChild(BSTR Tag, IOrvalexXml** child) {
-    try {
-        m_log.trimIfFull();
-        m_log.enterContext("FindOrAddNewChild", true);
-        if (!Tag || !child) return failInOpenContext(kNullParameter);
+    return memberCall("FindOrAddNewChild").run([&](MemberCall& call) {
+        if (!Tag || !child) return call.failQuietly(kNullParameter);
         TrimmedTag tag(Tag);
         TreeNode* node = m_node->ChildWithTag(tag.getString());
         IOrvalexXml* result =
             node ? CreateNodeObject(node) : CreateChildObject(m_node, tag.getString(), nullptr);
-        if (!result) return failInOpenContext(kCannotCreate);
+        if (!result) return call.failQuietly(kCannotCreate);
         *child = result;
-        return finishCall(true);
-    } catch (...) {
-        return failInOpenContext(kUnexpected);
-    }
+        return call.finish(true);
+    });
 }
 
 namespace {
 // The lookups of the members that set their out-parameter to null first and
 // give null when there is nothing to return.
 template <class Lookup>
-HRESULT newObjectOn(IOrvalexXml** out, Lookup lookup) {
-    *out = nullptr;
-    TreeNode* node = lookup();
-    if (node) *out = COrvalexXml::CreateNodeObject(node);
-    return S_OK;
+HRESULT newObjectOn(MemberCall&& member, IOrvalexXml** out, Lookup lookup,
+                    const char* unexpected = kUnexpected) {
+    return member.runOpeningOnFailure(
+        [&](MemberCall& call) {
+            if (!out) return call.failAlone(kNullParameter);
+            *out = nullptr;
+            TreeNode* node = lookup();
+            if (node) *out = COrvalexXml::CreateNodeObject(node);
+            return S_OK;
+        },
+        unexpected);
 }
 }  // namespace
 
 HRESULT COrvalexXml::GetParent(IOrvalexXml** parent) {
-    if (!parent) return failCall("GetParent", kNullParameter);
-    try {
-        return newObjectOn(parent, [this] { return m_node->parent(); });
-    } catch (...) {
-        return failCall("GetParent", kUnexpected);
-    }
+    return newObjectOn(memberCall("GetParent"), parent, [this] { return m_node->parent(); });
 }
 
 HRESULT COrvalexXml::FirstChild(IOrvalexXml** child) {
-    if (!child) return failCall("FirstChild", kNullParameter);
-    try {
-        return newObjectOn(child, [this] { return m_node->firstChild(); });
-    } catch (...) {
-        return failCall("FirstChild", kUnexpected);
-    }
+    return newObjectOn(memberCall("FirstChild"), child, [this] { return m_node->firstChild(); });
 }
 
 HRESULT COrvalexXml::LastChild(IOrvalexXml** child) {
-    if (!child) return failCall("LastChild", kNullParameter);
-    try {
-        return newObjectOn(child, [this] { return m_node->lastChild(); });
-    } catch (...) {
-        return failCall("LastChild", kUnexpected);
-    }
+    return newObjectOn(memberCall("LastChild"), child, [this] { return m_node->lastChild(); });
 }
 
 HRESULT COrvalexXml::NextSibling(IOrvalexXml** sibling) {
-    if (!sibling) return failCall("NextSibling", kNullParameter);
-    try {
-        return newObjectOn(sibling, [this] { return m_node->nextSibling(); });
-    } catch (...) {
-        return failCall("NextSibling", kUnexpected);
-    }
+    return newObjectOn(memberCall("NextSibling"), sibling,
+                       [this] { return m_node->nextSibling(); });
 }
 
 HRESULT COrvalexXml::PreviousSibling(IOrvalexXml** sibling) {
-    if (!sibling) return failCall("PreviousSibling", kNullParameter);
-    try {
-        return newObjectOn(sibling, [this] { return m_node->previousSibling(); });
-    } catch (...) {
-        return failCall("PreviousSibling", kUnexpected);
-    }
+    return newObjectOn(memberCall("PreviousSibling"), sibling,
+                       [this] { return m_node->previousSibling(); });
 }
 
 HRESULT COrvalexXml::GetRoot(IOrvalexXml** root) {
-    if (!root) return failCall("GetRoot", kNullParameter);
-    try {
-        return newObjectOn(root, [this] { return m_node->root(); });
-    } catch (...) {
-        return failCall("GetRoot", kUnexpectedCapital);
-    }
+    return newObjectOn(
+        memberCall("GetRoot"), root, [this] { return m_node->root(); }, kUnexpectedCapital);
 }
 
 HRESULT COrvalexXml::NumChildrenHavingTag(BSTR Tag, LONG* retval) {
-    if (!Tag || !retval) return failCall("NumChildrenHavingTag", kNullParameter);
-    try {
+    return memberCall("NumChildrenHavingTag").runOpeningOnFailure([&](MemberCall& call) {
+        if (!Tag || !retval) return call.failAlone(kNullParameter);
         TrimmedTag tag(Tag);
         *retval = m_node->CountChildrenWithTag(tag.getString());
-    } catch (...) {
-        return failCall("NumChildrenHavingTag", kUnexpected);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 // --- Moving this object ------------------------------------------------------------
@@ -220,20 +175,16 @@ HRESULT COrvalexXml::GetChild2(LONG index, LONG* found) {
 
 HRESULT COrvalexXml::FindChild2(BSTR Tag, LONG* found) {
     setFound(found, false);
-    try {
-        m_log.trimIfFull();
-        m_log.enterContext("FindChild2", true);
-        if (!Tag) return failInOpenContext(kNullParameter);
+    return memberCall("FindChild2").run([&](MemberCall& call) {
+        if (!Tag) return call.failQuietly(kNullParameter);
         TrimmedTag tag(Tag);
         TreeNode* node = m_node->ChildWithTag(tag.getString());
         if (node) {
             MoveTo(node);
             setFound(found, true);
         }
-        return finishCall(true);
-    } catch (...) {
-        return failInOpenContext(kUnexpected);
-    }
+        return call.finish(true);
+    });
 }
 
 HRESULT COrvalexXml::GetParent2(LONG* found) {
@@ -255,16 +206,14 @@ HRESULT COrvalexXml::FirstChild2(LONG* found) {
 }
 
 HRESULT COrvalexXml::LastChild2(LONG* found) {
-    try {
+    return memberCall("LastChild2").runOpeningOnFailure([&](MemberCall&) {
         setFound(found, false);
         TreeNode* node = m_node->lastChild();
         if (!node) return S_OK;
         MoveTo(node);
         setFound(found, true);
-    } catch (...) {
-        return failCall("LastChild2", kUnexpected);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::NextSibling2(LONG* found) {
@@ -286,14 +235,15 @@ HRESULT COrvalexXml::PreviousSibling2(LONG* found) {
 }
 
 HRESULT COrvalexXml::GetRoot2() {
-    try {
-        TreeNode* root = m_node->root();
-        if (!root) return failCall("GetRoot2", "No root");
-        MoveTo(root);
-    } catch (...) {
-        return failCall("GetRoot2", kUnexpectedCapital);
-    }
-    return S_OK;
+    return memberCall("GetRoot2")
+        .runOpeningOnFailure(
+            [&](MemberCall& call) {
+                TreeNode* root = m_node->root();
+                if (!root) return call.failAlone("No root");
+                MoveTo(root);
+                return S_OK;
+            },
+            kUnexpectedCapital);
 }
 
 // --- Creating children ---------------------------------------------------------------
@@ -307,33 +257,25 @@ class ChildTag : public TrimmedTag {
 }  // namespace
 
 HRESULT COrvalexXml::NewChild(BSTR Tag, BSTR Content, IOrvalexXml** child) {
-    if (!child) return failCall("NewChild", kNullParameter);
-    try {
+    return memberCall("NewChild").runOpeningOnFailure([&](MemberCall& call) {
+        if (!child) return call.failAlone(kNullParameter);
         ChildTag tag(Tag);
         StringBuffer content(Content);
         // A non-null content: the new node always gets a content buffer.
         *child = CreateChildObject(m_node, tag.getString(), content.getString());
-    } catch (...) {
-        return failCall("NewChild", kUnexpected);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::NewChild2(BSTR Tag, BSTR Content) {
-    try {
+    return memberCall("NewChild2").runOpeningOnFailure([&](MemberCall&) {
         ChildTag tag(Tag);
         StringBuffer content(Content);
-        TreeNode* node = new TreeNode(tag.getString(), content.getString());
-        try {
-            m_node->AddChild(node);
-        } catch (...) {
-            delete node;
-            throw;
-        }
-    } catch (...) {
-        return failCall("NewChild2", kUnexpected);
-    }
-    return S_OK;
+        std::unique_ptr<TreeNode> node(new TreeNode(tag.getString(), content.getString()));
+        m_node->AddChild(node.get());
+        node.release();  // the tree owns it now
+        return S_OK;
+    });
 }
 
 // --- Restructuring -------------------------------------------------------------------
@@ -342,25 +284,21 @@ HRESULT COrvalexXml::NewChild2(BSTR Tag, BSTR Content) {
 // the object cannot be created nothing is detached.
 
 HRESULT COrvalexXml::ExtractChildByIndex(LONG index, IOrvalexXml** child) {
-    if (!child) return failCall("ExtractChildByIndex", kNullParameter);
-    try {
+    return memberCall("ExtractChildByIndex").runOpeningOnFailure([&](MemberCall& call) {
+        if (!child) return call.failAlone(kNullParameter);
         TreeNode* node = m_node->childAt(index);
-        if (!node) return failNoChildAtIndex("ExtractChildByIndex", index);
+        if (!node) return failNoChildAtIndex(call, index);
         IOrvalexXml* extracted = CreateNodeObject(node);
         if (extracted) node->Detach();
         *child = extracted;
-    } catch (...) {
-        return failCall("ExtractChildByIndex", kUnexpected);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::ExtractChildByName(BSTR Tag, BSTR attrName, BSTR attrValue,
                                         IOrvalexXml** child) {
-    try {
-        m_log.trimIfFull();
-        m_log.enterContext("ExtractChildByName", true);
-        if (!Tag || !child) return failInOpenContext(kNullParameter);
+    return memberCall("ExtractChildByName").run([&](MemberCall& call) {
+        if (!Tag || !child) return call.failQuietly(kNullParameter);
         TrimmedTag tag(Tag);
         TrimmedTag name(attrName);
         StringBuffer pattern(attrValue);
@@ -377,83 +315,71 @@ HRESULT COrvalexXml::ExtractChildByName(BSTR Tag, BSTR attrName, BSTR attrValue,
             m_log.logData("attribute", name.getString());
             m_log.logData("attribute_value_pattern", pattern.getString());
             *child = nullptr;
-            return finishCall(true);
+            return call.finish(true);
         }
         IOrvalexXml* extracted = CreateNodeObject(node);
-        if (!extracted) return failInOpenContext(kCannotCreate);
+        if (!extracted) return call.failQuietly(kCannotCreate);
         node->Detach();
         *child = extracted;
-        return finishCall(true);
-    } catch (...) {
-        return failInOpenContext(kUnexpected);
-    }
+        return call.finish(true);
+    });
 }
 
 HRESULT COrvalexXml::RemoveFromTree() {
-    try {
+    return runWithoutLog([&] {
         m_node->Detach();
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::AddChildTree(IOrvalexXml* tree) {
-    if (!tree) return failCall("AddChildTree", kNullParameter);
-    try {
+    return memberCall("AddChildTree").runOpeningOnFailure([&](MemberCall& call) {
+        if (!tree) return call.failAlone(kNullParameter);
         COrvalexXml* other = AsNodeObject(tree);
-        if (!other) return failCall("AddChildTree", kUnexpected);
+        if (!other) return call.failAlone(kUnexpected);
         TreeNode* node = other->m_node;
         // Appending the held node, or one of its ancestors, below the held
         // node would make the tree a cycle.
-        if (node->isSelfOrAncestorOf(m_node)) return failCall("AddChildTree", kAddCycle);
+        if (node->isSelfOrAncestorOf(m_node)) return call.failAlone(kAddCycle);
         // The held node is not inside node's subtree, so when both are in one
         // tree this object keeps that tree alive through the Detach.
         node->Detach();
         m_node->AddChild(node);
-    } catch (...) {
-        return failCall("AddChildTree", kUnexpected);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::SwapNode(IOrvalexXml* node) {
-    if (!node) return failCall("SwapNode", kNullParameter);
-    try {
+    return memberCall("SwapNode").runOpeningOnFailure([&](MemberCall& call) {
+        if (!node) return call.failAlone(kNullParameter);
         COrvalexXml* other = AsNodeObject(node);
-        if (!other) return failCall("SwapNode", kUnexpected);
+        if (!other) return call.failAlone(kUnexpected);
         m_node->SwapContents(other->m_node);
-    } catch (...) {
-        return failCall("SwapNode", kUnexpected);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::SwapTree(IOrvalexXml* tree) {
-    if (!tree) return failCall("SwapTree", kNullParameter);
-    try {
+    return memberCall("SwapTree").runOpeningOnFailure([&](MemberCall& call) {
+        if (!tree) return call.failAlone(kNullParameter);
         COrvalexXml* other = AsNodeObject(tree);
-        if (!other) return failCall("SwapTree", kUnexpected);
+        if (!other) return call.failAlone(kUnexpected);
         TreeNode* a = m_node;
         TreeNode* b = other->m_node;
         // Swapping a node with itself changes nothing; with one of its own
         // ancestors or descendants it would hang a subtree below itself.
         if (a != b && (a->isSelfOrAncestorOf(b) || b->isSelfOrAncestorOf(a)))
-            return failCall("SwapTree", kSwapCycle);
+            return call.failAlone(kSwapCycle);
         a->SwapSubtrees(b);
-    } catch (...) {
-        return failCall("SwapTree", kUnexpected);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::Clear() {
-    try {
+    return runWithoutLog([&] {
         TreeNode* fresh = new TreeNode("unnamed", nullptr);
         ReleaseHeldNode();
         HoldNode(fresh);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }

@@ -1,11 +1,12 @@
 // The members that read and change the held node's own data: tag, content,
 // CDATA flag and attributes.
 #include "com/c_orvalex_xml.h"
+#include "com/member_call.h"
 #include "xml/tree_node.h"
 
+using namespace member_text;
+
 namespace {
-constexpr const char* kNullParameter = "Parameter is NULL";
-constexpr const char* kUnexpected = "Unexpected error.";
 
 // Cleans a new tag: trimmed, spaces to "_", and no LF, CR, '>', '<' or '/'.
 void cleanTag(StringBuffer& tag) {
@@ -21,54 +22,44 @@ void cleanTag(StringBuffer& tag) {
 
 HRESULT COrvalexXml::get_Tag(BSTR* pVal) {
     if (!pVal) return E_POINTER;
-    try {
+    return runWithoutLog([&] {
         *pVal = StringBuffer(m_node->getTag()).toBstr();
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::put_Tag(BSTR value) {
-    try {
+    return runWithoutLog([&] {
         StringBuffer tag(value);
         cleanTag(tag);
         m_node->SetTag(tag.getString());
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::get_Content(BSTR* pVal) {
     if (!pVal) return E_POINTER;
-    try {
+    return runWithoutLog([&] {
         *pVal = m_node->ContentBuffer().toBstr();
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::put_Content(BSTR value) {
-    try {
+    return runWithoutLog([&] {
         StringBuffer content(value);
         content.removeControlChars();
         m_node->SetContent(content.getString());
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::AppendToContent(BSTR str) {
-    try {
+    return memberCall("AppendToContent").runOpeningOnFailure([&](MemberCall&) {
         StringBuffer text(str);
         m_node->AppendContent(text.getString());
-    } catch (...) {
-        return failCall("AppendToContent", kUnexpected);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::get_Cdata(LONG* pVal) {
@@ -89,106 +80,89 @@ HRESULT COrvalexXml::get_NumAttributes(LONG* pVal) {
 }
 
 HRESULT COrvalexXml::AddAttribute(BSTR name, BSTR value) {
-    if (!name || !value) return failCall("AddAttribute", kNullParameter);
-    try {
+    return memberCall("AddAttribute").runOpeningOnFailure([&](MemberCall& call) {
+        if (!name || !value) return call.failAlone(kNullParameter);
         StringBuffer attrName(name);
         attrName.trim();
         StringBuffer attrValue(value);
         if (!attrName.isEmpty()) m_node->addAttribute(attrName.getString(), attrValue.getString());
-    } catch (...) {
-        return failCall("AddAttribute", kUnexpected);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::UpdateAttribute(BSTR name, BSTR value) {
-    try {
+    return runWithoutLog([&] {
         StringBuffer attrName(name);
         StringBuffer attrValue(value);
         if (!attrName.isEmpty())
             m_node->updateAttribute(attrName.getString(), attrValue.getString());
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::RemoveAttribute(BSTR name) {
-    if (!name) return failCall("RemoveAttribute", kNullParameter);
-    try {
+    return memberCall("RemoveAttribute").runOpeningOnFailure([&](MemberCall& call) {
+        if (!name) return call.failAlone(kNullParameter);
         StringBuffer attrName(name);
         attrName.trim();
         m_node->removeAttribute(attrName.getString());
-    } catch (...) {
-        return failCall("RemoveAttribute", kUnexpected);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::RemoveAllAttributes() {
-    try {
+    return memberCall("RemoveAllAttributes").runOpeningOnFailure([&](MemberCall&) {
         m_node->removeAllAttributes();
-    } catch (...) {
-        return failCall("RemoveAllAttributes", kUnexpected);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::GetAttributeName(LONG index, BSTR* name) {
-    if (!name) return failCall("GetAttributeName", kNullParameter);
-    try {
+    return memberCall("GetAttributeName").runOpeningOnFailure([&](MemberCall& call) {
+        if (!name) return call.failAlone(kNullParameter);
         StringBuffer attrName;
         if (!m_node->getAttributeName(index, attrName)) {
-            m_log.trimIfFull();
-            m_log.enterContext("GetAttributeName", true);
+            call.open();
             m_log.logError("No attribute at this index");
             m_log.logDataInt("index", index);
-            return finishCall(false);
+            return call.finish(false);
         }
         *name = attrName.toBstr();
-    } catch (...) {
-        return failCall("GetAttributeName", kUnexpected);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::GetAttributeValue(LONG index, BSTR* value) {
-    if (!value) return failCall("GetAttributeValue", kNullParameter);
-    try {
+    return memberCall("GetAttributeValue").runOpeningOnFailure([&](MemberCall& call) {
+        if (!value) return call.failAlone(kNullParameter);
         StringBuffer attrValue;
         m_node->getAttributeValue(index, attrValue);
         *value = attrValue.toBstr();
-    } catch (...) {
-        return failCall("GetAttributeValue", kUnexpected);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::GetAttrValue(BSTR name, BSTR* value) {
     if (value) *value = nullptr;
-    if (!name || !value) return failCall("GetAttrValue", kNullParameter);
-    try {
+    return memberCall("GetAttrValue").runOpeningOnFailure([&](MemberCall& call) {
+        if (!name || !value) return call.failAlone(kNullParameter);
         StringBuffer attrName(name);
         attrName.trim();
         StringBuffer attrValue;
         m_node->getAttrValue(attrName.getString(), attrValue);
         *value = attrValue.toBstr();
-    } catch (...) {
-        return failCall("GetAttrValue", kUnexpected);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::HasAttrWithValue(BSTR name, BSTR value, LONG* retval) {
     if (retval) *retval = 0;
-    if (!name || !retval) return failCall("HasAttrWithValue", kNullParameter);
-    try {
+    return memberCall("HasAttrWithValue").runOpeningOnFailure([&](MemberCall& call) {
+        if (!name || !retval) return call.failAlone(kNullParameter);
         StringBuffer attrName(name);
         attrName.trim();
         StringBuffer attrValue(value);
         *retval = m_node->hasAttrWithValue(attrName.getString(), attrValue.getString()) ? 1 : 0;
-    } catch (...) {
-        return failCall("HasAttrWithValue", kUnexpected);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }

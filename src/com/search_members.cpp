@@ -1,14 +1,14 @@
 // The members that search the held node's subtree breadth-first, sort its
 // children, and step through records (siblings that carry a field child).
 #include "com/c_orvalex_xml.h"
+#include "com/member_call.h"
 #include "xml/tree_node.h"
 #include "xml/tree_search.h"
 #include "xml/tree_sort.h"
 
+using namespace member_text;
+
 namespace {
-constexpr const char* kNullParameter = "Parameter is NULL";
-constexpr const char* kUnexpected = "Unexpected error.";
-constexpr const char* kCannotCreate = "Failed to create OrvalexXml COM object";
 
 class Trimmed : public StringBuffer {
   public:
@@ -27,122 +27,99 @@ TreeNode* resumeNode(IOrvalexXml* after) {
 // Each opens its context at the start; only a null out-pointer is refused, a
 // null string reads as empty.
 
-HRESULT COrvalexXml::finishSearch(TreeNode* found, IOrvalexXml** node) {
+HRESULT COrvalexXml::finishSearch(MemberCall& call, TreeNode* found, IOrvalexXml** node) {
     IOrvalexXml* result = nullptr;
-    if (found && !(result = CreateNodeObject(found))) return failInOpenContext(kCannotCreate);
+    if (found && !(result = CreateNodeObject(found))) return call.failQuietly(kCannotCreate);
     *node = result;
-    return finishCall(true);
+    return call.finish(true);
 }
 
 HRESULT COrvalexXml::SearchForTag(IOrvalexXml* after, BSTR Tag, IOrvalexXml** node) {
-    try {
-        m_log.trimIfFull();
-        m_log.enterContext("SearchForTag", true);
-        if (!node) return failInOpenContext(kNullParameter);
+    return memberCall("SearchForTag").run([&](MemberCall& call) {
+        if (!node) return call.failQuietly(kNullParameter);
         Trimmed tag(Tag);
-        return finishSearch(TreeSearch::byTag(m_node, resumeNode(after), tag.getString()), node);
-    } catch (...) {
-        return failInOpenContext(kUnexpected);
-    }
+        return finishSearch(call, TreeSearch::byTag(m_node, resumeNode(after), tag.getString()),
+                            node);
+    });
 }
 
 HRESULT COrvalexXml::SearchForContent(IOrvalexXml* after, BSTR Tag, BSTR contentPattern,
                                       IOrvalexXml** node) {
-    try {
-        m_log.trimIfFull();
-        m_log.enterContext("SearchForContent", true);
-        if (!node) return failInOpenContext(kNullParameter);
+    return memberCall("SearchForContent").run([&](MemberCall& call) {
+        if (!node) return call.failQuietly(kNullParameter);
         Trimmed tag(Tag);
         StringBuffer pattern(contentPattern);
         return finishSearch(
+            call,
             TreeSearch::byContent(m_node, resumeNode(after), tag.getString(), pattern.getString()),
             node);
-    } catch (...) {
-        return failInOpenContext(kUnexpected);
-    }
+    });
 }
 
 HRESULT COrvalexXml::SearchAllForContent(IOrvalexXml* after, BSTR contentPattern,
                                          IOrvalexXml** node) {
-    try {
-        m_log.trimIfFull();
-        m_log.enterContext("SearchAllForContent", true);
-        if (!node) return failInOpenContext(kNullParameter);
+    return memberCall("SearchAllForContent").run([&](MemberCall& call) {
+        if (!node) return call.failQuietly(kNullParameter);
         StringBuffer pattern(contentPattern);
         return finishSearch(
-            TreeSearch::byAnyContent(m_node, resumeNode(after), pattern.getString()), node);
-    } catch (...) {
-        return failInOpenContext(kUnexpected);
-    }
+            call, TreeSearch::byAnyContent(m_node, resumeNode(after), pattern.getString()), node);
+    });
 }
 
 HRESULT COrvalexXml::SearchForAttribute(IOrvalexXml* after, BSTR Tag, BSTR attr, BSTR valuePattern,
                                         IOrvalexXml** node) {
-    try {
-        m_log.trimIfFull();
-        m_log.enterContext("SearchForAttribute", true);
-        if (!node) return failInOpenContext(kNullParameter);
+    return memberCall("SearchForAttribute").run([&](MemberCall& call) {
+        if (!node) return call.failQuietly(kNullParameter);
         Trimmed tag(Tag);
         Trimmed name(attr);
         StringBuffer pattern(valuePattern);
-        return finishSearch(TreeSearch::byAttribute(m_node, resumeNode(after), tag.getString(),
+        return finishSearch(call,
+                            TreeSearch::byAttribute(m_node, resumeNode(after), tag.getString(),
                                                     name.getString(), pattern.getString()),
                             node);
-    } catch (...) {
-        return failInOpenContext(kUnexpected);
-    }
+    });
 }
 
 // --- Sorts ---------------------------------------------------------------------------
 // They log nothing; only running out of memory (before any child moved) fails.
 
 HRESULT COrvalexXml::SortByTag(LONG ascending) {
-    try {
+    return runWithoutLog([&] {
         TreeSort::byTag(m_node, ascending != 0);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::SortByContent(LONG ascending) {
-    try {
+    return runWithoutLog([&] {
         TreeSort::byContent(m_node, ascending != 0);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::SortByAttribute(BSTR attrName, LONG ascending) {
-    try {
+    return runWithoutLog([&] {
         Trimmed name(attrName);
         TreeSort::byAttribute(m_node, name.getString(), ascending != 0);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::SortRecordsByContent(BSTR sortTag, LONG ascending) {
-    try {
+    return runWithoutLog([&] {
         Trimmed tag(sortTag);
         TreeSort::recordsByContent(m_node, tag.getString(), ascending != 0);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT COrvalexXml::SortRecordsByAttribute(BSTR sortTag, BSTR attrName, LONG ascending) {
-    try {
+    return runWithoutLog([&] {
         Trimmed tag(sortTag);
         Trimmed name(attrName);
         TreeSort::recordsByAttribute(m_node, tag.getString(), name.getString(), ascending != 0);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 // --- Records ---------------------------------------------------------------------------

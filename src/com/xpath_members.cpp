@@ -1,10 +1,11 @@
 // The members of IOrvalexXml2: XPath 1.0 over the held node's tree, with the
 // held node as the context node. Each compiles its expression, evaluates it
-// and follows the call protocol; a malformed expression fails with the error
-// "XPath syntax error" and data entries for the position (the 1-based
-// character at which the expression goes wrong), the reason and the
-// expression; an expression that fails while it runs (a function given a
-// value it cannot take) fails with "XPath evaluation error".
+// and follows the call protocol (com/member_call.h); a malformed expression
+// fails with the error "XPath syntax error" and data entries for the
+// position (the 1-based character at which the expression goes wrong), the
+// reason and the expression; an expression that fails while it runs (a
+// function given a value it cannot take) fails with "XPath evaluation
+// error".
 #include <string>
 
 #include "com/c_orvalex_xml.h"
@@ -13,8 +14,8 @@
 #include "xpath/xpath_expression.h"
 
 namespace {
-constexpr const char* kNullParameter = "Parameter is NULL";
-constexpr const char* kUnexpected = "Unexpected error.";
+using member_text::kNullParameter;
+using member_text::kUnexpected;
 constexpr const char* kNotANodeSet = "The XPath expression does not select nodes";
 
 // The 1-based character position of a byte offset into UTF-8 text.
@@ -26,75 +27,66 @@ int32_t characterPosition(const std::string& text, int32_t offset) {
 }
 }  // namespace
 
-bool COrvalexXml::runXPath(BSTR text, xpath::Value& out) {
+bool COrvalexXml::runXPath(MemberCall& call, BSTR text, xpath::Value& out) {
+    Logger& log = call.log();
     StringBuffer expression(text);
     std::string source(expression.getString(), static_cast<size_t>(expression.getSize()));
     xpath::CompileError error;
     auto compiled = xpath::Expression::compile(source, error);
     if (!compiled) {
-        m_log.logError("XPath syntax error");
-        m_log.logDataInt("position", characterPosition(source, error.position));
-        m_log.logData("reason", error.message.c_str());
-        m_log.logData("expression", source.c_str());
+        log.logError("XPath syntax error");
+        log.logDataInt("position", characterPosition(source, error.position));
+        log.logData("reason", error.message.c_str());
+        log.logData("expression", source.c_str());
         return false;
     }
     std::string message;
     if (!compiled->evaluate(m_node, out, message)) {
-        m_log.logError("XPath evaluation error");
-        m_log.logData("reason", message.c_str());
-        m_log.logData("expression", source.c_str());
+        log.logError("XPath evaluation error");
+        log.logData("reason", message.c_str());
+        log.logData("expression", source.c_str());
         return false;
     }
     return true;
 }
 
 HRESULT COrvalexXml::SelectNodes(BSTR xpath, IOrvalexXmlNodeList** nodes) {
-    try {
-        m_log.trimIfFull();
-        m_log.enterContext("SelectNodes", true);
-        if (!nodes) return failInOpenContext(kNullParameter);
+    return memberCall("SelectNodes").run([&](MemberCall& call) {
+        if (!nodes) return call.failQuietly(kNullParameter);
         *nodes = nullptr;
         xpath::Value value;
-        if (!runXPath(xpath, value)) return finishCall(false);
-        if (value.type != xpath::ValueType::NodeSet) return failInOpenContext(kNotANodeSet);
+        if (!runXPath(call, xpath, value)) return call.finish(false);
+        if (value.type != xpath::ValueType::NodeSet) return call.fail(kNotANodeSet);
         *nodes = COrvalexXmlNodeList::create(m_node->root(), std::move(value.nodes));
-        if (!*nodes) return failInOpenContext(kUnexpected);
-        return finishCall(true);
-    } catch (...) {
-        return failInOpenContext(kUnexpected);
-    }
+        if (!*nodes) return call.failQuietly(kUnexpected);
+        return call.finish(true);
+    });
 }
 
 HRESULT COrvalexXml::SelectSingleNode(BSTR xpath, VARIANT* node) {
-    try {
-        m_log.trimIfFull();
-        m_log.enterContext("SelectSingleNode", true);
-        if (!node) return failInOpenContext(kNullParameter);
+    return memberCall("SelectSingleNode").run([&](MemberCall& call) {
+        if (!node) return call.failQuietly(kNullParameter);
         VariantInit(node);
         xpath::Value value;
-        if (!runXPath(xpath, value)) return finishCall(false);
-        if (value.type != xpath::ValueType::NodeSet) return failInOpenContext(kNotANodeSet);
+        if (!runXPath(call, xpath, value)) return call.finish(false);
+        if (value.type != xpath::ValueType::NodeSet) return call.fail(kNotANodeSet);
         if (value.nodes.empty()) {
             node->vt = VT_DISPATCH;  // Nothing
             node->pdispVal = nullptr;
-            return finishCall(true);
+            return call.finish(true);
         }
         if (FAILED(COrvalexXmlNodeList::itemOf(value.nodes.front(), node)))
-            return failInOpenContext(kUnexpected);
-        return finishCall(true);
-    } catch (...) {
-        return failInOpenContext(kUnexpected);
-    }
+            return call.failQuietly(kUnexpected);
+        return call.finish(true);
+    });
 }
 
 HRESULT COrvalexXml::EvaluateXPath(BSTR xpath, VARIANT* value) {
-    try {
-        m_log.trimIfFull();
-        m_log.enterContext("EvaluateXPath", true);
-        if (!value) return failInOpenContext(kNullParameter);
+    return memberCall("EvaluateXPath").run([&](MemberCall& call) {
+        if (!value) return call.failQuietly(kNullParameter);
         VariantInit(value);
         xpath::Value result;
-        if (!runXPath(xpath, result)) return finishCall(false);
+        if (!runXPath(call, xpath, result)) return call.finish(false);
         switch (result.type) {
             case xpath::ValueType::Number:
                 value->vt = VT_R8;
@@ -108,20 +100,18 @@ HRESULT COrvalexXml::EvaluateXPath(BSTR xpath, VARIANT* value) {
                 value->bstrVal =
                     StringBuffer(result.string.data(), static_cast<int32_t>(result.string.size()))
                         .toBstr();
-                if (!value->bstrVal) return failInOpenContext(kUnexpected);
+                if (!value->bstrVal) return call.failQuietly(kUnexpected);
                 value->vt = VT_BSTR;
                 break;
             case xpath::ValueType::NodeSet: {
                 COrvalexXmlNodeList* list =
                     COrvalexXmlNodeList::create(m_node->root(), std::move(result.nodes));
-                if (!list) return failInOpenContext(kUnexpected);
+                if (!list) return call.failQuietly(kUnexpected);
                 value->vt = VT_DISPATCH;
                 value->pdispVal = list;
                 break;
             }
         }
-        return finishCall(true);
-    } catch (...) {
-        return failInOpenContext(kUnexpected);
-    }
+        return call.finish(true);
+    });
 }

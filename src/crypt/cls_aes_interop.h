@@ -17,8 +17,8 @@
 #pragma once
 
 #include "data/data_buffer.h"
+#include "log/cls_base.h"
 #include "text/string_buffer.h"
-#include "zip/cls_base.h"
 
 class ClsAesInterop : public ClsBase {
   public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "crypt/digest_md5.h"
@@ -94,23 +95,13 @@ bool SymmetricAlgorithm::encryptWholeBlocksInto(const DataBuffer& input, DataBuf
 }
 
 DataBuffer* SymmetricAlgorithm::newEncryptedBuffer(const DataBuffer& input) {
-    auto* out = new DataBuffer;
-    try {
-        encryptWithPaddingInto(input, *out);
-    } catch (...) {
-        delete out;
-        throw;
-    }
-    return out;
+    auto out = std::make_unique<DataBuffer>();
+    encryptWithPaddingInto(input, *out);
+    return out.release();
 }
 
 DataBuffer* SymmetricAlgorithm::newDecryptedBuffer(const DataBuffer& input, uint32_t blockSize) {
-    auto* out = new DataBuffer;
-    try {
-        decryptWholeBlocksInto(input, *out, blockSize, 0, true);
-    } catch (...) {
-        delete out;
-        throw;
-    }
-    return out;
+    auto out = std::make_unique<DataBuffer>();
+    decryptWholeBlocksInto(input, *out, blockSize, 0, true);
+    return out.release();
 }

@@ -1,6 +1,6 @@
 #include "data/data_source.h"
 
-#include "xml/progress_monitor.h"
+#include "sys/progress_monitor.h"
 
 DataSource::~DataSource() = default;
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "sys/os_services.h"
@@ -32,35 +33,26 @@ ActivityLog::~ActivityLog() {
 }
 
 void ActivityLog::addEntry(LogEntry* entry) {
-    try {
-        m_entries.append(static_cast<OrvalexObject*>(entry));
-    } catch (...) {
-        delete entry;
-        throw;
-    }
+    std::unique_ptr<LogEntry> owned(entry);
+    m_entries.append(static_cast<OrvalexObject*>(owned.get()));
+    owned.release();  // the log owns it now
 }
 
 bool ActivityLog::logMessage(LogEntry::Kind kind, const char* text) {
     if (!text || !*text) return false;
     StringBuffer all(text);
-    ExtPtrArray lines;
-    try {
-        all.split(lines, "\r\n", false, false);
-        bool first = true;
-        for (int32_t i = 0; i < lines.getSize(); ++i) {
-            StringBuffer* line = lines.at<StringBuffer>(i);
-            if (line->isEmpty()) continue;
-            if (!first) line->prepend(m_continuationPrefix.getString());
-            LogEntry* entry = new LogEntry(LogEntry::Message, kind, line->getString(), nullptr);
-            entry->continuation = !first;
-            addEntry(entry);
-            first = false;
-        }
-    } catch (...) {
-        lines.clearAndDeleteObjects();
-        throw;
+    OwnedObjectArray lines;
+    all.split(lines, "\r\n", false, false);
+    bool first = true;
+    for (int32_t i = 0; i < lines.getSize(); ++i) {
+        StringBuffer* line = lines.at<StringBuffer>(i);
+        if (line->isEmpty()) continue;
+        if (!first) line->prepend(m_continuationPrefix.getString());
+        LogEntry* entry = new LogEntry(LogEntry::Message, kind, line->getString(), nullptr);
+        entry->continuation = !first;
+        addEntry(entry);
+        first = false;
     }
-    lines.clearAndDeleteObjects();
     if (kind == LogEntry::Error) m_errorFlag = true;
     return true;
 }

@@ -1,16 +1,14 @@
 #include "log/log_entry.h"
 
+#include <memory>
+
 #include "text/string_buffer.h"
 
 LogEntry::LogEntry(Type t, Kind k, const char* text, const char* keyword) : type(t), kind(k) {
     osGetLocalTime(time);
-    if (text) m_text = new StringBuffer(text);
-    try {
-        if (keyword) m_keyword = new StringBuffer(keyword);
-    } catch (...) {
-        delete m_text;
-        throw;
-    }
+    std::unique_ptr<StringBuffer> ownText(text ? new StringBuffer(text) : nullptr);
+    if (keyword) m_keyword = new StringBuffer(keyword);
+    m_text = ownText.release();
 }
 
 LogEntry::~LogEntry() {

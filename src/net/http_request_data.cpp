@@ -1,9 +1,10 @@
 #include "net/http_request_data.h"
 
 #include <cstring>
+#include <memory>
 
 #include "text/string_buffer.h"
-#include "xml/string_pair.h"
+#include "text/string_pair.h"
 
 namespace {
 bool isAsciiAlnum(unsigned char c) {
@@ -16,13 +17,9 @@ HttpRequestData::~HttpRequestData() {
 }
 
 void HttpRequestData::addField(const char* name, const char* value) {
-    StringPair* pair = new StringPair(name, value);
-    try {
-        m_fields.append(static_cast<OrvalexObject*>(pair));
-    } catch (...) {
-        delete pair;
-        throw;
-    }
+    auto pair = std::make_unique<StringPair>(name, value);
+    m_fields.append(static_cast<OrvalexObject*>(pair.get()));
+    pair.release();  // the field list owns it now
 }
 
 void HttpRequestData::body(StringBuffer& out) const {

@@ -4,13 +4,14 @@
 // certificate checked by WinInet), sends the form body and reads the answer
 // in pieces. WinInet checks certificates against the system's store only,
 // so HttpClientSettings::trustFile has no effect here; its time limits do.
+#include "net/orvalex_http_impl.h"
+
 #include <windows.h>
 #include <wininet.h>
 
 #include <climits>
 
 #include "net/http_url.h"
-#include "net/orvalex_http_impl.h"
 #include "text/string_buffer.h"
 
 namespace {

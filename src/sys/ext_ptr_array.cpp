@@ -61,10 +61,24 @@ ExtPtrArray* ExtPtrArray::createWithSlots(int32_t initialCapacity, int32_t growt
 }
 
 ExtPtrArray::~ExtPtrArray() {
-    if (!m_slotsInline) std::free(m_slots);
+    if (!m_slotsInline) std::free(m_slots - m_front);
+}
+
+void ExtPtrArray::reclaimFront() {
+    void** start = m_slots - m_front;
+    std::memmove(start, m_slots, sizeof(void*) * static_cast<size_t>(m_count));
+    m_slots = start;
+    m_capacity += m_front;
+    m_allocated += m_front;
+    m_front = 0;
+    std::memset(m_slots + m_count, 0, sizeof(void*) * static_cast<size_t>(m_capacity - m_count));
 }
 
 void ExtPtrArray::grow() {
+    if (m_front > 0) {
+        reclaimFront();
+        if (m_count < m_capacity) return;
+    }
     if (!m_slots) {
         m_slots = allocSlots(kFirstCapacity);
         m_capacity = m_allocated = kFirstCapacity;
@@ -115,6 +129,15 @@ void ExtPtrArray::insertAt(int32_t index, void* p) {
 void* ExtPtrArray::removeAt(int32_t index) {
     if (index < 0 || index >= m_count) return nullptr;
     void* p = m_slots[index];
+    if (index == 0) {
+        m_slots[0] = nullptr;
+        ++m_slots;
+        ++m_front;
+        --m_capacity;
+        --m_allocated;
+        if (--m_count == 0) reclaimFront();
+        return p;
+    }
     std::memmove(m_slots + index, m_slots + index + 1,
                  sizeof(void*) * static_cast<size_t>(m_count - 1 - index));
     --m_count;

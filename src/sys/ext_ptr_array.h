@@ -31,6 +31,8 @@ class ExtPtrArray {
     // The last element, or null when empty.
     void* last() const { return m_count > 0 ? m_slots[m_count - 1] : nullptr; }
     // Removes the element at index and closes the gap; null for a bad index.
+    // Removing the first element takes constant time (the slots start one
+    // further on; the gap is closed when the array next grows).
     void* removeAt(int32_t index);
     // Removes and returns the last element (null when empty).
     void* pop();
@@ -72,11 +74,15 @@ class ExtPtrArray {
   private:
     void grow();
 
+    // Gives the slots that front removals left behind back to the array.
+    void reclaimFront();
+
     int32_t m_growthIncrement;
     int32_t m_capacity;
     int32_t m_count;
+    int32_t m_front = 0;  // slots before m_slots in its block, left by front removals
     void** m_slots;
-    int32_t m_allocated;         // slots the memory block holds (at least m_capacity)
+    int32_t m_allocated;         // slots from m_slots to the end of the block (at least m_capacity)
     bool m_slotsInline = false;  // the slots follow the array in its allocation
 };
 
@@ -86,3 +92,11 @@ template <class F>
 void ExtPtrArray::sortWith(F less) {
     if (m_count > 1) std::sort(m_slots, m_slots + m_count, less);
 }
+
+// OwnedObjectArray: an ExtPtrArray that owns its elements as OrvalexObjects
+// and deletes them when it goes.
+class OwnedObjectArray : public ExtPtrArray {
+  public:
+    using ExtPtrArray::ExtPtrArray;
+    ~OwnedObjectArray() override { clearAndDeleteObjects(); }
+};

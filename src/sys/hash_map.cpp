@@ -1,6 +1,7 @@
 #include "sys/hash_map.h"
 
 #include <cstring>
+#include <memory>
 
 #include "sys/orvalex_object.h"
 #include "text/string_buffer.h"
@@ -94,14 +95,16 @@ void HashMap::put(const char* name, OrvalexObject* value) {
         }
         return;
     }
-    NamedObject* fresh = new NamedObject(name, value);
-    try {
-        m_buckets[bucketOf(name)].pushFront(fresh);
-    } catch (...) {
-        fresh->setValue(nullptr);  // the caller still owns the value
-        delete fresh;
-        throw;
-    }
+    // Until it is linked in, the entry is freed without its value, which the
+    // caller still owns.
+    auto withoutValue = [](NamedObject* entry) {
+        entry->setValue(nullptr);
+        delete entry;
+    };
+    std::unique_ptr<NamedObject, decltype(withoutValue)> fresh(new NamedObject(name, value),
+                                                               withoutValue);
+    m_buckets[bucketOf(name)].pushFront(fresh.get());
+    fresh.release();
     ++m_size;
     if (m_growable) growIfCrowded();
 }
@@ -114,21 +117,17 @@ void HashMap::growIfCrowded() {
     int32_t grown = m_bucketCount < kNarrowHashValues && m_bucketCount * 8 >= kNarrowHashValues
                         ? kNarrowHashValues
                         : (m_bucketCount * 8 < kMaxBuckets ? m_bucketCount * 8 : kMaxBuckets);
-    OX_List* fresh = new OX_List[grown];
-    try {
-        for (int32_t b = 0; b < m_bucketCount; ++b) {
-            // Relink from the tail so that entries keep their order within a bucket.
-            for (OX_ListItem* item = m_buckets[b].tail(); item; item = item->m_prev) {
-                NamedObject* entry = static_cast<NamedObject*>(item->m_value);
-                fresh[slotOf(entry->name(), grown)].pushFront(entry);
-            }
+    // Until it replaces them, the old buckets still hold every entry.
+    std::unique_ptr<OX_List[]> fresh(new OX_List[grown]);
+    for (int32_t b = 0; b < m_bucketCount; ++b) {
+        // Relink from the tail so that entries keep their order within a bucket.
+        for (OX_ListItem* item = m_buckets[b].tail(); item; item = item->m_prev) {
+            NamedObject* entry = static_cast<NamedObject*>(item->m_value);
+            fresh[slotOf(entry->name(), grown)].pushFront(entry);
         }
-    } catch (...) {
-        delete[] fresh;  // the old buckets still hold every entry
-        throw;
     }
     delete[] m_buckets;
-    m_buckets = fresh;
+    m_buckets = fresh.release();
     m_bucketCount = grown;
 }
 

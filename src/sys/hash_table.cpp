@@ -1,5 +1,7 @@
 #include "sys/hash_table.h"
 
+#include <memory>
+
 HashTable::HashTable(int32_t bucketCount)
     : m_bucketCount(bucketCount > 0 ? bucketCount : 1), m_buckets(new OX_List[m_bucketCount]) {}
 
@@ -29,13 +31,9 @@ void HashTable::put(uint32_t key, void* value) {
         static_cast<Entry*>(item->m_value)->value = value;
         return;
     }
-    Entry* entry = new Entry{key, value};
-    try {
-        bucketOf(key).pushFront(entry);
-    } catch (...) {
-        delete entry;
-        throw;
-    }
+    auto entry = std::make_unique<Entry>(Entry{key, value});
+    bucketOf(key).pushFront(entry.get());
+    entry.release();  // the bucket owns it now
 }
 
 void HashTable::remove(uint32_t key) {

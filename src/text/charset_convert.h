@@ -3,10 +3,6 @@
 // (charset_names.h). Both start as iso-8859-1 (28591). The names are kept as
 // the caller spelled them; a name that resolves to nothing is refused and the
 // previous setting kept.
-//
-// convertTreeEncoding converts a whole XML tree from the encoding its
-// declaration names (us-ascii when none) into another one, and records the new
-// name in the declaration.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +12,6 @@
 
 class LogBase;
 class MultiLang;
-class TreeNode;
 
 class CharsetConvert {
   public:
@@ -49,11 +44,3 @@ class CharsetConvert {
     int32_t m_fromCodePage = 28591;
     int32_t m_toCodePage = 28591;
 };
-
-// Converts the content and the attribute names and values of every node of
-// node's tree (from the root, whichever node is given) from the declared
-// encoding to toCharset, then sets the declaration's encoding to toCharset as
-// given. Unrecognised names are logged ("Invalid FROM Charset (11)", "Invalid
-// TO Charset (3)") and the defaults used; a text whose conversion fails is
-// left as it was. Always true.
-bool convertTreeEncoding(TreeNode* node, const char* toCharset, LogBase* log);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "data/data_buffer.h"
+#include "sys/malloc_block.h"
 #include "text/string_buffer.h"
 
 namespace {
@@ -162,15 +163,10 @@ void appendEncoded(const void* bytes, uint32_t count, StringBuffer& out, int32_t
     if (!bytes || count == 0) return;
     const uint64_t size = encodedSize(count, lineLength);
     if (size >= INT32_MAX) throw std::bad_alloc();
-    char* block = reinterpret_cast<char*>(allocBlock(size));
-    const size_t n = encodeInto(static_cast<const unsigned char*>(bytes), count, block, lineLength);
-    try {
-        out.appendBytes(block, static_cast<int32_t>(n));
-    } catch (...) {
-        std::free(block);
-        throw;
-    }
-    std::free(block);
+    MallocBlock<char> block(reinterpret_cast<char*>(allocBlock(size)));
+    const size_t n =
+        encodeInto(static_cast<const unsigned char*>(bytes), count, block.get(), lineLength);
+    out.appendBytes(block.get(), static_cast<int32_t>(n));
 }
 
 inline uint32_t groupBits(const unsigned char* p) {
@@ -251,6 +247,16 @@ int64_t findFrom(const char* text, uint32_t length, uint32_t from, const char* p
     return -1;
 }
 
+// Appends an encoded word: "=?" charset marker payload "?=".
+void appendWord(const char* charset, const char* marker, const unsigned char* payload, uint32_t n,
+                StringBuffer& out) {
+    out.append("=?");
+    out.append(charset);
+    out.append(marker);
+    out.appendBytes(payload, static_cast<int32_t>(n));
+    out.append("?=");
+}
+
 }  // namespace
 
 ContentCoding::~ContentCoding() = default;
@@ -285,14 +291,8 @@ unsigned char* ContentCoding::decodeBase64(const char* text, uint32_t length,
 
 void ContentCoding::decodeBase64(const char* text, uint32_t length, DataBuffer& out) const {
     uint32_t n = 0;
-    unsigned char* block = decodeBase64(text, length, &n);
-    try {
-        out.append(block, n);
-    } catch (...) {
-        std::free(block);
-        throw;
-    }
-    std::free(block);
+    MallocBlock<unsigned char> block(decodeBase64(text, length, &n));
+    out.append(block.get(), n);
 }
 
 unsigned char* ContentCoding::encodeQ(const void* bytes, uint32_t count,
@@ -352,36 +352,16 @@ void ContentCoding::encodeQWord(const void* bytes, uint32_t count, const char* c
                                 StringBuffer& out) const {
     if (!bytes || count == 0 || !charset) return;
     uint32_t n = 0;
-    unsigned char* q = encodeQ(bytes, count, &n);
-    try {
-        out.append("=?");
-        out.append(charset);
-        out.append("?Q?");
-        out.appendBytes(q, static_cast<int32_t>(n));
-        out.append("?=");
-    } catch (...) {
-        std::free(q);
-        throw;
-    }
-    std::free(q);
+    MallocBlock<unsigned char> q(encodeQ(bytes, count, &n));
+    appendWord(charset, "?Q?", q.get(), n, out);
 }
 
 void ContentCoding::encodeBWord(const void* bytes, uint32_t count, const char* charset,
                                 StringBuffer& out) const {
     if (!bytes || count == 0 || !charset) return;
     uint32_t n = 0;
-    unsigned char* b = encodeBase64Bytes(bytes, count, &n);
-    try {
-        out.append("=?");
-        out.append(charset);
-        out.append("?B?");
-        out.appendBytes(b, static_cast<int32_t>(n));
-        out.append("?=");
-    } catch (...) {
-        std::free(b);
-        throw;
-    }
-    std::free(b);
+    MallocBlock<unsigned char> b(encodeBase64Bytes(bytes, count, &n));
+    appendWord(charset, "?B?", b.get(), n, out);
 }
 
 void ContentCoding::decodeQWords(const StringBuffer& text, DataBuffer& out) const {
@@ -415,16 +395,10 @@ void ContentCoding::decodeWords(const StringBuffer& text, DataBuffer& out, char 
         const uint32_t payloadLength = static_cast<uint32_t>(close) - payload;
         if (payloadLength > 0) {
             uint32_t n = 0;
-            unsigned char* decoded =
+            MallocBlock<unsigned char> decoded(
                 kind == 'Q' ? decodeQ(s + payload, static_cast<int32_t>(payloadLength), &n)
-                            : decodeBase64(s + payload, payloadLength, &n);
-            try {
-                out.append(decoded, n);
-            } catch (...) {
-                std::free(decoded);
-                throw;
-            }
-            std::free(decoded);
+                            : decodeBase64(s + payload, payloadLength, &n));
+            out.append(decoded.get(), n);
         }
         pos = static_cast<uint32_t>(close) + 2;
     }

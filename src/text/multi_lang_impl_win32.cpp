@@ -2,6 +2,8 @@
 // converters (IMultiLanguage2::CreateConvertCharset, without best-fit
 // characters), and MultiByteToWideChar/WideCharToMultiByte for UTF-8,
 // ISO-8859-1 and the two-step path of long texts.
+#include "text/multi_lang_impl.h"
+
 #include <mlang.h>
 #include <windows.h>
 
@@ -13,7 +15,6 @@
 
 #include "data/data_buffer.h"
 #include "log/log_base.h"
-#include "text/multi_lang_impl.h"
 #include "text/multi_lang_shared.h"
 #include "text/string_buffer.h"
 

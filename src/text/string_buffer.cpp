@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "log/log_base.h"
 #include "sys/ext_ptr_array.h"
 #include "sys/file_sys.h"
+#include "sys/malloc_block.h"
 #include "sys/os_services.h"
 #include "sys/small_copy.h"
 
@@ -366,20 +368,17 @@ void StringBuffer::setBuffer(const StringBuffer& other) {
 
 char* StringBuffer::takeBuffer(int32_t* lengthOut) {
     if (lengthOut) *lengthOut = m_length;
-    char* fresh = allocBlock(m_growthIncrement);
-    char* taken = m_data;
+    // The caller frees what it takes: an inline block is first copied into a
+    // block of its own.
+    MallocBlock<char> copy;
     if (m_blockInline) {
-        // The caller frees what it takes: give it a block of its own.
-        try {
-            taken = static_cast<char*>(std::malloc(static_cast<size_t>(m_capacity)));
-            if (!taken) throw std::bad_alloc();
-        } catch (...) {
-            releaseBlock(fresh, m_growthIncrement);
-            throw;
-        }
-        std::memcpy(taken, m_data, static_cast<size_t>(m_length) + 1);
-        m_blockInline = false;
+        copy.reset(static_cast<char*>(std::malloc(static_cast<size_t>(m_capacity))));
+        if (!copy) throw std::bad_alloc();
+        std::memcpy(copy.get(), m_data, static_cast<size_t>(m_length) + 1);
     }
+    char* fresh = allocBlock(m_growthIncrement);
+    char* taken = copy ? copy.release() : m_data;
+    m_blockInline = false;
     m_data = fresh;
     m_capacity = m_growthIncrement;
     m_length = 0;
@@ -574,44 +573,40 @@ void StringBuffer::split(ExtPtrArray& out, const char* delimiters, bool quotes,
                          bool backslash) const {
     if (m_length == 0) return;
     if (!delimiters) delimiters = "";
-    StringBuffer* token = new StringBuffer();
+    auto token = std::make_unique<StringBuffer>();
     bool escaped = false;
     bool inQuotes = false;
-    try {
-        for (int32_t i = 0; i < m_length; ++i) {
-            char c = m_data[i];
-            if (backslash && escaped) {
-                token->appendChar(c);
-                escaped = false;
-                continue;
-            }
-            if (backslash && c == '\\') {
-                token->appendChar(c);
-                escaped = true;
-                continue;
-            }
-            if (quotes && c == '"') {
-                token->appendChar(c);
-                inQuotes = !inQuotes;
-                continue;
-            }
-            if (quotes && inQuotes) {
-                token->appendChar(c);
-                continue;
-            }
-            if (c != 0 && std::strchr(delimiters, c)) {
-                out.append(static_cast<OrvalexObject*>(token));
-                token = nullptr;
-                token = new StringBuffer();
-                continue;
-            }
+    for (int32_t i = 0; i < m_length; ++i) {
+        char c = m_data[i];
+        if (backslash && escaped) {
             token->appendChar(c);
+            escaped = false;
+            continue;
         }
-        out.append(static_cast<OrvalexObject*>(token));
-    } catch (...) {
-        delete token;
-        throw;
+        if (backslash && c == '\\') {
+            token->appendChar(c);
+            escaped = true;
+            continue;
+        }
+        if (quotes && c == '"') {
+            token->appendChar(c);
+            inQuotes = !inQuotes;
+            continue;
+        }
+        if (quotes && inQuotes) {
+            token->appendChar(c);
+            continue;
+        }
+        if (c != 0 && std::strchr(delimiters, c)) {
+            out.append(static_cast<OrvalexObject*>(token.get()));
+            token.release();
+            token = std::make_unique<StringBuffer>();
+            continue;
+        }
+        token->appendChar(c);
     }
+    out.append(static_cast<OrvalexObject*>(token.get()));
+    token.release();
 }
 
 // ---------------------------------------------------------------------------

@@ -28,22 +28,21 @@ enum ByteClass : uint16_t {
 struct ByteClasses {
     uint16_t of[256];
     constexpr ByteClasses() : of{} {
-        const char* spaces = " \t\r\n";
-        for (const char* s = spaces; *s; ++s) {
-            of[static_cast<unsigned char>(*s)] |= kEndsTagName | kEndsAttrName | kSpace;
-        }
-        of[0] |=
-            kEndsTagName | kEndsAttrName | kEndsDoubleQuoted | kEndsSingleQuoted | kEndsUnquoted;
-        of['/'] |= kEndsTagName | kEndsAttrName;
-        of['>'] |=
-            kEndsTagName | kEndsAttrName | kEndsDoubleQuoted | kEndsSingleQuoted | kEndsUnquoted;
-        of['='] |= kEndsAttrName;
-        of['"'] |= kEndsDoubleQuoted | kEndsUnquoted | kDroppedFromName;
-        of['\''] |= kEndsSingleQuoted | kEndsUnquoted | kDroppedFromName;
-        of['<'] |= kDroppedFromName;
-        of['&'] |= kAmpersand;
-        of['<'] |= kLessThan;
+        for (const char* s = " \t\r\n"; *s; ++s)
+            add(static_cast<unsigned char>(*s), kEndsTagName | kEndsAttrName | kSpace);
+        add(0,
+            kEndsTagName | kEndsAttrName | kEndsDoubleQuoted | kEndsSingleQuoted | kEndsUnquoted);
+        add('/', kEndsTagName | kEndsAttrName);
+        add('>',
+            kEndsTagName | kEndsAttrName | kEndsDoubleQuoted | kEndsSingleQuoted | kEndsUnquoted);
+        add('=', kEndsAttrName);
+        add('"', kEndsDoubleQuoted | kEndsUnquoted | kDroppedFromName);
+        add('\'', kEndsSingleQuoted | kEndsUnquoted | kDroppedFromName);
+        add('<', kDroppedFromName | kLessThan);
+        add('&', kAmpersand);
     }
+    // Byte values index the table as unsigned char, never as (signed) char.
+    constexpr void add(unsigned char c, int classes) { of[c] |= static_cast<uint16_t>(classes); }
 };
 inline constexpr ByteClasses kClasses{};
 
@@ -74,6 +73,8 @@ inline const unsigned char* skipSpaceRun(const unsigned char* p, const unsigned 
         const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(space)) & 0xFFFFu;
         if (other != 0) return p + __builtin_ctz(other);
     }
+#else
+    (void)end;  // byte by byte needs no bound: the NUL after the text ends the run
 #endif
     return skipSpace(p);
 }

@@ -139,6 +139,28 @@ void NodeBlocks::freeBlock(void* block) {
     if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) giveChunk(chunk);
 }
 
+void NodeBlocks::FreeRun::free(void* block) {
+    if (!block) return;
+    char* raw = static_cast<char*>(block) - kHeader;
+    Chunk* chunk = *reinterpret_cast<Chunk**>(raw);
+    if (!chunk) {
+        ::operator delete(raw);
+        return;
+    }
+    if (chunk != m_chunk) {
+        flush();
+        m_chunk = chunk;
+    }
+    ++m_count;
+}
+
+void NodeBlocks::FreeRun::flush() {
+    if (m_chunk && m_chunk->live.fetch_sub(m_count, std::memory_order_acq_rel) == m_count)
+        giveChunk(m_chunk);
+    m_chunk = nullptr;
+    m_count = 0;
+}
+
 void* NodeBlocks::allocate(size_t size) {
     const size_t need = kHeader + roundUp(size);
     if (!kCutFromChunks || need > kLargestCut) return allocateSingle(size);

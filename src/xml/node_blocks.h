@@ -30,6 +30,22 @@ class NodeBlocks {
     // A block of its own on the heap, freed with freeBlock().
     static void* allocateSingle(size_t size);
     static void freeBlock(void* block);
+    struct Chunk;
+    // Frees many blocks in a row (a tree going as a whole): the blocks of
+    // one chunk that come one after the other cost one count update.
+    class FreeRun {
+      public:
+        FreeRun() = default;
+        FreeRun(const FreeRun&) = delete;
+        FreeRun& operator=(const FreeRun&) = delete;
+        ~FreeRun() { flush(); }
+        void free(void* block);
+        void flush();
+
+      private:
+        Chunk* m_chunk = nullptr;
+        int64_t m_count = 0;
+    };
     // Frees the chunks the pool keeps (for memory measurements and leak checks).
     static void releasePool() { limitPool(0); }
     // Chunks the pool keeps now, and the most it ever keeps.
@@ -38,8 +54,6 @@ class NodeBlocks {
     // False where every block is a heap block of its own (under the address
     // sanitizer, so that it still catches a use after free).
     static bool cutsFromChunks();
-
-    struct Chunk;
 
   private:
     static Chunk* takeChunk();

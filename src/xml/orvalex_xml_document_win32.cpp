@@ -4,6 +4,8 @@
 // document can make the parser read no file and no URL. Texts go to MSXML as
 // UTF-16 made with the ANSI code page and come back in it. A failed MSXML
 // call throws: the calling member reports it as its unexpected error.
+#include "xml/orvalex_xml_document.h"
+
 #include <msxml2.h>
 #include <oleauto.h>
 #include <windows.h>
@@ -15,8 +17,7 @@
 #include <vector>
 
 #include "sys/ext_ptr_array.h"
-#include "xml/orvalex_xml_document.h"
-#include "xml/string_pair.h"
+#include "text/string_pair.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ template <class T>
 class Ref {
   public:
     Ref() = default;
+    explicit Ref(T* p) : m_p(p) {}
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     ~Ref() {
@@ -61,6 +63,15 @@ class Ref {
     T* m_p = nullptr;
 };
 
+// A VARIANT cleared when it goes out of scope.
+struct ClearedVariant {
+    ClearedVariant() { VariantInit(&v); }
+    ClearedVariant(const ClearedVariant&) = delete;
+    ClearedVariant& operator=(const ClearedVariant&) = delete;
+    ~ClearedVariant() { VariantClear(&v); }
+    VARIANT v;
+};
+
 // Appends MSXML's UTF-16 text in the ANSI code page.
 void appendPlatformText(StringBuffer& out, BSTR text) {
     if (text && *text) out.appendWide(text);
@@ -69,23 +80,11 @@ void appendPlatformText(StringBuffer& out, BSTR text) {
 // A node's value as text: nothing for a null value, other types converted
 // by the platform.
 void appendValue(StringBuffer& out, IXMLDOMNode* node) {
-    VARIANT value;
-    VariantInit(&value);
-    check(node->get_nodeValue(&value), "IXMLDOMNode::get_nodeValue");
-    if (value.vt != VT_BSTR && value.vt != VT_NULL && value.vt != VT_EMPTY) {
-        HRESULT hr = VariantChangeType(&value, &value, 0, VT_BSTR);
-        if (FAILED(hr)) {
-            VariantClear(&value);
-            check(hr, "VariantChangeType");
-        }
-    }
-    try {
-        if (value.vt == VT_BSTR) appendPlatformText(out, value.bstrVal);
-    } catch (...) {
-        VariantClear(&value);
-        throw;
-    }
-    VariantClear(&value);
+    ClearedVariant value;
+    check(node->get_nodeValue(&value.v), "IXMLDOMNode::get_nodeValue");
+    if (value.v.vt != VT_BSTR && value.v.vt != VT_NULL && value.v.vt != VT_EMPTY)
+        check(VariantChangeType(&value.v, &value.v, 0, VT_BSTR), "VariantChangeType");
+    if (value.v.vt == VT_BSTR) appendPlatformText(out, value.v.bstrVal);
 }
 
 void appendName(StringBuffer& out, IXMLDOMNode* node) {
@@ -191,13 +190,9 @@ OrvalexXmlNodeList::~OrvalexXmlNodeList() {
 OrvalexXmlNode* OrvalexXmlNodeList::item(int32_t index) const {
     if (index < 0 || index >= m_count) return nullptr;
     m_items[index]->AddRef();
-    std::unique_ptr<OrvalexXmlNode> node;
-    try {
-        node.reset(new OrvalexXmlNode(m_items[index]));
-    } catch (...) {
-        m_items[index]->Release();
-        throw;
-    }
+    Ref<IXMLDOMNode> reference(m_items[index]);
+    auto node = std::make_unique<OrvalexXmlNode>(reference.get());
+    reference.release();  // the node holds it now
     return node.release();
 }
 
@@ -244,13 +239,10 @@ bool OrvalexXmlDocument::loadXml(const StringBuffer& text) {
 
 std::unique_ptr<OrvalexXmlElement> OrvalexXmlDocument::documentElement() const {
     if (!m_doc) return nullptr;
-    IXMLDOMElement* root = nullptr;
-    check(m_doc->get_documentElement(&root), "IXMLDOMDocument::get_documentElement");
-    if (!root) return nullptr;
-    try {
-        return std::make_unique<OrvalexXmlElement>(root);
-    } catch (...) {
-        root->Release();
-        throw;
-    }
+    Ref<IXMLDOMElement> root;
+    check(m_doc->get_documentElement(root.out()), "IXMLDOMDocument::get_documentElement");
+    if (!root.get()) return nullptr;
+    auto element = std::make_unique<OrvalexXmlElement>(root.get());
+    root.release();  // the element holds it now
+    return element;
 }

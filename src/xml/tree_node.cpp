@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sys/common_strings.h"
@@ -79,6 +80,51 @@ inline void countLive(int64_t delta) {
 bool tagEquals(const TreeNode* node, const char* tag) {
     return std::strcmp(node->getTag(), tag ? tag : "") == 0;
 }
+
+// Counts the changes of any node's tag, so that an answer about children of
+// one tag is known to be out of date.
+std::atomic<uint32_t> g_tagEpoch{0};
+inline void tagsChanged() {
+    g_tagEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+// A kept answer of NthChildWithTag: the n-th child with the tag is at index,
+// for the parent as it was (its serial, its tree's serial and shape count,
+// the tag count). The parent's address is only compared, never followed.
+struct CursorKey {
+    const void* parent;
+    uint32_t serial;
+    uint32_t treeSerial;
+    uint32_t shapeVersion;
+    uint32_t tagEpoch;
+    bool operator==(const CursorKey& o) const {
+        return parent == o.parent && serial == o.serial && treeSerial == o.treeSerial &&
+               shapeVersion == o.shapeVersion && tagEpoch == o.tagEpoch;
+    }
+};
+struct NthCursor {
+    CursorKey key{};
+    std::string tag;
+    int32_t n = -1;
+    int32_t index = -1;
+};
+constexpr int kNthCursors = 4;
+thread_local NthCursor t_nthCursors[kNthCursors];
+thread_local int t_nthNext = 0;
+
+// The kept answer for key and tag, or a fresh slot (index -1) that takes it.
+NthCursor* findCursor(const CursorKey& key, const char* tag) {
+    for (NthCursor& c : t_nthCursors) {
+        if (c.key == key && c.tag == tag) return &c;
+    }
+    NthCursor& c = t_nthCursors[t_nthNext];
+    t_nthNext = (t_nthNext + 1) % kNthCursors;
+    c.key = key;
+    c.tag = tag;
+    c.n = -1;
+    c.index = -1;
+    return &c;
+}
 }  // namespace
 
 int64_t TreeNode::liveNodeCount() {
@@ -94,13 +140,13 @@ std::atomic<uint32_t>& TreeNode::serialCounter() {
 }
 
 TreeNode::TreeNode(const char* tag, SerialSource& serials)
-    : OrvalexObject(serials.objects.take()), m_serial(serials.nodes.take()), m_root(this) {
+    : OrvalexObject(serials.objects.take()), m_serial(serials.nodes.take()) {
     if (tag && *tag) m_tag = CommonStrings::instance().intern(tag);
     countLive(1);
 }
 
 TreeNode::TreeNode(const char* tag, const char* content)
-    : m_serial(g_nextNodeSerial.fetch_add(1, std::memory_order_relaxed)), m_root(this) {
+    : m_serial(g_nextNodeSerial.fetch_add(1, std::memory_order_relaxed)) {
     if (tag && *tag) m_tag = CommonStrings::instance().intern(tag);
     if (content && *content) {
         try {
@@ -114,10 +160,7 @@ TreeNode::TreeNode(const char* tag, const char* content)
 }
 
 TreeNode::TreeNode(PooledTag tag, SerialSource& serials)
-    : OrvalexObject(serials.objects.take()),
-      m_tag(tag.own),
-      m_serial(serials.nodes.take()),
-      m_root(this) {
+    : OrvalexObject(serials.objects.take()), m_tag(tag.own), m_serial(serials.nodes.take()) {
     countLive(1);
 }
 
@@ -214,37 +257,86 @@ TreeNode::~TreeNode() {
         m_declaration = nullptr;
         delete declaration;
     }
+    if (m_tree && --m_tree->nodes == 0) delete m_tree;
     countLive(-1);
 }
 
-// Deletes the whole subtree below this node without recursion: every node
-// taken from the stack hands its children (and declaration node) to the
-// stack before it is deleted, so its own destructor finds none.
+namespace {
+// Tag uses given back together while a subtree goes: one registry lock for
+// many nodes (a document has few distinct tags) rather than one per node.
+class TagReturns {
+  public:
+    TagReturns() = default;
+    TagReturns(const TagReturns&) = delete;
+    TagReturns& operator=(const TagReturns&) = delete;
+    ~TagReturns() { flush(); }
+    void add(const char* tag) {
+        if (!tag) return;
+        if (m_count > 0 && m_tags[m_last] == tag) {
+            --m_delta[m_last];
+            return;
+        }
+        for (int i = 0; i < m_count; ++i) {
+            if (m_tags[i] == tag) {
+                --m_delta[i];
+                m_last = i;
+                return;
+            }
+        }
+        if (m_count == kSlots) flush();
+        m_tags[m_count] = tag;
+        m_delta[m_count] = -1;
+        m_last = m_count++;
+    }
+    void flush() {
+        if (m_count > 0)
+            CommonStrings::instance().addUsers(m_tags, m_delta, static_cast<size_t>(m_count));
+        m_count = 0;
+        m_last = 0;
+    }
+
+  private:
+    static constexpr int kSlots = 32;
+    const char* m_tags[kSlots];
+    int32_t m_delta[kSlots];
+    int m_count = 0;
+    int m_last = 0;
+};
+}  // namespace
+
+// Deletes the whole subtree below this node without recursion and without
+// allocating: down through the first children to a node whose children are
+// gone, delete it, on to its next sibling, and once the last sibling is gone
+// back up to the parent, which has no children left. Nodes go in document
+// order, the order a parse laid them out in memory; their tag uses and their
+// blocks are given back in runs.
 void TreeNode::deleteChildren() {
     if (!m_children && !m_onlyChild) return;
-    std::vector<TreeNode*> stack;
-    auto takeChildren = [&stack](TreeNode* node) {
-        if (node->m_children) {
-            ExtPtrArray* kids = node->m_children;
-            node->m_children = nullptr;
-            for (int32_t i = 0; i < kids->getSize(); ++i) stack.push_back(kids->at<TreeNode>(i));
-            delete kids;
-        } else if (node->m_onlyChild) {
-            stack.push_back(node->m_onlyChild);
-            node->m_onlyChild = nullptr;
+    TagReturns tags;
+    NodeBlocks::FreeRun blocks;
+    TreeNode* node = this;
+    for (;;) {
+        while (TreeNode* first = node->firstChild()) node = first;
+        if (node == this) break;
+        TreeNode* next = node->m_next;
+        TreeNode* up = node->m_parent;
+        tags.add(node->m_tag);
+        node->m_tag = nullptr;
+        node->~TreeNode();
+        blocks.free(node);
+        if (next) {
+            node = next;
+            continue;
         }
-        if (node->m_declaration) {
-            stack.push_back(node->m_declaration);
-            node->m_declaration = nullptr;
-        }
-    };
-    takeChildren(this);
-    while (!stack.empty()) {
-        TreeNode* node = stack.back();
-        stack.pop_back();
-        takeChildren(node);
-        delete node;
+        // The last child of up is gone, and with it all of them.
+        delete up->m_children;
+        up->m_children = nullptr;
+        up->m_onlyChild = nullptr;
+        node = up;
     }
+    // A children array emptied before (all its children detached) is left.
+    delete m_children;
+    m_children = nullptr;
 }
 
 // --- Node data ---------------------------------------------------------------
@@ -254,6 +346,7 @@ void TreeNode::SetTag(const char* text) {
     const char* fresh = text ? CommonStrings::instance().intern(text) : nullptr;
     if (m_tag) CommonStrings::instance().releaseOwn(m_tag);
     m_tag = fresh;
+    tagsChanged();
 }
 
 const char* TreeNode::getContent() const {
@@ -324,9 +417,41 @@ TreeNode* TreeNode::NthChildWithTag(const char* tag, int32_t n) const {
     if (n < 0) return nullptr;
     int32_t count = NumChildren();
     TreeNode* const* kids = childSlots();
-    for (int32_t i = 0; i < count; ++i) {
+    // Asking for the n-th, then the (n+1)-th, and so on, is the natural loop
+    // over a parent's children of one tag: the last answers per thread are
+    // kept, and a question about the same children and tag goes on from the
+    // nearest one, forwards or backwards, while the children and every tag
+    // stay as they were.
+    const TreeNode* top = root();
+    CursorKey key{this, m_serial, top->m_serial, top->m_shapeVersion,
+                  g_tagEpoch.load(std::memory_order_relaxed)};
+    NthCursor* cursor = findCursor(key, tag ? tag : "");
+    int32_t i = 0;
+    int32_t seen = 0;  // matches before position i
+    if (cursor->index >= 0 && cursor->index < count) {
+        if (n >= cursor->n) {
+            i = cursor->index;
+            seen = cursor->n;
+        } else if (cursor->n - n <= n) {
+            // Backwards from the kept match.
+            int32_t want = cursor->n - n;
+            for (int32_t j = cursor->index - 1; j >= 0; --j) {
+                if (tagEquals(kids[j], tag) && --want == 0) {
+                    cursor->n = n;
+                    cursor->index = j;
+                    return kids[j];
+                }
+            }
+            return nullptr;
+        }
+    }
+    for (; i < count; ++i) {
         TreeNode* child = kids[i];
-        if (tagEquals(child, tag) && n-- == 0) return child;
+        if (tagEquals(child, tag) && seen++ == n) {
+            cursor->n = n;
+            cursor->index = i;
+            return child;
+        }
     }
     return nullptr;
 }
@@ -428,7 +553,7 @@ void TreeNode::setDeclarationNode(TreeNode* declaration) {
 }
 
 void TreeNode::SetDocTypeText(const char* text) {
-    TreeNode* r = m_root;
+    TreeNode* r = root();
     delete r->m_docType;
     r->m_docType = nullptr;
     if (text && *text) r->m_docType = new StringBuffer(text);
@@ -436,8 +561,81 @@ void TreeNode::SetDocTypeText(const char* text) {
 
 // --- Tree structure ------------------------------------------------------------
 
+namespace {
+// Visits start and every node below it in document order without recursion
+// and without allocating: down through the first child, across through the
+// sibling links, and back up through the parent links. Used where a walk must
+// not fail halfway (Detach, SwapSubtrees). Below a node for which descend()
+// is false the walk does not go.
+template <class Node, class Visit, class Descend>
+void walkSubtree(Node* start, Visit visit, Descend descend) {
+    Node* node = start;
+    for (;;) {
+        visit(node);
+        if (node->NumChildren() > 0 && descend(node)) {
+            node = node->firstChild();
+            continue;
+        }
+        while (node != start && !node->nextSibling()) node = node->parent();
+        if (node == start) return;
+        node = node->nextSibling();
+    }
+}
+
+template <class Node, class Visit>
+void walkSubtree(Node* start, Visit visit) {
+    walkSubtree(start, visit, [](const Node*) { return true; });
+}
+}  // namespace
+
+TreeNode::TreeRecord* TreeNode::ensureRecord() {
+    if (!m_tree) m_tree = new TreeRecord{this, 1};
+    return m_tree;
+}
+
+void TreeNode::adoptIntoTree(TreeNode* child) {
+    TreeRecord* mine = m_tree;
+    TreeRecord* theirs = child->m_tree;
+    if (!theirs) {
+        child->m_tree = mine;
+        ++mine->nodes;
+        return;
+    }
+    if (theirs->nodes <= mine->nodes) {
+        walkSubtree(child, [mine](TreeNode* node) { node->m_tree = mine; });
+        mine->nodes += theirs->nodes;
+        delete theirs;
+        return;
+    }
+    // The adopted subtree is the larger: this tree's nodes (all but the
+    // subtree's) take its record, which now names this tree's root.
+    TreeNode* top = mine->root;
+    walkSubtree(
+        top, [theirs](TreeNode* node) { node->m_tree = theirs; },
+        [child](const TreeNode* node) { return node != child; });
+    theirs->nodes += mine->nodes;
+    theirs->root = top;
+    delete mine;
+}
+
+int32_t TreeNode::leaveTree(TreeRecord* own) {
+    TreeRecord* old = m_tree;
+    int32_t handles = 0;
+    int64_t nodes = 0;
+    walkSubtree(this, [&](TreeNode* node) {
+        handles += node->m_handleCount;
+        node->m_tree = own;
+        ++nodes;
+    });
+    if (own) own->nodes = nodes;
+    // The old root stays behind, so the old record keeps at least one node.
+    old->nodes -= nodes;
+    return handles;
+}
+
 void TreeNode::AddChild(TreeNode* child) {
     if (!child) return;
+    ensureRecord();
     TreeNode* last = lastChild();
     if (m_children) {
         m_children->append(child);
@@ -460,15 +658,11 @@ void TreeNode::AddChild(TreeNode* child) {
     child->m_prev = last;
     child->m_next = nullptr;
     child->m_parent = this;
-    // A parsed element comes without children: no subtree to walk.
-    if (child->m_children || child->m_onlyChild) {
-        child->SetTreeRoot(m_root);
-    } else {
-        child->m_root = m_root;
-    }
-    ++m_root->m_shapeVersion;
+    adoptIntoTree(child);
+    TreeNode* top = m_tree->root;
+    ++top->m_shapeVersion;
     if (m_resumeMark) TreeSearch::childAppended(this);
-    m_root->m_treeHandleCount += child->m_treeHandleCount;
+    top->m_treeHandleCount += child->m_treeHandleCount;
     child->m_treeHandleCount = 0;
 }
 
@@ -484,6 +678,9 @@ void TreeNode::Detach() {
         position = 0;
     }
     if (position < 0) return;
+    // A subtree of more than one node needs a tree record of its own: made
+    // before anything changes.
+    std::unique_ptr<TreeRecord> own(NumChildren() > 0 ? new TreeRecord{this, 0} : nullptr);
     if (m_prev) m_prev->m_next = m_next;
     if (m_next) m_next->m_prev = m_prev;
     m_prev = nullptr;
@@ -494,11 +691,10 @@ void TreeNode::Detach() {
         m_parent->m_onlyChild = nullptr;
     }
 
-    int32_t moved = SubtreeHandleCount();
-    TreeNode* oldRoot = m_root;
+    TreeNode* oldRoot = root();
     m_parent = nullptr;
+    int32_t moved = leaveTree(own.release());
     m_treeHandleCount = moved;
-    SetTreeRoot(this);
     ++m_shapeVersion;
     ++oldRoot->m_shapeVersion;
     oldRoot->m_treeHandleCount -= moved;
@@ -515,16 +711,22 @@ void TreeNode::RemoveAllChildren() {
     // child's slot is cleared, until the array grows again.
     TreeNode* single = m_onlyChild;
     TreeNode* const* kids = m_children ? childSlots() : &single;
-    TreeNode* oldRoot = m_root;
+    // The records of the children that take subtrees along, made before
+    // anything changes.
+    std::vector<std::unique_ptr<TreeRecord>> records(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        if (kids[i]->NumChildren() > 0)
+            records[static_cast<size_t>(i)].reset(new TreeRecord{kids[i], 0});
+    }
+    TreeNode* oldRoot = root();
     for (int32_t i = 0; i < n; ++i) {
         TreeNode* child = kids[i];
         child->m_prev = nullptr;
         child->m_next = nullptr;
         child->m_parent = nullptr;
-        int32_t moved = child->SubtreeHandleCount();
+        int32_t moved = child->leaveTree(records[static_cast<size_t>(i)].release());
         oldRoot->m_treeHandleCount -= moved;
         child->m_treeHandleCount = moved;
-        child->SetTreeRoot(child);
         ++child->m_shapeVersion;
     }
     ++oldRoot->m_shapeVersion;
@@ -544,6 +746,7 @@ void TreeNode::SwapContents(TreeNode* other) {
     const char* remembered = m_tag;
     m_tag = other->m_tag ? other->m_tag : CommonStrings::instance().intern("");
     other->m_tag = remembered;
+    tagsChanged();
     // Both end with a content buffer; a missing content counts as empty.
     ContentBuffer();
     other->ContentBuffer();
@@ -556,60 +759,52 @@ void TreeNode::SwapContents(TreeNode* other) {
 
 void TreeNode::SwapSubtrees(TreeNode* other) {
     if (!other || other == this) return;
+    // Either may receive children: both need tree records.
+    ensureRecord();
+    other->ensureRecord();
     SwapContents(other);
     std::swap(m_children, other->m_children);
     std::swap(m_onlyChild, other->m_onlyChild);
     int32_t movedToA = 0;
     int32_t movedToB = 0;
+    int64_t nodesToA = 0;
+    int64_t nodesToB = 0;
+    TreeRecord* treeA = m_tree;
+    TreeRecord* treeB = other->m_tree;
     TreeNode* const* theirs = childSlots();
     for (int32_t i = 0, n = NumChildren(); i < n; ++i) {
         TreeNode* child = theirs[i];
         child->m_parent = this;
-        movedToA += child->SubtreeHandleCount();
+        walkSubtree(child, [&](TreeNode* node) {
+            movedToA += node->m_handleCount;
+            node->m_tree = treeA;
+            ++nodesToA;
+        });
     }
     TreeNode* const* mine = other->childSlots();
     for (int32_t i = 0, n = other->NumChildren(); i < n; ++i) {
         TreeNode* child = mine[i];
         child->m_parent = other;
-        movedToB += child->SubtreeHandleCount();
+        walkSubtree(child, [&](TreeNode* node) {
+            movedToB += node->m_handleCount;
+            node->m_tree = treeB;
+            ++nodesToB;
+        });
     }
-    SetTreeRoot(m_root);
-    other->SetTreeRoot(other->m_root);
-    ++m_root->m_shapeVersion;
-    ++other->m_root->m_shapeVersion;
-    other->m_root->m_treeHandleCount += movedToB - movedToA;
-    m_root->m_treeHandleCount += movedToA - movedToB;
+    treeA->nodes += nodesToA - nodesToB;
+    treeB->nodes += nodesToB - nodesToA;
+    TreeNode* rootA = treeA->root;
+    TreeNode* rootB = treeB->root;
+    ++rootA->m_shapeVersion;
+    ++rootB->m_shapeVersion;
+    rootB->m_treeHandleCount += movedToB - movedToA;
+    rootA->m_treeHandleCount += movedToA - movedToB;
 }
-
-namespace {
-// Visits start and every node below it in document order without recursion
-// and without allocating: down through the first child, across through the
-// sibling links, and back up through the parent links. Used where a walk must
-// not fail halfway (Detach, SwapSubtrees).
-template <class Node, class Visit>
-void walkSubtree(Node* start, Visit visit) {
-    Node* node = start;
-    for (;;) {
-        visit(node);
-        if (node->NumChildren() > 0) {
-            node = node->firstChild();
-            continue;
-        }
-        while (node != start && !node->nextSibling()) node = node->parent();
-        if (node == start) return;
-        node = node->nextSibling();
-    }
-}
-}  // namespace
 
 int32_t TreeNode::SubtreeHandleCount() const {
     int32_t total = 0;
     walkSubtree(this, [&total](const TreeNode* node) { total += node->m_handleCount; });
     return total;
-}
-
-void TreeNode::SetTreeRoot(TreeNode* root) {
-    walkSubtree(this, [root](TreeNode* node) { node->m_root = root; });
 }
 
 void TreeNode::RelinkChildren() {
@@ -623,15 +818,15 @@ void TreeNode::RelinkChildren() {
         if (previous) previous->m_next = child;
         previous = child;
     }
-    ++m_root->m_shapeVersion;
+    ++root()->m_shapeVersion;
 }
 
 void TreeNode::addHold() {
     ++m_handleCount;
-    ++m_root->m_treeHandleCount;
+    ++root()->m_treeHandleCount;
 }
 
 bool TreeNode::dropHold() {
     --m_handleCount;
-    return --m_root->m_treeHandleCount == 0;
+    return --root()->m_treeHandleCount == 0;
 }

@@ -8,6 +8,11 @@
 // counts the handles on it, and every root counts the handles on any node of
 // its tree; a tree whose count falls to 0 is deleted by whoever dropped it.
 // Deleting a tree and every subtree walk use explicit stacks, never recursion.
+//
+// The nodes of a tree of more than one node share a tree record that names
+// the root, so that adopting a subtree changes the record of the smaller of
+// the two trees only (building a chain bottom-up stays linear); a node alone
+// has none and is its own root.
 #pragma once
 
 #include <cstdint>
@@ -88,7 +93,7 @@ class TreeNode : public OrvalexObject {
     TreeNode* parent() const { return m_parent; }
     TreeNode* nextSibling() const { return m_next; }
     TreeNode* previousSibling() const { return m_prev; }
-    TreeNode* root() const { return m_root; }
+    TreeNode* root() const { return m_tree ? m_tree->root : const_cast<TreeNode*>(this); }
     bool isRoot() const { return m_parent == nullptr; }
     // The children array: null until the node has a second child (a single
     // child is kept in its own slot); every child is in it from then on.
@@ -135,11 +140,10 @@ class TreeNode : public OrvalexObject {
     // SwapContents, then exchanges the children and their handles.
     void SwapSubtrees(TreeNode* other);
     int32_t SubtreeHandleCount() const;
-    void SetTreeRoot(TreeNode* root);
     // Sorting: rebuilds the children's sibling links to follow the order of
     // the children array (after the array was reordered in place).
     void RelinkChildren();
-    uint32_t TreeId() const { return m_root->m_serial; }
+    uint32_t TreeId() const { return root()->m_serial; }
     // Counts the changes to the shape of this root's tree: children added,
     // removed, reordered or exchanged, and the node becoming a root again.
     // Meaningful on roots only. A breadth-first search that stopped at a match
@@ -161,6 +165,21 @@ class TreeNode : public OrvalexObject {
     static int64_t liveNodeCount();
 
   private:
+    // What the nodes of one tree share: its root, and how many nodes point
+    // here (the record goes with the last of them).
+    struct TreeRecord {
+        TreeNode* root;
+        int64_t nodes;
+    };
+    // This node's tree record, made when it has none (a node alone).
+    TreeRecord* ensureRecord();
+    // Makes the subtree of child, a root until it was just linked below this
+    // node, part of this node's tree: the nodes of the smaller of the two
+    // trees change records.
+    void adoptIntoTree(TreeNode* child);
+    // Gives this subtree, just unlinked from its parent, the record own (null
+    // for a node without children) and returns the handles on its nodes.
+    int32_t leaveTree(TreeRecord* own);
     // Deletes the content buffer (in place when it shares the node's block).
     void dropContent();
     // Deletes the attribute set (in place when it shares the node's block).
@@ -193,7 +212,7 @@ class TreeNode : public OrvalexObject {
     ExtPtrArray* m_children = nullptr;
     // The only child while there is no children array.
     TreeNode* m_onlyChild = nullptr;
-    TreeNode* m_root;
+    TreeRecord* m_tree = nullptr;
     TreeNode* m_parent = nullptr;
     TreeNode* m_next = nullptr;
     TreeNode* m_prev = nullptr;

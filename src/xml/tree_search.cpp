@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "text/string_buffer.h"
-#include "xml/queue.h"
 #include "xml/tree_node.h"
 
 namespace {
@@ -17,16 +17,113 @@ bool contentMatches(const TreeNode* node, const char* pattern) {
     return wildcardMatch(node->getContent(), pattern, true);
 }
 
-// Empties the thread's free list when the search ends, also when it ends by
-// an exception. Declared before the queues, so it runs after they are gone.
-struct FreeListEmptier {
-    ~FreeListEmptier() { Queue::emptyFreeList(); }
+// Nodes the walks of this thread have taken to test (for tests).
+thread_local int64_t t_visited = 0;
+
+// A first-in first-out ring of nodes in one block, which doubles when full:
+// a node waiting costs one slot, not a heap element.
+class NodeRing {
+  public:
+    NodeRing() = default;
+    NodeRing(const NodeRing&) = delete;
+    NodeRing& operator=(const NodeRing&) = delete;
+    ~NodeRing() { delete[] m_slots; }
+    // Throws std::bad_alloc when it cannot grow (the ring is then unchanged).
+    void put(TreeNode* node) {
+        if (m_count == m_capacity) grow();
+        m_slots[(m_head + m_count) & (m_capacity - 1)] = node;
+        ++m_count;
+    }
+    TreeNode* take() {
+        if (m_count == 0) return nullptr;
+        TreeNode* node = m_slots[m_head];
+        m_head = (m_head + 1) & (m_capacity - 1);
+        --m_count;
+        return node;
+    }
+    // The node that take() would give after k others (null past the end).
+    TreeNode* peek(size_t k) const {
+        return k < m_count ? m_slots[(m_head + k) & (m_capacity - 1)] : nullptr;
+    }
+    void clear() {
+        delete[] m_slots;
+        m_slots = nullptr;
+        m_capacity = m_head = m_count = 0;
+    }
+    void swap(NodeRing& other) {
+        std::swap(m_slots, other.m_slots);
+        std::swap(m_capacity, other.m_capacity);
+        std::swap(m_head, other.m_head);
+        std::swap(m_count, other.m_count);
+    }
+
+  private:
+    void grow() {
+        size_t capacity = m_capacity ? m_capacity * 2 : 64;
+        TreeNode** slots = new TreeNode*[capacity];
+        for (size_t i = 0; i < m_count; ++i) slots[i] = m_slots[(m_head + i) & (m_capacity - 1)];
+        delete[] m_slots;
+        m_slots = slots;
+        m_capacity = capacity;
+        m_head = 0;
+    }
+
+    TreeNode** m_slots = nullptr;
+    size_t m_capacity = 0;  // a power of two
+    size_t m_head = 0;
+    size_t m_count = 0;
 };
 
-// Where a walk from start stopped when it returned match: the queues as they
-// were right after match had been tested. It still holds while root is the
-// root of start, is the same node (its serial) and has the same shape: then
-// every node in the queues is alive and the walk would go on exactly so.
+// Where a level-order walk is: the nodes still to visit are `single` (the
+// start node, before it is visited) or else the children of `parent` from
+// index `next` on (a node's children go to the visit queue together, and the
+// visit queue runs dry before the next node's do); the nodes that have
+// children wait on `expand` until then.
+struct WalkState {
+    TreeNode* single = nullptr;
+    TreeNode* parent = nullptr;
+    int32_t next = 0;
+    NodeRing expand;
+
+    void clear() {
+        single = nullptr;
+        parent = nullptr;
+        next = 0;
+        expand.clear();
+    }
+    void swap(WalkState& other) {
+        std::swap(single, other.single);
+        std::swap(parent, other.parent);
+        std::swap(next, other.next);
+        expand.swap(other.expand);
+    }
+    // The next node to visit, or null when the visit queue is empty.
+    TreeNode* visit() {
+        if (TreeNode* node = single) {
+            single = nullptr;
+            return node;
+        }
+        if (!parent || next >= parent->NumChildren()) return nullptr;
+        // The children a few places on are read soon: start loading them.
+        if (TreeNode* ahead = parent->childAt(next + 4)) __builtin_prefetch(ahead);
+        return parent->childAt(next++);
+    }
+    // Moves the children of the next node on the expand queue to the visit
+    // queue; false when the expand queue is empty.
+    bool expandNext() {
+        parent = expand.take();
+        next = 0;
+        if (!parent) return false;
+        // The parents after it are read next: their children arrays too.
+        if (TreeNode* ahead = expand.peek(2)) __builtin_prefetch(ahead->childArray());
+        return true;
+    }
+};
+
+// Where a walk from start stopped when it returned match: the walk's state
+// right after match had been tested. It still holds while root is the root
+// of start, is the same node (its serial) and has the same shape: then every
+// node in the state is alive and the walk would go on exactly so.
 struct ResumePoint {
     const TreeNode* root = nullptr;  // null: the point is free
     uint32_t rootSerial = 0;
@@ -34,8 +131,7 @@ struct ResumePoint {
     const TreeNode* start = nullptr;
     const TreeNode* match = nullptr;
     uint64_t lastUse = 0;
-    Queue visit;
-    Queue expand;
+    WalkState walk;
 
     bool resumes(const TreeNode* from, const TreeNode* after, const TreeNode* fromRoot) const {
         return root && fromRoot == root && from == start && after == match &&
@@ -45,8 +141,7 @@ struct ResumePoint {
         root = nullptr;
         start = nullptr;
         match = nullptr;
-        visit.clear();
-        expand.clear();
+        walk.clear();
     }
 };
 
@@ -65,9 +160,8 @@ struct ResumePoints {
         return nullptr;
     }
     // Keeps the state of the walk from start that has just returned match;
-    // takes the queues' elements over (nothing is allocated).
-    void keep(const TreeNode* start, TreeNode* match, const TreeNode* root, Queue& visit,
-              Queue& expand) {
+    // takes the walk's queue over (nothing is allocated).
+    void keep(const TreeNode* start, TreeNode* match, const TreeNode* root, WalkState& walk) {
         ResumePoint* slot = &point[0];
         for (ResumePoint& p : point) {
             if (!p.root || (p.root == root && p.start == start && p.match == match)) {
@@ -83,8 +177,7 @@ struct ResumePoints {
         slot->start = start;
         slot->match = match;
         slot->lastUse = ++clock;
-        slot->visit.swap(visit);
-        slot->expand.swap(expand);
+        slot->walk.swap(walk);
         match->setResumeMark(true);
     }
 };
@@ -120,9 +213,7 @@ ResumePoints* resumePoints() {
 template <class Matches>
 TreeNode* breadthFirst(TreeNode* start, TreeNode* after, Matches matches) {
     if (!start) return nullptr;
-    FreeListEmptier emptier;
-    Queue visit;
-    Queue expand;
+    WalkState walk;
     ResumePoints* points = resumePoints();
     const TreeNode* root = start->root();
     bool matching = after == nullptr;
@@ -130,28 +221,30 @@ TreeNode* breadthFirst(TreeNode* start, TreeNode* after, Matches matches) {
     if (resumed) {
         // The walk stopped right after testing `after`, which still has to
         // wait for its children on the expand queue.
-        visit.swap(resumed->visit);
-        expand.swap(resumed->expand);
+        walk.swap(resumed->walk);
         resumed->clear();
         matching = true;
-        if (after->NumChildren() > 0) expand.put(after);
+        if (after->NumChildren() > 0) walk.expand.put(after);
     } else {
-        visit.put(start);
+        walk.single = start;
     }
+    int64_t visited = 0;
     for (;;) {
-        while (TreeNode* node = visit.take()) {
+        while (TreeNode* node = walk.visit()) {
+            ++visited;
             if (!matching) {
                 matching = node == after;
             } else if (matches(node)) {
-                if (points) points->keep(start, node, root, visit, expand);
+                t_visited += visited;
+                if (points) points->keep(start, node, root, walk);
                 return node;
             }
-            if (node->NumChildren() > 0) expand.put(node);
+            if (node->NumChildren() > 0) walk.expand.put(node);
         }
-        TreeNode* parent = expand.take();
-        if (!parent) return nullptr;
-        int32_t n = parent->NumChildren();
-        for (int32_t i = 0; i < n; ++i) visit.put(parent->childAt(i));
+        if (!walk.expandNext()) {
+            t_visited += visited;
+            return nullptr;
+        }
     }
 }
 }  // namespace
@@ -216,6 +309,10 @@ void TreeSearch::childAppended(TreeNode* parent) {
     // No resume point of this thread stops here any more (or none is still
     // valid): later appends need not ask.
     if (!held) parent->setResumeMark(false);
+}
+
+int64_t TreeSearch::nodesVisited() {
+    return t_visited;
 }
 
 int TreeSearch::resumePointsHeld() {

@@ -9,12 +9,13 @@
 // Tags compare byte for byte and case-sensitively (a node without tag has
 // tag ""); content reads "" when a node has none. Patterns go through
 // wildcardMatch, case-sensitively, where only '*' is special and the whole
-// text must match. Each search costs time linear in the nodes visited and
-// allocates queue elements only for as many nodes as are queued at once.
+// text must match. Each search costs time linear in the nodes visited; a
+// node waiting for its children's turn costs one slot in a ring, no heap
+// element of its own.
 //
 // Resuming costs only the nodes visited after `after`: when a search returns
 // a match it keeps, per thread, where its walk stopped (the start node, the
-// match and the two queues) in one of a few resume points. A later search
+// match and the state of the walk) in one of a few resume points. A later search
 // from the same start, resuming after exactly that match in a tree whose
 // shape (TreeNode::shapeVersion) has not changed, goes on from there instead
 // of walking again from the start. The walk's order depends only on the
@@ -25,6 +26,8 @@
 // below the match yet); any other change of shape makes the next search walk
 // from the start.
 #pragma once
+
+#include <cstdint>
 
 class TreeNode;
 
@@ -55,4 +58,7 @@ class TreeSearch {
     static void childAppended(TreeNode* parent);
     // Resume points the calling thread keeps (for tests).
     static int resumePointsHeld();
+    // Nodes the searches of the calling thread have taken to test, passed-over
+    // ones included (for tests).
+    static int64_t nodesVisited();
 };

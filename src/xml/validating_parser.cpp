@@ -5,8 +5,8 @@
 
 #include "sys/ext_ptr_array.h"
 #include "text/string_buffer.h"
+#include "text/string_pair.h"
 #include "xml/orvalex_xml_document.h"
-#include "xml/string_pair.h"
 #include "xml/tree_node.h"
 
 namespace {
@@ -19,18 +19,12 @@ struct Frame {
 };
 
 void copyAttributes(const OrvalexXmlNode& node, TreeNode& target) {
-    ExtPtrArray pairs;
-    try {
-        node.attributes(pairs);
-        for (int32_t i = 0; i < pairs.getSize(); ++i) {
-            const StringPair* pair = pairs.at<StringPair>(i);
-            target.addAttribute(pair->name(), pair->value());
-        }
-    } catch (...) {
-        pairs.clearAndDeleteObjects();
-        throw;
+    OwnedObjectArray pairs;
+    node.attributes(pairs);
+    for (int32_t i = 0; i < pairs.getSize(); ++i) {
+        const StringPair* pair = pairs.at<StringPair>(i);
+        target.addAttribute(pair->name(), pair->value());
     }
-    pairs.clearAndDeleteObjects();
 }
 
 // Copies one DOM node under parent. Returns the tree node the DOM node's

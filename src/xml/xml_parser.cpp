@@ -6,12 +6,12 @@
 
 #include "log/log_base.h"
 #include "sys/common_strings.h"
+#include "sys/progress_monitor.h"
 #include "sys/small_copy.h"
 #include "xml/attribute_set.h"
 #include "xml/geometric_append.h"
 #include "xml/markup_scan.h"
 #include "xml/parse_engine.h"
-#include "xml/progress_monitor.h"
 #include "xml/tree_node.h"
 
 namespace {
@@ -693,4 +693,13 @@ void setDeclarationAttr(TreeNode* node, const char* name, const char* value) {
     }
     declaration->removeAttribute(name);
     declaration->addAttribute(name, value);
+}
+
+void setDeclarationEncoding(TreeNode* node, const char* value) {
+    setDeclarationAttr(node, "encoding", value);
+    // XML fixes the order version, encoding, standalone: a standalone that
+    // the new encoding would now follow moves behind it.
+    StringBuffer standalone;
+    if (getDeclarationAttr(node, "standalone", standalone))
+        setDeclarationAttr(node, "standalone", standalone.getString());
 }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "zip/cls_base.h"
+#include "log/cls_base.h"
 
 class ClsZipEntry;
 class DataBuffer;

@@ -5,8 +5,8 @@
 // compressed, Inflate uncompressed; both log into the handle's own log.
 #pragma once
 
+#include "log/cls_base.h"
 #include "sys/subject_observer.h"
-#include "zip/cls_base.h"
 
 class DataBuffer;
 class OX_ZipEntry;

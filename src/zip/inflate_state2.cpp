@@ -102,6 +102,20 @@ bool InflateState2::flushWindow() {
     return true;
 }
 
+// The decoder is a state machine over the blocks of the stream; each step
+// reads one part and says what comes next:
+//
+//   Header ---BTYPE 00---> Stored          the aligned LEN/NLEN pair, then LEN bytes
+//          ---BTYPE 01---> FixedHuffman    symbols with the built-in codes
+//          ---BTYPE 10---> DynamicHuffman  the code lengths are read with the header,
+//                                          then symbols with the codes they give
+//          ---BTYPE 11---> data error
+//   Stored, FixedHuffman, DynamicHuffman ---block done---> Header
+//   Header, after the block marked final  ---> the window is flushed; done
+//
+// A step that cannot go on ends the call: a data error, input that ends
+// inside the stream (CutShort: the count returned lies past the input), or
+// a sink that refuses bytes.
 uint32_t InflateState2::inflate(const unsigned char* input, uint32_t length) {
     if (!input) length = 0;
     m_bits.start = m_bits.in = input;
@@ -111,16 +125,18 @@ uint32_t InflateState2::inflate(const unsigned char* input, uint32_t length) {
     m_bits.phantomBytes = 0;
     try {
         for (;;) {
-            if (m_blockPhase == -1 && m_lastBlock) return flushWindow() ? length : 0;
-            Step step;
+            if (m_blockPhase == BlockPhase::Header && m_lastBlock)
+                return flushWindow() ? length : 0;
+            Step step = Step::DataError;
             switch (m_blockPhase) {
-                case -1:
+                case BlockPhase::Header:
                     step = blockHeader();
                     break;
-                case 0:
+                case BlockPhase::Stored:
                     step = storedBlock();
                     break;
-                default:
+                case BlockPhase::FixedHuffman:
+                case BlockPhase::DynamicHuffman:
                     step = huffmanBlock();
                     break;
             }
@@ -148,7 +164,7 @@ InflateState2::Step InflateState2::blockHeader() {
     if (m_bits.overran()) return Step::CutShort;
     if (type == 3) return Step::DataError;
     m_lastBlock = final != 0;
-    m_blockPhase = static_cast<int32_t>(type);
+    m_blockPhase = static_cast<BlockPhase>(type);
     if (type == 1) {
         m_literalTable = &fixedTables().literals;
         m_distanceTable = &fixedTables().distances;
@@ -180,7 +196,7 @@ InflateState2::Step InflateState2::storedBlock() {
         if (m_writePosition == kWindowSize && !flushWindow()) return Step::SinkFailed;
     }
     m_bits.seekByte(offset + len);
-    m_blockPhase = -1;
+    m_blockPhase = BlockPhase::Header;
     return Step::Continue;
 }
 
@@ -352,7 +368,7 @@ InflateState2::Step InflateState2::huffmanBlock() {
             break;
         }
         if (e.op & T::kOpEnd) {
-            m_blockPhase = -1;
+            m_blockPhase = BlockPhase::Header;
             break;
         }
         result = Step::DataError;  // a reserved or unassigned literal/length code

@@ -81,7 +81,10 @@ class InflateState2 {
     bool flushWindow();
     uint32_t cutShortCount(uint32_t length) const;
 
-    int32_t m_blockPhase = -1;  // -1: header next; else 0 stored, 1 fixed, 2 dynamic
+    // Where the decoder stands between steps: before a block header, or inside
+    // a block of one of the three types (their values are the header's BTYPE).
+    enum class BlockPhase { Header = -1, Stored = 0, FixedHuffman = 1, DynamicHuffman = 2 };
+    BlockPhase m_blockPhase = BlockPhase::Header;
     bool m_lastBlock = false;
     Bits m_bits;
     unsigned char m_window[kWindowSize];

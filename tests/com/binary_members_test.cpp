@@ -8,6 +8,7 @@
 
 #include "support/com_helpers.h"
 #include "support/temp_dir.h"
+#include "support/zlib_oracle.h"
 
 namespace {
 
@@ -74,24 +75,6 @@ Bytes base64Decode(const std::string& text) {
     if (compact.size() >= 2 && compact[compact.size() - 2] == '=') --len;
     out.resize(len);
     return out;
-}
-
-bool zlibRawInflate(const Bytes& in, Bytes& out) {
-    z_stream s{};
-    if (inflateInit2(&s, -15) != Z_OK) return false;
-    out.clear();
-    unsigned char chunk[65536];
-    s.next_in = const_cast<Bytef*>(in.data());
-    s.avail_in = static_cast<uInt>(in.size());
-    int rc;
-    do {
-        s.next_out = chunk;
-        s.avail_out = sizeof chunk;
-        rc = inflate(&s, Z_NO_FLUSH);
-        out.insert(out.end(), chunk, chunk + (sizeof chunk - s.avail_out));
-    } while (rc == Z_OK);
-    inflateEnd(&s);
-    return rc == Z_STREAM_END;
 }
 
 // AES-128-CBC, key MD5(password), zero IV, PKCS #7: what any AES tool reads.

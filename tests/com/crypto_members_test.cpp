@@ -12,18 +12,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-std::string logText(IOrvalexXml* node) {
-    BSTR b = nullptr;
-    node->get_ErrorLogText(&b);
-    return take(b);
-}
-
-std::string logXml(IOrvalexXml* node) {
-    BSTR b = nullptr;
-    node->get_ErrorLogXml(&b);
-    return take(b);
-}
-
 // Sets the held node's content to raw bytes (the content may hold any byte).
 void setBytes(NodeRef& node, const std::string& bytes) {
     node.impl()->heldNode()->SetContentBytes(bytes.data(), static_cast<int32_t>(bytes.size()));

@@ -16,12 +16,6 @@ std::string xmlOf(IOrvalexXml* node) {
     return take(b);
 }
 
-std::string logText(IOrvalexXml* node) {
-    BSTR b = nullptr;
-    node->get_ErrorLogText(&b);
-    return take(b);
-}
-
 LONG load(IOrvalexXml* node, const char* text) {
     Bstr b(text);
     LONG success = -1;

@@ -29,12 +29,6 @@ IOrvalexXml* objectAt(const NodeRef& object, std::initializer_list<int> path) {
     return COrvalexXml::CreateNodeObject(nodeAt(held(object), path));
 }
 
-std::string logText(IOrvalexXml* object) {
-    BSTR b = nullptr;
-    object->get_ErrorLogText(&b);
-    return take(b);
-}
-
 // Content of a result object, "<null>" for none (the reference is released).
 std::string describe(IOrvalexXml* result) {
     if (!result) return "<null>";

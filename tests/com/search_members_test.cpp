@@ -24,12 +24,6 @@ IOrvalexXml* objectAt(IOrvalexXml* object, std::initializer_list<int> path) {
     return COrvalexXml::CreateNodeObject(nodeAt(held(object), path));
 }
 
-std::string logText(IOrvalexXml* object) {
-    BSTR b = nullptr;
-    object->get_ErrorLogText(&b);
-    return take(b);
-}
-
 // The contents of the nodes found when each search resumes after the
 // previous result, until a null result.
 std::string resumeAll(IOrvalexXml* self, const Search& search) {

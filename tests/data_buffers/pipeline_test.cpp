@@ -14,7 +14,7 @@
 #include "data/pass_through_processor.h"
 #include "data/streaming_buffer.h"
 #include "support/recording_log.h"
-#include "xml/progress_monitor.h"
+#include "sys/progress_monitor.h"
 
 namespace {
 

@@ -14,12 +14,6 @@
 
 #include "support/com_helpers.h"
 
-inline std::string logText(IOrvalexXml* node) {
-    BSTR b = nullptr;
-    node->get_ErrorLogText(&b);
-    return take(b);
-}
-
 inline std::string xmlOf(IOrvalexXml* node) {
     BSTR b = nullptr;
     if (node->GetXml(&b) != S_OK) return "<GetXml failed>";

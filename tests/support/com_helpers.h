@@ -1,5 +1,6 @@
 // Small helpers for tests that call the node object: owned COM strings,
-// reading a BSTR out-parameter, and the calling thread's error information.
+// reading a BSTR out-parameter, the object's log, and the calling thread's
+// error information.
 #pragma once
 
 #include <oleauto.h>
@@ -28,6 +29,18 @@ inline std::string take(BSTR b) {
     std::string s = b ? StringBuffer(b).getString() : std::string("<null>");
     SysFreeString(b);
     return s;
+}
+
+// The node object's log as ErrorLogText and as ErrorLogXml give it.
+inline std::string logText(IOrvalexXml* node) {
+    BSTR b = nullptr;
+    node->get_ErrorLogText(&b);
+    return take(b);
+}
+inline std::string logXml(IOrvalexXml* node) {
+    BSTR b = nullptr;
+    node->get_ErrorLogXml(&b);
+    return take(b);
 }
 
 // A node object released at scope end.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,49 @@ TEST(ExtPtrArray, RemovePopLastAndIndexes) {
     EXPECT_EQ(a.last(), &v[2]);
     EXPECT_EQ(a.pop(), &v[2]);
     EXPECT_EQ(a.getSize(), 1);
+}
+
+// Removing from the front (constant time) mixed with appends, inserts and
+// removals elsewhere keeps the same elements as a plain vector, through the
+// growth that takes the freed front slots back.
+TEST(ExtPtrArray, FrontRemovalsAgreeWithAVector) {
+    for (bool inlineSlots : {false, true}) {
+        ExtPtrArray* a = inlineSlots ? ExtPtrArray::createWithSlots(15, 15) : new ExtPtrArray();
+        std::vector<void*> model;
+        static int cells[1000];
+        uint32_t state = 7;
+        for (int step = 0; step < 20000; ++step) {
+            state = state * 1664525u + 1013904223u;
+            uint32_t op = (state >> 8) % 10;
+            void* p = &cells[(state >> 12) % 1000];
+            if (op < 4) {
+                a->append(p);
+                model.push_back(p);
+            } else if (op < 8) {
+                EXPECT_EQ(a->removeAt(0), model.empty() ? nullptr : model.front());
+                if (!model.empty()) model.erase(model.begin());
+            } else if (op == 8 && !model.empty()) {
+                int32_t at = static_cast<int32_t>((state >> 4) % model.size());
+                a->insertAt(at, p);
+                model.insert(model.begin() + at, p);
+            } else if (!model.empty()) {
+                int32_t at = static_cast<int32_t>((state >> 4) % model.size());
+                EXPECT_EQ(a->removeAt(at), model[static_cast<size_t>(at)]);
+                model.erase(model.begin() + at);
+            }
+            ASSERT_EQ(a->getSize(), static_cast<int32_t>(model.size()));
+            ASSERT_GE(a->capacity(), a->getSize());
+            if (!model.empty()) {
+                ASSERT_EQ(a->elementAt(0), model.front());
+                ASSERT_EQ(a->last(), model.back());
+                ASSERT_EQ(a->indexOf(model.back()),
+                          static_cast<int32_t>(std::find(model.begin(), model.end(), model.back()) -
+                                               model.begin()));
+            }
+        }
+        for (size_t i = 0; i < model.size(); ++i) EXPECT_EQ(a->slots()[i], model[i]);
+        delete a;
+    }
 }
 
 TEST(ExtPtrArray, ClearingDeletesOnlyWhenAsked) {

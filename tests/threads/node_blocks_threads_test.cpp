@@ -51,4 +51,43 @@ TEST(NodeBlocksThreads, ParsesAndFreesOnManyThreadsAtOnce) {
     for (auto& w : workers) w.join();
     EXPECT_EQ(TreeNode::liveNodeCount(), nodesBefore);
 }
+// Subtrees moved between trees before the trees go: the nodes of one
+// parse's chunks then belong to several trees, freed on several threads at
+// once, each giving back its runs of blocks to the same chunks.
+TEST(NodeBlocksThreads, TreesSharingChunksAreFreedOnManyThreadsAtOnce) {
+    const int64_t nodesBefore = TreeNode::liveNodeCount();
+    std::vector<TreeNode*> trees;
+    for (int i = 0; i < 8; ++i) {
+        trees.push_back(parseRecords(2000));
+        trees.back()->addHold();  // held, so that a detach does not free it
+    }
+    // Every tree hands every fourth record to the next tree, and a chain of
+    // its first records to the one after.
+    for (int i = 0; i < 8; ++i) {
+        TreeNode* from = trees[static_cast<size_t>(i)];
+        TreeNode* to = trees[static_cast<size_t>((i + 1) % 8)];
+        for (int32_t k = from->NumChildren() - 1; k >= 0; k -= 4) {
+            TreeNode* record = from->childAt(k);
+            record->Detach();
+            to->AddChild(record);
+        }
+        TreeNode* chain = from->firstChild();
+        chain->Detach();
+        for (int k = 0; k < 50 && from->NumChildren() > 0; ++k) {
+            TreeNode* next = from->firstChild();
+            next->Detach();
+            next->AddChild(chain);
+            chain = next;
+        }
+        trees[static_cast<size_t>((i + 2) % 8)]->AddChild(chain);
+    }
+    std::vector<std::thread> workers;
+    for (TreeNode* t : trees) {
+        workers.emplace_back([t] {
+            if (t->dropHold()) delete t;
+        });
+    }
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(TreeNode::liveNodeCount(), nodesBefore);
+}
 }  // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <zlib.h>
 
@@ -20,6 +21,7 @@
 
 #include "support/com_helpers.h"
 #include "support/temp_dir.h"
+#include "support/zlib_oracle.h"
 #include "xml/tree_node.h"
 #include "xml/xml_writer.h"
 
@@ -28,8 +30,9 @@ extern char** environ;
 namespace oxml_test {
 
 struct ToolRun {
-    int status = -1;
+    int status = -1;  // the exit code, or -1 when a signal ended the process
     std::string out, err;
+    long peakRssKb = 0;  // the most memory the process held resident
 };
 
 // Which binary runs, and NAME=VALUE settings it gets on top of this
@@ -77,17 +80,21 @@ class OxmlProcess {
     OxmlProcess(const OxmlProcess&) = delete;
     OxmlProcess& operator=(const OxmlProcess&) = delete;
     ~OxmlProcess() { wait(); }
+    pid_t pid() const { return m_pid; }
 
     ToolRun wait() {
         ToolRun run;
         if (m_pid > 0) {
             int raw = 0;
-            while (waitpid(m_pid, &raw, 0) < 0 && errno == EINTR) {
+            struct rusage usage = {};
+            while (wait4(m_pid, &raw, 0, &usage) < 0 && errno == EINTR) {
             }
             m_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            m_peakRssKb = usage.ru_maxrss;
             m_pid = -1;
         }
         run.status = m_status;
+        run.peakRssKb = m_peakRssKb;
         run.out = TempDir::read(m_out);
         if (m_collectErr) run.err = TempDir::read(m_err);
         return run;
@@ -106,6 +113,7 @@ class OxmlProcess {
     bool m_collectErr = true;
     pid_t m_pid = -1;
     int m_status = -1;
+    long m_peakRssKb = 0;
 };
 
 inline ToolRun oxml(const TempDir& dir, const std::vector<std::string>& args,
@@ -174,21 +182,8 @@ inline std::string base64Decoded(const std::string& text) {
 // zlib's inflate of a raw deflate stream; false unless the stream is whole
 // and valid.
 inline bool zlibInflated(const std::string& stream, std::string& out) {
-    z_stream s = {};
-    if (inflateInit2(&s, -15) != Z_OK) return false;
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
-    s.avail_in = static_cast<uInt>(stream.size());
-    out.clear();
-    int rc = Z_OK;
-    char chunk[65536];
-    while (rc == Z_OK) {
-        s.next_out = reinterpret_cast<Bytef*>(chunk);
-        s.avail_out = sizeof chunk;
-        rc = inflate(&s, Z_NO_FLUSH);
-        out.append(chunk, sizeof chunk - s.avail_out);
-    }
-    inflateEnd(&s);
-    return rc == Z_STREAM_END && s.avail_in == 0;
+    size_t unused = 0;
+    return zlibRawInflate(stream, out, &unused) && unused == 0;
 }
 
 }  // namespace oxml_test

@@ -24,32 +24,6 @@ std::string uuidOf(const GUID& g) {
     return text;
 }
 
-std::string typeOf(ParamType t) {
-    switch (t) {
-        case ParamType::Bstr:
-            return "BSTR";
-        case ParamType::Long:
-            return "long";
-        case ParamType::Variant:
-            return "VARIANT";
-        case ParamType::Node:
-            return "IOrvalexXml*";
-        case ParamType::BstrOut:
-            return "BSTR*";
-        case ParamType::LongOut:
-            return "long*";
-        case ParamType::VariantOut:
-            return "VARIANT*";
-        case ParamType::NodeOut:
-            return "IOrvalexXml**";
-        case ParamType::NodeListOut:
-            return "IOrvalexXmlNodeList**";
-        case ParamType::UnknownOut:
-            return "IUnknown**";
-    }
-    return "?";
-}
-
 void renderMember(std::ostream& out, const MemberInfo& m, bool dispinterface) {
     out << "        [";
     if (m.kind == MemberKind::PropGet) out << "propget, ";
@@ -59,7 +33,7 @@ void renderMember(std::ostream& out, const MemberInfo& m, bool dispinterface) {
     for (int i = 0; i < m.paramCount; ++i) {
         const MemberParam& p = m.params[i];
         if (i > 0) out << ", ";
-        out << (isOut(p.type) ? "[out, retval] " : "[in] ") << typeOf(p.type) << " " << p.name;
+        out << (isOut(p.type) ? "[out, retval] " : "[in] ") << idlTypeName(p.type) << " " << p.name;
     }
     out << ");\n";
 }
@@ -162,10 +136,9 @@ TEST(TypeLibraryIdl, RendersEveryMemberWithItsDispidAndParameters) {
     // IOrvalexXml's accessors and methods, NewXml, IOrvalexXml2's three and the node list's four.
     EXPECT_EQ(members, 90u + 1u + 3u + 4u);
     EXPECT_NE(idl.find("interface IOrvalexXml2 : IOrvalexXml\n"), std::string::npos);
-    EXPECT_NE(
-        idl.find(
-            "HRESULT SelectNodes([in] BSTR xpath, [out, retval] IOrvalexXmlNodeList** nodes);"),
-        std::string::npos);
+    EXPECT_NE(idl.find("HRESULT SelectNodes([in] BSTR xpath, [out, retval] IOrvalexXmlNodeList** "
+                       "nodes);"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "text/string_buffer.h"
-#include "xml/string_pair.h"
+#include "text/string_pair.h"
 
 namespace {
 std::string nameAt(const AttributeSet& s, int i) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "com/fire_com_event.h"
+#include "sys/fire_com_event.h"
+#include "sys/progress_monitor.h"
 #include "xml/parse_engine.h"
-#include "xml/progress_monitor.h"
 #include "xml/tree_node.h"
 #include "xml/xml_parser.h"
 

@@ -326,9 +326,10 @@ TEST(SearchResume, InterleavedLoopsEachGetThePlainWalksResults) {
     }
 }
 
-// Finding every match in turn queues each node about once: each search goes
-// on from the queues the previous one left instead of walking from the start
-// (which would queue every node up to the previous match again, and again).
+// Finding every match in turn visits each node about once: each search goes
+// on from where the previous one left its walk instead of walking from the
+// start (which would visit every node up to the previous match again, and
+// again).
 TEST(SearchResume, ALoopOfResumedSearchesQueuesEachNodeOnce) {
     struct Case {
         const char* shape;
@@ -349,7 +350,7 @@ TEST(SearchResume, ALoopOfResumedSearchesQueuesEachNodeOnce) {
         }
         const int32_t children = c.fields + (c.appendToEach ? 1 : 0);
         const int64_t nodes = 1 + int64_t{c.records} * (1 + children);
-        int64_t before = Queue::elementsAllocated();
+        int64_t before = TreeSearch::nodesVisited();
         int32_t found = 0;
         int32_t fieldsFound = 0;
         for (TreeNode* hit = TreeSearch::byTag(root.get(), nullptr, "record"); hit;
@@ -363,9 +364,9 @@ TEST(SearchResume, ALoopOfResumedSearchesQueuesEachNodeOnce) {
         }
         EXPECT_EQ(found, c.records) << c.shape;
         EXPECT_EQ(fieldsFound, c.records * c.fields) << c.shape;
-        // The outer loop queues every node once; each inner loop its record
+        // The outer loop visits every node once; each inner loop its record
         // and children once more.
-        EXPECT_LE(Queue::elementsAllocated() - before, nodes + int64_t{c.records} * (2 + children))
+        EXPECT_LE(TreeSearch::nodesVisited() - before, nodes + int64_t{c.records} * (2 + children))
             << c.shape;
         EXPECT_EQ(Queue::freeListSize(), 0);
     }

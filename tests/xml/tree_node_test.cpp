@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "sys/common_strings.h"
 #include "text/string_buffer.h"
@@ -333,4 +334,131 @@ TEST(TreeNode, ParsedContentAndAttributesMoveGrowAndOutliveTheirNode) {
     EXPECT_TRUE(d->getAttrValue("w", value));
     EXPECT_STREQ(value.getString(), "4");
     delete t2;
+}
+
+namespace {
+// The n-th child of parent tagged tag, counted plainly.
+TreeNode* nthByCounting(const TreeNode* parent, const char* tag, int32_t n) {
+    for (int32_t i = 0; i < parent->NumChildren(); ++i) {
+        if (std::strcmp(parent->childAt(i)->getTag(), tag) == 0 && n-- == 0)
+            return parent->childAt(i);
+    }
+    return nullptr;
+}
+}  // namespace
+
+// NthChildWithTag goes on from its last answers; every answer must still be
+// the one counting gives, whatever order the questions come in and whatever
+// changed in between (tags, children added, removed, reordered, other
+// parents asked about in between).
+TEST(TreeNode, NthChildWithTagAnswersAsCountingDoes) {
+    std::vector<TreeNode*> parents;
+    for (int p = 0; p < 6; ++p) {
+        parents.push_back(makeTree("abaabcabcaaab"));
+        parents.back()->addHold();  // held, so that a detach does not free it
+    }
+    const char* tags[] = {"a", "b", "c", "z"};
+    uint32_t state = 99;
+    auto next = [&state](uint32_t range) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % range;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        TreeNode* parent = parents[next(step < 10000 ? 2 : 6)];
+        const char* tag = tags[next(4)];
+        uint32_t what = next(40);
+        if (what == 0 && parent->NumChildren() > 0) {
+            parent->childAt(static_cast<int32_t>(next(parent->NumChildren())))
+                ->SetTag(tags[next(3)]);
+        } else if (what == 1) {
+            parent->AddChild(new TreeNode(tags[next(3)], nullptr));
+        } else if (what == 2 && parent->NumChildren() > 0) {
+            TreeNode* child =
+                parent->childAt(static_cast<int32_t>(next(2) ? 0 : next(parent->NumChildren())));
+            child->addHold();
+            child->Detach();
+            if (child->dropHold()) delete child;
+        } else if (what == 3 && parent->NumChildren() > 1) {
+            parent->childAt(0)->SwapContents(parent->childAt(parent->NumChildren() - 1));
+        } else {
+            // Mostly walks forwards or backwards one step, sometimes jumps.
+            int32_t n = static_cast<int32_t>(next(8)) - 1;
+            ASSERT_EQ(parent->NthChildWithTag(tag, n), nthByCounting(parent, tag, n))
+                << "step " << step << " tag " << tag << " n " << n;
+        }
+    }
+    for (TreeNode* parent : parents) {
+        int32_t count = parent->CountChildrenWithTag("a");
+        for (int32_t n = 0; n <= count; ++n)
+            EXPECT_EQ(parent->NthChildWithTag("a", n), nthByCounting(parent, "a", n));
+        for (int32_t n = count; n >= 0; --n)
+            EXPECT_EQ(parent->NthChildWithTag("a", n), nthByCounting(parent, "a", n));
+        EXPECT_TRUE(parent->dropHold());
+        delete parent;
+    }
+}
+
+// Adopting, detaching, exchanging and removing subtrees in any order leaves
+// every node's root the top of its parent chain, and every node freed with
+// its tree.
+TEST(TreeNode, RootsFollowEveryMoveOfSubtrees) {
+    int64_t liveBefore = TreeNode::liveNodeCount();
+    std::vector<TreeNode*> nodes;
+    for (int i = 0; i < 200; ++i) {
+        nodes.push_back(new TreeNode("n", nullptr));
+        nodes.back()->addHold();  // every node is held, so that none goes
+    }
+    auto topOf = [](const TreeNode* n) {
+        while (n->parent()) n = n->parent();
+        return n;
+    };
+    uint32_t state = 5;
+    auto next = [&state](uint32_t range) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % range;
+    };
+    for (int step = 0; step < 5000; ++step) {
+        TreeNode* a = nodes[next(200)];
+        TreeNode* b = nodes[next(200)];
+        switch (next(8)) {
+            case 0:
+            case 1:
+            case 2:
+                // Bottom-up and top-down alike: b's whole tree below a.
+                b = const_cast<TreeNode*>(topOf(b));
+                if (b != topOf(a)) a->AddChild(b);
+                break;
+            case 3:
+            case 4:
+                a->Detach();
+                break;
+            case 5:
+                if (!a->isSelfOrAncestorOf(b) && !b->isSelfOrAncestorOf(a)) a->SwapSubtrees(b);
+                break;
+            case 6:
+                if (next(10) == 0) a->RemoveAllChildren();
+                break;
+            default:
+                if (a->NumChildren() > 0) a->childAt(0)->Detach();
+                break;
+        }
+        if (step % 50 == 0 || step > 4900) {
+            for (TreeNode* n : nodes) {
+                ASSERT_EQ(n->root(), topOf(n)) << "step " << step;
+                ASSERT_EQ(n->TreeId(), topOf(n)->serial());
+            }
+            // Every root counts the holds on its whole tree.
+            for (TreeNode* n : nodes) {
+                if (n->isRoot()) {
+                    ASSERT_EQ(n->treeHandleCount(), n->SubtreeHandleCount());
+                }
+            }
+        }
+    }
+    for (TreeNode* n : nodes) n->Detach();
+    for (TreeNode* n : nodes) {
+        EXPECT_TRUE(n->dropHold());
+        delete n;
+    }
+    EXPECT_EQ(TreeNode::liveNodeCount(), liveBefore);
 }

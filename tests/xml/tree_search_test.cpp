@@ -205,13 +205,14 @@ TEST(Queue, FirstInFirstOutWithRecycledElements) {
     EXPECT_EQ(Queue::freeListSize(), 0);
 }
 
-TEST(TreeSearch, AllocatesOnlyAsManyElementsAsAreQueuedAtOnce) {
+// A waiting node costs no heap element: whatever the shape, a search
+// allocates no queue element and visits every node once.
+TEST(TreeSearch, AllocatesNoElementPerWaitingNode) {
     struct Case {
         const char* shape;
         int32_t size;
-        int64_t mostQueued;
     };
-    const Case cases[] = {{"chain", 100000, 1}, {"star", 5000, 4999}, {"comb", 20000, 2}};
+    const Case cases[] = {{"chain", 100000}, {"star", 5000}, {"comb", 20000}};
     for (const Case& c : cases) {
         Tree root(new TreeNode("n", nullptr));
         TreeNode* tip = root.get();
@@ -230,8 +231,10 @@ TEST(TreeSearch, AllocatesOnlyAsManyElementsAsAreQueuedAtOnce) {
             }
         }
         int64_t before = Queue::elementsAllocated();
+        int64_t visitedBefore = TreeSearch::nodesVisited();
         EXPECT_EQ(TreeSearch::byTag(root.get(), nullptr, "missing"), nullptr);
-        EXPECT_EQ(Queue::elementsAllocated() - before, c.mostQueued) << c.shape;
+        EXPECT_EQ(Queue::elementsAllocated() - before, 0) << c.shape;
+        EXPECT_EQ(TreeSearch::nodesVisited() - visitedBefore, c.size) << c.shape;
         EXPECT_EQ(Queue::freeListSize(), 0);
         // every node is visited: the last one in level order is found
         EXPECT_NE(TreeSearch::byTag(root.get(), nullptr, "n"), nullptr);

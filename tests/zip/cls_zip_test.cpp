@@ -99,7 +99,7 @@ TEST(ClsZipTest, CopyDeflatesAndInflateReturnsPlainData) {
         EXPECT_EQ(compressed.getData()[0], '#');
         const Bytes stream(compressed.getData() + 1, compressed.getData() + compressed.getSize());
         Bytes back;
-        ASSERT_TRUE(zlibInflate(stream, back));
+        ASSERT_TRUE(zlibRawInflate(stream, back));
         EXPECT_TRUE(back == input);
         DataBuffer plain;
         ASSERT_TRUE(entry->Inflate(plain));

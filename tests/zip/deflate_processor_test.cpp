@@ -67,7 +67,7 @@ TEST(DeflateProcessorTest, WritesOneRawStreamThatInflatesToTheInput) {
         ASSERT_TRUE(runDeflate(input.data, &sink));
         EXPECT_LE(sink.largestPiece, DeflateProcessor::kOutputSize);
         Bytes viaZlib;
-        ASSERT_TRUE(zlibInflate(sink.received, viaZlib));  // raw: no header, no trailer
+        ASSERT_TRUE(zlibRawInflate(sink.received, viaZlib));  // raw: no header, no trailer
         EXPECT_TRUE(viaZlib == input.data);
         const InflateResult ours = inflateOurs(sink.received);
         EXPECT_EQ(ours.count, sink.received.size());
@@ -85,7 +85,7 @@ TEST(DeflateProcessorTest, NarrowNextStageGetsEveryByteOnce) {
         ASSERT_TRUE(runDeflate(input, &sink));
         EXPECT_LE(sink.largestPiece, room);
         Bytes back;
-        ASSERT_TRUE(zlibInflate(sink.received, back));
+        ASSERT_TRUE(zlibRawInflate(sink.received, back));
         EXPECT_TRUE(back == input);
     }
 }

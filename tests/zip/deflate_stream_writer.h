@@ -14,6 +14,7 @@
 
 #include "data/data_buffer.h"
 #include "data/data_buffer_sink.h"
+#include "support/zlib_oracle.h"
 #include "zip/inflate_state2.h"
 
 using Bytes = std::vector<unsigned char>;
@@ -32,25 +33,6 @@ inline Bytes zlibDeflate(const Bytes& in, int level, int strategy, int windowBit
     out.resize(s.total_out);
     deflateEnd(&s);
     return out;
-}
-
-// zlib's own raw inflate, as an independent judge of what we produce.
-inline bool zlibInflate(const Bytes& in, Bytes& out) {
-    z_stream s{};
-    if (inflateInit2(&s, -15) != Z_OK) return false;
-    out.clear();
-    unsigned char chunk[65536];
-    s.next_in = const_cast<Bytef*>(in.data());
-    s.avail_in = static_cast<uInt>(in.size());
-    int rc;
-    do {
-        s.next_out = chunk;
-        s.avail_out = sizeof chunk;
-        rc = inflate(&s, Z_NO_FLUSH);
-        out.insert(out.end(), chunk, chunk + (sizeof chunk - s.avail_out));
-    } while (rc == Z_OK);
-    inflateEnd(&s);
-    return rc == Z_STREAM_END;
 }
 
 struct InflateResult {

@@ -423,7 +423,7 @@ TEST(InflateState2Test, HandMadeStreams) {
         const Bytes in = c.build();
         const InflateResult r = inflateOurs(in);
         Bytes reference;
-        const bool zlibOk = zlibInflate(in, reference);
+        const bool zlibOk = zlibRawInflate(in, reference);
         switch (c.expect) {
             case Expect::Whole:
                 EXPECT_EQ(r.count, in.size());
@@ -582,7 +582,7 @@ TEST(InflateState2Test, CorruptStreamsEndCleanlyAndAgreeWithZlib) {
         const InflateResult r = inflateOurs(stream.data(), stream.size());
         ASSERT_LE(r.output.size(), 2064 * stream.size() + 1);
         Bytes reference;
-        if (zlibInflate(stream, reference)) {
+        if (zlibRawInflate(stream, reference)) {
             ++accepted;
             ASSERT_EQ(r.count, stream.size());
             ASSERT_TRUE(r.output == reference);

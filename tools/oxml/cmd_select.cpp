@@ -14,18 +14,17 @@
 #include <string>
 
 #include "com_text.h"
-#include "command_line.h"
 #include "commands.h"
+#include "diagnostics.h"
 #include "document_loader.h"
+#include "option_values.h"
+#include "output_file.h"
+#include "serialized_xml.h"
 
 namespace {
 int runSelect(const std::vector<std::string>& args);
 
-const Command kSelect = {
-    "select", "select FILE XPATH [--count] [--first]",
-    "evaluate an XPath 1.0 expression: print the nodes it selects (--count: how "
-    "many; --first: the first) or its value; exit 1 when nothing is selected",
-    runSelect};
+const Command kSelect = {"select", runSelect};
 const RegisterCommand registered(kSelect);
 
 // The value of a "keyword: value" line of the object's log text.
@@ -45,18 +44,17 @@ std::string logValue(const std::string& log, const std::string& keyword) {
 
 // The failure of an expression: for a syntax error the expression with a
 // mark under the character at the logged position, and exit code 2.
-int reportFailure(IOrvalexXml* node, const std::string& source, const std::string& expression) {
+int reportXPathFailure(IOrvalexXml* node, const std::string& label, const std::string& expression) {
     BSTR text = nullptr;
     node->get_ErrorLogText(&text);
     const std::string log = takeText(text);
     const std::string reason = logValue(log, "reason");
+    printLogIfVerbose(node);
     if (log.find("XPath syntax error") == std::string::npos) {
-        std::fprintf(stderr, "oxml: %s: %s\n", source.c_str(),
-                     reason.empty() ? "the XPath expression failed" : reason.c_str());
-        return 1;
+        reportError(label, reason.empty() ? "the XPath expression failed" : reason);
+        return kExitFailure;
     }
-    std::fprintf(stderr, "oxml: %s: XPath syntax error%s%s\n", source.c_str(),
-                 reason.empty() ? "" : ": ", reason.c_str());
+    reportError(label, "XPath syntax error" + (reason.empty() ? std::string() : ": " + reason));
     long position = std::strtol(logValue(log, "position").c_str(), nullptr, 10);
     // The mark goes under the character: count characters, not bytes, and
     // keep tabs so that the mark lines up.
@@ -69,23 +67,11 @@ int reportFailure(IOrvalexXml* node, const std::string& source, const std::strin
         ++column;
     }
     std::fprintf(stderr, "  %s\n  %s^\n", expression.c_str(), mark.c_str());
-    return 2;
+    return kExitUsage;
 }
 
-class Output {
-  public:
-    bool write(const std::string& bytes) {
-        return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-    }
-    bool finish() {
-        if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-        std::perror("oxml: standard output");
-        return false;
-    }
-};
-
 // One item of a node list, as it prints.
-bool printItem(IOrvalexXmlNodeList* list, LONG index, Output& out) {
+bool printItem(IOrvalexXmlNodeList* list, LONG index, OutputFile& out) {
     VARIANT item;
     VariantInit(&item);
     if (FAILED(list->Item(index, &item))) return false;
@@ -94,8 +80,7 @@ bool printItem(IOrvalexXmlNodeList* list, LONG index, Output& out) {
         IOrvalexXml* node = nullptr;
         if (SUCCEEDED(
                 item.pdispVal->QueryInterface(IID_IOrvalexXml, reinterpret_cast<void**>(&node)))) {
-            BSTR xml = nullptr;
-            ok = SUCCEEDED(node->GetXml(&xml)) && out.write(takeText(xml));
+            ok = writeSerialized(node, out);
             node->Release();
         }
     } else if (item.vt == VT_BSTR) {
@@ -126,64 +111,60 @@ bool printItem(IOrvalexXmlNodeList* list, LONG index, Output& out) {
 }
 
 int runSelect(const std::vector<std::string>& args) {
-    CommandLine line;
-    if (!line.parse(args, {"--count", "--first"})) return usageError(kSelect, line.error());
+    OptionValues line;
+    if (!line.parse(args, {"--count", "--first"}, {})) return usageError(kSelect, line.error());
     if (line.operands().size() != 2) return usageError(kSelect, "select needs a FILE and an XPATH");
-    const std::string& file = line.operands()[0];
     const std::string& expression = line.operands()[1];
-    const std::string source = file == "-" ? "standard input" : file;
     LoadRequest request;
-    request.source = file;
+    request.source = line.operands()[0];
     NodeHandle document = loadDocument(request);
-    if (!document) return 1;
+    if (!document) return kExitFailure;
+    const std::string label = sourceLabel(request.source);
     IOrvalexXml2* xpath = nullptr;
     if (FAILED(document->QueryInterface(IID_IOrvalexXml2, reinterpret_cast<void**>(&xpath))) ||
         !xpath) {
-        std::fprintf(stderr, "oxml: the component has no XPath selection (IOrvalexXml2)\n");
-        return 1;
+        reportError(label, "the component has no XPath selection (IOrvalexXml2)");
+        return kExitFailure;
     }
     NodeHandle keep(xpath);  // released with the handle
 
     VARIANT value;
     VariantInit(&value);
     if (FAILED(xpath->EvaluateXPath(ComText(expression), &value)))
-        return reportFailure(document.get(), source, expression);
-    Output out;
-    int status = 0;
+        return reportXPathFailure(document.get(), label, expression);
+    OutputFile out(line.output());
+    int status = kExitSuccess;
+    bool written = true;
     if (value.vt == VT_DISPATCH && value.pdispVal) {
         IOrvalexXmlNodeList* list = nullptr;
         value.pdispVal->QueryInterface(IID_IOrvalexXmlNodeList, reinterpret_cast<void**>(&list));
         LONG count = 0;
         if (list) list->get_Count(&count);
         if (line.has("--count")) {
-            out.write(std::to_string(count) + "\n");
+            written = out.write(std::to_string(count) + "\n");
         } else {
             LONG shown = line.has("--first") && count > 0 ? 1 : count;
-            for (LONG i = 0; i < shown; ++i) {
-                if (!printItem(list, i, out)) {
-                    status = 1;
-                    break;
-                }
-            }
+            for (LONG i = 0; i < shown && written; ++i) written = printItem(list, i, out);
         }
         if (list) list->Release();
-        if (count == 0) status = 1;
+        if (count == 0) status = kExitFailure;
     } else if (value.vt == VT_BSTR) {
-        out.write(textOf(value.bstrVal) + "\n");
+        written = out.write(textOf(value.bstrVal) + "\n");
     } else if (value.vt == VT_BOOL) {
-        out.write(value.boolVal ? "true\n" : "false\n");
+        written = out.write(value.boolVal ? "true\n" : "false\n");
     } else if (value.vt == VT_R8) {
         // XPath's own text of the number: string() of the same expression.
         VARIANT text;
         VariantInit(&text);
         if (FAILED(xpath->EvaluateXPath(ComText("string((" + expression + "))"), &text)) ||
             text.vt != VT_BSTR)
-            return reportFailure(document.get(), source, expression);
-        out.write(textOf(text.bstrVal) + "\n");
+            return reportXPathFailure(document.get(), label, expression);
+        written = out.write(textOf(text.bstrVal) + "\n");
         VariantClear(&text);
     }
     VariantClear(&value);
-    if (!out.finish()) return 1;
+    reportWarnings(document.get(), label);
+    if (!written || !out.commit()) return kExitFailure;
     return status;
 }
 }  // namespace

@@ -89,6 +89,16 @@ class LoadedComponent {
         return node;
     }
 
+    bool setAnswerLimit(int64_t maxBytes) {
+        if (!m_module) return false;
+        using SetLimit = int64_t (*)(int64_t);
+        auto set = reinterpret_cast<SetLimit>(
+            reinterpret_cast<void (*)()>(GetProcAddress(m_module, "OrvalexHttpSetAnswerLimit")));
+        if (!set) return false;
+        set(maxBytes);
+        return true;
+    }
+
   private:
     std::string m_path, m_problem;
     HMODULE m_module = nullptr;
@@ -103,8 +113,18 @@ std::string componentLibraryPath() {
     return (program.parent_path() / ORVALEX_OXML_COMPONENT).lexically_normal().string();
 }
 
-IOrvalexXml* newNodeObject() {
+namespace {
+LoadedComponent& loadedComponent() {
     // Made on first use (thread-safe), released at exit.
     static LoadedComponent component;
-    return component.create();
+    return component;
+}
+}  // namespace
+
+IOrvalexXml* newNodeObject() {
+    return loadedComponent().create();
+}
+
+bool setHttpAnswerLimit(int64_t maxBytes) {
+    return loadedComponent().setAnswerLimit(maxBytes);
 }

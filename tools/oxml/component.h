@@ -10,6 +10,7 @@
 // standard error and answers null.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "OrvalexXml.h"
@@ -20,3 +21,8 @@ IOrvalexXml* newNodeObject();
 
 // Where oxml looks for the component library.
 std::string componentLibraryPath();
+
+// Sets the largest answer an HttpPost may have in this process (0 for no
+// limit) through the library's OrvalexHttpSetAnswerLimit; false when the
+// library cannot be loaded or has no such setting.
+bool setHttpAnswerLimit(int64_t maxBytes);

@@ -1,0 +1,3 @@
+#include "log/cls_base.h"
+
+ClsBase::~ClsBase() = default;

@@ -1,3 +1,0 @@
-#include "zip/cls_base.h"
-
-ClsBase::~ClsBase() = default;
