@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks that the includes keep to the layer order and that the sources are
 # formatted, then builds and runs the whole test suite: optimised, the
-# threading tests under ThreadSanitizer, the fuzz targets briefly, the Windows
-# component under Wine, and everything under AddressSanitizer +
-# UndefinedBehaviorSanitizer.
+# installed product and the Debian package, the threading tests under
+# ThreadSanitizer, the fuzz targets briefly, the Windows component under
+# Wine, and everything under AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" "${PYTHON_PACKAGES[@]}" clang-format
@@ -32,6 +32,9 @@ PY_REGISTRY="$(mktemp -d)"
     status=1
 }
 rm -rf "$PY_REGISTRY"
+
+# The installed product: a staged install and its consumers, and the Debian package.
+bash "$ROOT/scripts/test_install.sh" "$ROOT/build/release" || status=1
 
 # The documentation site: a strict build, every member with a reference entry, no broken link.
 # (Its runnable blocks, examples and stored-format commands run in the ctest suites.)
