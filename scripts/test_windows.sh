@@ -70,8 +70,11 @@ build_windows() {  # build_windows ARCH
           >"$BUILD/$1.configure.log" 2>&1 &&
         cmake --build "$BUILD/$1" -j "$jobs" -- -k 0 >"$BUILD/$1.build.log" 2>&1
 }
-OXML="$BUILD/linux/tools/oxml/oxml"
+# ORVALEX_OXML names an oxml already built (scripts/test.sh passes its
+# Release build's); without it the stage builds its own.
+OXML="${ORVALEX_OXML:-$BUILD/linux/tools/oxml/oxml}"
 build_oxml() {
+    [ -n "${ORVALEX_OXML:-}" ] && return
     cmake -S "$ROOT" -B "$BUILD/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVALEX_TESTS=OFF >/dev/null &&
         cmake --build "$BUILD/linux" -j "$jobs" --target oxml >"$BUILD/linux-build.log" 2>&1 || rm -f "$OXML"
 }
