@@ -89,15 +89,9 @@ for file in "$PREFIX"/bin/* "$LIBDIR"/*.so.3; do
     absolute="$(echo "$paths" | tr ':' '\n' | grep -v '^$ORIGIN' | grep -v '^$' || true)"
     check "$(basename "$file"): run paths relative to itself ($paths)" "" "$absolute"
 done
-# The component: the four entry points of an in-process server, and beyond
-# them only what its export list (src/com/exports.map) names.
-component_exports="$(nm -D --defined-only "$LIBDIR/liborvalexxml.so.3" | awk '{print $3}' | sort | xargs)"
-declared="$(sed -n '/global:/,/local:/p' "$ROOT/src/com/exports.map" | grep -o '^ *[A-Za-z_][A-Za-z0-9_]*;' |
-    tr -d ' ;' | sort | xargs)"
-check "the component exports the names of its export list only" "$declared" "$component_exports"
-for entry in DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer; do
-    check_contains "the component exports $entry" " $entry " " $component_exports "
-done
+check "the component exports its four entry points only" \
+    "DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer" \
+    "$(nm -D --defined-only "$LIBDIR/liborvalexxml.so.3" | awk '{print $3}' | sort | xargs)"
 check "the platform library exports its API only" "" \
     "$(nm -D --defined-only "$LIBDIR/liborvalexplatform.so.3" | awk '{print $3}' | grep -v '^[A-Z]' || true)"
 
