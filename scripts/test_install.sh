@@ -77,7 +77,7 @@ LIBSUBDIR="${LIBDIR#"$PREFIX"/}"
 check "no build or source path in the installed files" "" \
     "$(grep -rlF "$ROOT" "$PREFIX" || true)"
 check "nothing flat in include/" "orvalex" "$(ls "$PREFIX/include")"
-for header in orvalex/OrvalexXml.h orvalex/OrvalexXml_i.c orvalex/platform/windows.h; do
+for header in orvalex/OrvalexXml.h orvalex/OrvalexXml_i.c orvalex/orvalex.hpp orvalex/platform/windows.h; do
     check "include/$header installed" "yes" "$([ -f "$PREFIX/include/$header" ] && echo yes)"
 done
 for lib in liborvalexplatform.so.3 liborvalexxml.so.3; do
@@ -89,15 +89,9 @@ for file in "$PREFIX"/bin/* "$LIBDIR"/*.so.3; do
     absolute="$(echo "$paths" | tr ':' '\n' | grep -v '^$ORIGIN' | grep -v '^$' || true)"
     check "$(basename "$file"): run paths relative to itself ($paths)" "" "$absolute"
 done
-# The component: the four entry points of an in-process server, and beyond
-# them only what its export list (src/com/exports.map) names.
-component_exports="$(nm -D --defined-only "$LIBDIR/liborvalexxml.so.3" | awk '{print $3}' | sort | xargs)"
-declared="$(sed -n '/global:/,/local:/p' "$ROOT/src/com/exports.map" | grep -o '^ *[A-Za-z_][A-Za-z0-9_]*;' |
-    tr -d ' ;' | sort | xargs)"
-check "the component exports the names of its export list only" "$declared" "$component_exports"
-for entry in DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer; do
-    check_contains "the component exports $entry" " $entry " " $component_exports "
-done
+check "the component exports its four entry points only" \
+    "DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer" \
+    "$(nm -D --defined-only "$LIBDIR/liborvalexxml.so.3" | awk '{print $3}' | sort | xargs)"
 check "the platform library exports its API only" "" \
     "$(nm -D --defined-only "$LIBDIR/liborvalexplatform.so.3" | awk '{print $3}' | grep -v '^[A-Z]' || true)"
 
@@ -117,6 +111,13 @@ pc_libs="$(PKG_CONFIG_PATH="$LIBDIR/pkgconfig" pkg-config --libs orvalexxml)"
 check "pkg-config --libs" "-lorvalexxml_i -lorvalexplatform" "$(echo "$pc_libs" | sed 's/^-L[^ ]* //' | xargs)"
 check "pkg-config's library directory is the prefix's" "$LIBDIR" \
     "$(realpath -m "$(echo "$pc_libs" | sed -n 's/^-L\([^ ]*\).*/\1/p')")"
+echo '#include <orvalex.hpp>' >"$WORK/hpp_client.cpp"
+if c++ -std=c++17 -fsyntax-only $(PKG_CONFIG_PATH="$LIBDIR/pkgconfig" pkg-config --cflags orvalexxml) \
+    "$WORK/hpp_client.cpp"; then
+    echo "ok: the installed orvalex.hpp compiles with pkg-config's flags"
+else
+    fail "the installed orvalex.hpp does not compile with pkg-config's flags"
+fi
 check "the CMake consumer links the prefix's platform library" "$LIBDIR/liborvalexplatform.so.3" \
     "$(ldd "$WORK/cmake_consumer/client" | sed -n 's/.*liborvalexplatform.so.3 => \([^ ]*\).*/\1/p')"
 
@@ -146,7 +147,7 @@ DEB="$(bash "$ROOT/scripts/package.sh" "$BUILD" "$WORK/package" | tail -n 1)"
 check "package file name" "orvalexxml_3.0.0_$(dpkg --print-architecture).deb" "$(basename "$DEB")"
 contents="$(dpkg-deb -c "$DEB" | awk '{print $6}')"
 for path in ./usr/bin/oxml ./usr/bin/regsvr "./usr/$LIBSUBDIR/liborvalexxml.so.3" \
-    "./usr/$LIBSUBDIR/liborvalexplatform.so.3" ./usr/include/orvalex/OrvalexXml.h \
+    "./usr/$LIBSUBDIR/liborvalexplatform.so.3" ./usr/include/orvalex/OrvalexXml.h ./usr/include/orvalex/orvalex.hpp \
     ./usr/include/orvalex/platform/windows.h "./usr/$LIBSUBDIR/pkgconfig/orvalexxml.pc" \
     "./usr/$LIBSUBDIR/cmake/OrvalexXml/OrvalexXmlConfig.cmake" \
     ./usr/share/doc/orvalexxml/copyright ./usr/share/man/man1/oxml.1.gz \
