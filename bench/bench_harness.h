@@ -59,6 +59,8 @@ struct Options {
     std::vector<int> sizesMb{1, 10, 100};
     int reps = 0;  // 0: by input size
     std::string only;
+    // Only the implementations named so (e.g. "ours,pugixml"); empty: all.
+    std::string impls;
     // Real documents: name=path.
     std::vector<std::pair<std::string, std::string>> real;
 };
@@ -99,6 +101,8 @@ inline Options parseOptions(int argc, char** argv) {
             o.reps = std::atoi(argv[++i]);
         } else if (a == "--only" && i + 1 < argc) {
             o.only = argv[++i];
+        } else if (a == "--impl" && i + 1 < argc) {
+            o.impls = "," + std::string(argv[++i]) + ",";
         } else if (a == "--real" && i + 1 < argc) {
             std::string named = argv[++i];
             size_t eq = named.find('=');
@@ -106,8 +110,8 @@ inline Options parseOptions(int argc, char** argv) {
                 o.real.emplace_back(named.substr(0, eq), named.substr(eq + 1));
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--sizes 1,10,100] [--reps N] [--only SUBSTRING] [--real "
-                         "NAME=PATH]...\n",
+                         "usage: %s [--sizes 1,10,100] [--reps N] [--only SUBSTRING] [--impl "
+                         "NAME,...] [--real NAME=PATH]...\n",
                          argv[0]);
             std::exit(2);
         }
@@ -140,6 +144,14 @@ inline int repsFor(const Options& o, uint64_t inputBytes) {
 inline void runWorkload(const Options& o, const std::string& workload, uint64_t inputBytes,
                         std::vector<Case>& cases) {
     if (!selected(o, workload) || cases.empty()) return;
+    if (!o.impls.empty()) {
+        std::vector<Case> kept;
+        for (Case& c : cases) {
+            if (o.impls.find("," + c.impl + ",") != std::string::npos) kept.push_back(std::move(c));
+        }
+        cases.swap(kept);
+        if (cases.empty()) return;
+    }
     const int reps = repsFor(o, inputBytes);
     const size_t n = cases.size();
     std::vector<std::vector<int64_t>> times(n);

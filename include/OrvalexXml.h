@@ -1,7 +1,11 @@
 // OrvalexXml.h: the interfaces and identifiers of the OrvalexXml component,
 // laid out as MIDL generates them from the type library ORVALEXXMLLib, so that
-// a client written for the Windows component compiles unchanged. `long` of the
-// type library is the 32-bit LONG here on every platform.
+// a client written for the Windows component compiles unchanged, in C++ or in
+// C (C11; or C++ with CINTERFACE defined), where each interface is a struct
+// holding lpVtbl and every member has its call macro:
+//     IOrvalexXml_LoadXml(node, text, &success);
+// `long` of the type library is the 32-bit LONG here on every platform. The C
+// forms are written by scripts/c_interfaces.py from the C++ declarations.
 #pragma once
 
 #include <oleauto.h>
@@ -20,11 +24,12 @@ extern const CLSID CLSID_XmlFactory;
 }
 #endif
 
-#ifdef __cplusplus
-
-struct IOrvalexXml;
+typedef struct IOrvalexXml IOrvalexXml;
+typedef struct _IOrvalexXmlEvents _IOrvalexXmlEvents;
+typedef struct IXmlFactory IXmlFactory;
 
 // IOrvalexXml: the node object. Slots 0 to 6 are IUnknown and IDispatch.
+#if defined(__cplusplus) && !defined(CINTERFACE)
 struct IOrvalexXml : public IDispatch {
   public:
     // slot 7, [id(1)][propget] Version
@@ -253,14 +258,351 @@ struct IOrvalexXml : public IDispatch {
                                                      /* [in] */ BSTR contentPattern,
                                                      /* [retval][out] */ IOrvalexXml** node) = 0;
 };
+#else
+typedef struct IOrvalexXml IOrvalexXml;
+typedef struct IOrvalexXmlVtbl {
+    /* IUnknown */
+    HRESULT(STDMETHODCALLTYPE* QueryInterface)(IOrvalexXml* This, REFIID riid, void** ppvObject);
+    ULONG(STDMETHODCALLTYPE* AddRef)(IOrvalexXml* This);
+    ULONG(STDMETHODCALLTYPE* Release)(IOrvalexXml* This);
+    /* IDispatch */
+    HRESULT(STDMETHODCALLTYPE* GetTypeInfoCount)(IOrvalexXml* This, UINT* pctinfo);
+    HRESULT(STDMETHODCALLTYPE* GetTypeInfo)
+    (IOrvalexXml* This, UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo);
+    HRESULT(STDMETHODCALLTYPE* GetIDsOfNames)
+    (IOrvalexXml* This, REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId);
+    HRESULT(STDMETHODCALLTYPE* Invoke)
+    (IOrvalexXml* This, DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+     DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr);
+    /* IOrvalexXml */
+    HRESULT(STDMETHODCALLTYPE* get_Version)(IOrvalexXml* This, BSTR* pVal);
+    HRESULT(STDMETHODCALLTYPE* get_NumAttributes)(IOrvalexXml* This, LONG* pVal);
+    HRESULT(STDMETHODCALLTYPE* get_Tag)(IOrvalexXml* This, BSTR* pVal);
+    HRESULT(STDMETHODCALLTYPE* put_Tag)(IOrvalexXml* This, BSTR value);
+    HRESULT(STDMETHODCALLTYPE* get_Content)(IOrvalexXml* This, BSTR* pVal);
+    HRESULT(STDMETHODCALLTYPE* put_Content)(IOrvalexXml* This, BSTR value);
+    HRESULT(STDMETHODCALLTYPE* get_NumChildren)(IOrvalexXml* This, LONG* pVal);
+    HRESULT(STDMETHODCALLTYPE* get_ValidatingParser)(IOrvalexXml* This, LONG* pVal);
+    HRESULT(STDMETHODCALLTYPE* put_ValidatingParser)(IOrvalexXml* This, LONG value);
+    HRESULT(STDMETHODCALLTYPE* get_Cdata)(IOrvalexXml* This, LONG* pVal);
+    HRESULT(STDMETHODCALLTYPE* put_Cdata)(IOrvalexXml* This, LONG value);
+    HRESULT(STDMETHODCALLTYPE* LoadXml)(IOrvalexXml* This, BSTR xmlData, LONG* success);
+    HRESULT(STDMETHODCALLTYPE* LoadXmlFile)(IOrvalexXml* This, BSTR fileName, LONG* success);
+    HRESULT(STDMETHODCALLTYPE* SaveXml)(IOrvalexXml* This, BSTR fileName);
+    HRESULT(STDMETHODCALLTYPE* GetXml)(IOrvalexXml* This, BSTR* xmlData);
+    HRESULT(STDMETHODCALLTYPE* AppendToContent)(IOrvalexXml* This, BSTR str);
+    HRESULT(STDMETHODCALLTYPE* AddAttribute)(IOrvalexXml* This, BSTR name, BSTR value);
+    HRESULT(STDMETHODCALLTYPE* RemoveAttribute)(IOrvalexXml* This, BSTR name);
+    HRESULT(STDMETHODCALLTYPE* RemoveAllAttributes)(IOrvalexXml* This);
+    HRESULT(STDMETHODCALLTYPE* GetAttributeName)(IOrvalexXml* This, LONG index, BSTR* name);
+    HRESULT(STDMETHODCALLTYPE* GetAttributeValue)(IOrvalexXml* This, LONG index, BSTR* value);
+    HRESULT(STDMETHODCALLTYPE* GetAttrValue)(IOrvalexXml* This, BSTR name, BSTR* value);
+    HRESULT(STDMETHODCALLTYPE* HasAttrWithValue)
+    (IOrvalexXml* This, BSTR name, BSTR value, LONG* retval);
+    HRESULT(STDMETHODCALLTYPE* SwapNode)(IOrvalexXml* This, IOrvalexXml* node);
+    HRESULT(STDMETHODCALLTYPE* SwapTree)(IOrvalexXml* This, IOrvalexXml* tree);
+    HRESULT(STDMETHODCALLTYPE* AddChildTree)(IOrvalexXml* This, IOrvalexXml* tree);
+    HRESULT(STDMETHODCALLTYPE* GetChild)(IOrvalexXml* This, LONG index, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* ExtractChildByIndex)
+    (IOrvalexXml* This, LONG index, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* ExtractChildByName)
+    (IOrvalexXml* This, BSTR Tag, BSTR attrName, BSTR attrValue, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* NumChildrenHavingTag)(IOrvalexXml* This, BSTR Tag, LONG* retval);
+    HRESULT(STDMETHODCALLTYPE* GetNthChildWithTag)
+    (IOrvalexXml* This, BSTR Tag, LONG n, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* NewChild)
+    (IOrvalexXml* This, BSTR Tag, BSTR Content, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* FindOrAddNewChild)(IOrvalexXml* This, BSTR Tag, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* SearchForTag)
+    (IOrvalexXml* This, IOrvalexXml* after, BSTR Tag, IOrvalexXml** node);
+    HRESULT(STDMETHODCALLTYPE* SearchForContent)
+    (IOrvalexXml* This, IOrvalexXml* after, BSTR Tag, BSTR contentPattern, IOrvalexXml** node);
+    HRESULT(STDMETHODCALLTYPE* SearchAllForContent)
+    (IOrvalexXml* This, IOrvalexXml* after, BSTR contentPattern, IOrvalexXml** node);
+    HRESULT(STDMETHODCALLTYPE* SearchForAttribute)
+    (IOrvalexXml* This, IOrvalexXml* after, BSTR Tag, BSTR attr, BSTR valuePattern,
+     IOrvalexXml** node);
+    HRESULT(STDMETHODCALLTYPE* GetParent)(IOrvalexXml* This, IOrvalexXml** parent);
+    HRESULT(STDMETHODCALLTYPE* get_AutoFix)(IOrvalexXml* This, LONG* pVal);
+    HRESULT(STDMETHODCALLTYPE* put_AutoFix)(IOrvalexXml* This, LONG value);
+    HRESULT(STDMETHODCALLTYPE* Clear)(IOrvalexXml* This);
+    HRESULT(STDMETHODCALLTYPE* FirstChild)(IOrvalexXml* This, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* LastChild)(IOrvalexXml* This, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* NextSibling)(IOrvalexXml* This, IOrvalexXml** sibling);
+    HRESULT(STDMETHODCALLTYPE* PreviousSibling)(IOrvalexXml* This, IOrvalexXml** sibling);
+    HRESULT(STDMETHODCALLTYPE* get_TreeId)(IOrvalexXml* This, LONG* pVal);
+    HRESULT(STDMETHODCALLTYPE* GetChildWithTag)(IOrvalexXml* This, BSTR Tag, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* get_Standalone)(IOrvalexXml* This, BSTR* pVal);
+    HRESULT(STDMETHODCALLTYPE* put_Standalone)(IOrvalexXml* This, BSTR value);
+    HRESULT(STDMETHODCALLTYPE* get_Encoding)(IOrvalexXml* This, BSTR* pVal);
+    HRESULT(STDMETHODCALLTYPE* put_Encoding)(IOrvalexXml* This, BSTR value);
+    HRESULT(STDMETHODCALLTYPE* GetRoot)(IOrvalexXml* This, IOrvalexXml** root);
+    HRESULT(STDMETHODCALLTYPE* SaveXmlLog)(IOrvalexXml* This, BSTR fileName);
+    HRESULT(STDMETHODCALLTYPE* ConvertToEncoding)(IOrvalexXml* This, BSTR Encoding, LONG* success);
+    HRESULT(STDMETHODCALLTYPE* HttpPost)(IOrvalexXml* This, BSTR url, IOrvalexXml** response);
+    HRESULT(STDMETHODCALLTYPE* CompressSubtree)(IOrvalexXml* This);
+    HRESULT(STDMETHODCALLTYPE* CompressNode)(IOrvalexXml* This);
+    HRESULT(STDMETHODCALLTYPE* DecompressSubtree)(IOrvalexXml* This);
+    HRESULT(STDMETHODCALLTYPE* DecompressNode)(IOrvalexXml* This);
+    HRESULT(STDMETHODCALLTYPE* EncryptNode)(IOrvalexXml* This, BSTR password);
+    HRESULT(STDMETHODCALLTYPE* DecryptNode)(IOrvalexXml* This, BSTR password);
+    HRESULT(STDMETHODCALLTYPE* get_HttpParamName)(IOrvalexXml* This, BSTR* pVal);
+    HRESULT(STDMETHODCALLTYPE* put_HttpParamName)(IOrvalexXml* This, BSTR value);
+    HRESULT(STDMETHODCALLTYPE* get_ErrorLogHtml)(IOrvalexXml* This, BSTR* pVal);
+    HRESULT(STDMETHODCALLTYPE* get_ErrorLogXml)(IOrvalexXml* This, BSTR* pVal);
+    HRESULT(STDMETHODCALLTYPE* get_ErrorLogText)(IOrvalexXml* This, BSTR* pVal);
+    HRESULT(STDMETHODCALLTYPE* ErrorLogClear)(IOrvalexXml* This);
+    HRESULT(STDMETHODCALLTYPE* GetChild2)(IOrvalexXml* This, LONG index, LONG* found);
+    HRESULT(STDMETHODCALLTYPE* FindChild2)(IOrvalexXml* This, BSTR Tag, LONG* found);
+    HRESULT(STDMETHODCALLTYPE* RemoveFromTree)(IOrvalexXml* This);
+    HRESULT(STDMETHODCALLTYPE* GetParent2)(IOrvalexXml* This, LONG* found);
+    HRESULT(STDMETHODCALLTYPE* FirstChild2)(IOrvalexXml* This, LONG* found);
+    HRESULT(STDMETHODCALLTYPE* LastChild2)(IOrvalexXml* This, LONG* found);
+    HRESULT(STDMETHODCALLTYPE* NextSibling2)(IOrvalexXml* This, LONG* found);
+    HRESULT(STDMETHODCALLTYPE* PreviousSibling2)(IOrvalexXml* This, LONG* found);
+    HRESULT(STDMETHODCALLTYPE* GetRoot2)(IOrvalexXml* This);
+    HRESULT(STDMETHODCALLTYPE* QEncodeContent)(IOrvalexXml* This, BSTR charset, VARIANT Content);
+    HRESULT(STDMETHODCALLTYPE* BEncodeContent)(IOrvalexXml* This, BSTR charset, VARIANT Content);
+    HRESULT(STDMETHODCALLTYPE* UpdateAttribute)(IOrvalexXml* This, BSTR name, BSTR value);
+    HRESULT(STDMETHODCALLTYPE* DecodeContent)(IOrvalexXml* This, VARIANT* Content);
+    HRESULT(STDMETHODCALLTYPE* SetBinaryContent)
+    (IOrvalexXml* This, LONG zipFlag, LONG encryptFlag, BSTR password, VARIANT Content);
+    HRESULT(STDMETHODCALLTYPE* GetBinaryContent)
+    (IOrvalexXml* This, LONG unzipFlag, LONG decryptFlag, BSTR password, VARIANT* Content);
+    HRESULT(STDMETHODCALLTYPE* FindChild)(IOrvalexXml* This, BSTR Tag, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* NewChild2)(IOrvalexXml* This, BSTR Tag, BSTR Content);
+    HRESULT(STDMETHODCALLTYPE* SortByTag)(IOrvalexXml* This, LONG ascending);
+    HRESULT(STDMETHODCALLTYPE* SortByContent)(IOrvalexXml* This, LONG ascending);
+    HRESULT(STDMETHODCALLTYPE* SortByAttribute)(IOrvalexXml* This, BSTR attrName, LONG ascending);
+    HRESULT(STDMETHODCALLTYPE* SortRecordsByContent)
+    (IOrvalexXml* This, BSTR sortTag, LONG ascending);
+    HRESULT(STDMETHODCALLTYPE* SortRecordsByAttribute)
+    (IOrvalexXml* This, BSTR sortTag, BSTR attrName, LONG ascending);
+    HRESULT(STDMETHODCALLTYPE* FindNextRecord)
+    (IOrvalexXml* This, BSTR Tag, BSTR contentPattern, IOrvalexXml** node);
+} IOrvalexXmlVtbl;
+struct IOrvalexXml {
+    const struct IOrvalexXmlVtbl* lpVtbl;
+};
+#define IOrvalexXml_QueryInterface(This, riid, ppvObject) \
+    ((This)->lpVtbl->QueryInterface(This, riid, ppvObject))
+#define IOrvalexXml_AddRef(This) ((This)->lpVtbl->AddRef(This))
+#define IOrvalexXml_Release(This) ((This)->lpVtbl->Release(This))
+#define IOrvalexXml_GetTypeInfoCount(This, pctinfo) \
+    ((This)->lpVtbl->GetTypeInfoCount(This, pctinfo))
+#define IOrvalexXml_GetTypeInfo(This, iTInfo, lcid, ppTInfo) \
+    ((This)->lpVtbl->GetTypeInfo(This, iTInfo, lcid, ppTInfo))
+#define IOrvalexXml_GetIDsOfNames(This, riid, rgszNames, cNames, lcid, rgDispId) \
+    ((This)->lpVtbl->GetIDsOfNames(This, riid, rgszNames, cNames, lcid, rgDispId))
+#define IOrvalexXml_Invoke(This, dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult,  \
+                           pExcepInfo, puArgErr)                                             \
+    ((This)->lpVtbl->Invoke(This, dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, \
+                            pExcepInfo, puArgErr))
+#define IOrvalexXml_get_Version(This, pVal) ((This)->lpVtbl->get_Version(This, pVal))
+#define IOrvalexXml_get_NumAttributes(This, pVal) ((This)->lpVtbl->get_NumAttributes(This, pVal))
+#define IOrvalexXml_get_Tag(This, pVal) ((This)->lpVtbl->get_Tag(This, pVal))
+#define IOrvalexXml_put_Tag(This, value) ((This)->lpVtbl->put_Tag(This, value))
+#define IOrvalexXml_get_Content(This, pVal) ((This)->lpVtbl->get_Content(This, pVal))
+#define IOrvalexXml_put_Content(This, value) ((This)->lpVtbl->put_Content(This, value))
+#define IOrvalexXml_get_NumChildren(This, pVal) ((This)->lpVtbl->get_NumChildren(This, pVal))
+#define IOrvalexXml_get_ValidatingParser(This, pVal) \
+    ((This)->lpVtbl->get_ValidatingParser(This, pVal))
+#define IOrvalexXml_put_ValidatingParser(This, value) \
+    ((This)->lpVtbl->put_ValidatingParser(This, value))
+#define IOrvalexXml_get_Cdata(This, pVal) ((This)->lpVtbl->get_Cdata(This, pVal))
+#define IOrvalexXml_put_Cdata(This, value) ((This)->lpVtbl->put_Cdata(This, value))
+#define IOrvalexXml_LoadXml(This, xmlData, success) \
+    ((This)->lpVtbl->LoadXml(This, xmlData, success))
+#define IOrvalexXml_LoadXmlFile(This, fileName, success) \
+    ((This)->lpVtbl->LoadXmlFile(This, fileName, success))
+#define IOrvalexXml_SaveXml(This, fileName) ((This)->lpVtbl->SaveXml(This, fileName))
+#define IOrvalexXml_GetXml(This, xmlData) ((This)->lpVtbl->GetXml(This, xmlData))
+#define IOrvalexXml_AppendToContent(This, str) ((This)->lpVtbl->AppendToContent(This, str))
+#define IOrvalexXml_AddAttribute(This, name, value) \
+    ((This)->lpVtbl->AddAttribute(This, name, value))
+#define IOrvalexXml_RemoveAttribute(This, name) ((This)->lpVtbl->RemoveAttribute(This, name))
+#define IOrvalexXml_RemoveAllAttributes(This) ((This)->lpVtbl->RemoveAllAttributes(This))
+#define IOrvalexXml_GetAttributeName(This, index, name) \
+    ((This)->lpVtbl->GetAttributeName(This, index, name))
+#define IOrvalexXml_GetAttributeValue(This, index, value) \
+    ((This)->lpVtbl->GetAttributeValue(This, index, value))
+#define IOrvalexXml_GetAttrValue(This, name, value) \
+    ((This)->lpVtbl->GetAttrValue(This, name, value))
+#define IOrvalexXml_HasAttrWithValue(This, name, value, retval) \
+    ((This)->lpVtbl->HasAttrWithValue(This, name, value, retval))
+#define IOrvalexXml_SwapNode(This, node) ((This)->lpVtbl->SwapNode(This, node))
+#define IOrvalexXml_SwapTree(This, tree) ((This)->lpVtbl->SwapTree(This, tree))
+#define IOrvalexXml_AddChildTree(This, tree) ((This)->lpVtbl->AddChildTree(This, tree))
+#define IOrvalexXml_GetChild(This, index, child) ((This)->lpVtbl->GetChild(This, index, child))
+#define IOrvalexXml_ExtractChildByIndex(This, index, child) \
+    ((This)->lpVtbl->ExtractChildByIndex(This, index, child))
+#define IOrvalexXml_ExtractChildByName(This, Tag, attrName, attrValue, child) \
+    ((This)->lpVtbl->ExtractChildByName(This, Tag, attrName, attrValue, child))
+#define IOrvalexXml_NumChildrenHavingTag(This, Tag, retval) \
+    ((This)->lpVtbl->NumChildrenHavingTag(This, Tag, retval))
+#define IOrvalexXml_GetNthChildWithTag(This, Tag, n, child) \
+    ((This)->lpVtbl->GetNthChildWithTag(This, Tag, n, child))
+#define IOrvalexXml_NewChild(This, Tag, Content, child) \
+    ((This)->lpVtbl->NewChild(This, Tag, Content, child))
+#define IOrvalexXml_FindOrAddNewChild(This, Tag, child) \
+    ((This)->lpVtbl->FindOrAddNewChild(This, Tag, child))
+#define IOrvalexXml_SearchForTag(This, after, Tag, node) \
+    ((This)->lpVtbl->SearchForTag(This, after, Tag, node))
+#define IOrvalexXml_SearchForContent(This, after, Tag, contentPattern, node) \
+    ((This)->lpVtbl->SearchForContent(This, after, Tag, contentPattern, node))
+#define IOrvalexXml_SearchAllForContent(This, after, contentPattern, node) \
+    ((This)->lpVtbl->SearchAllForContent(This, after, contentPattern, node))
+#define IOrvalexXml_SearchForAttribute(This, after, Tag, attr, valuePattern, node) \
+    ((This)->lpVtbl->SearchForAttribute(This, after, Tag, attr, valuePattern, node))
+#define IOrvalexXml_GetParent(This, parent) ((This)->lpVtbl->GetParent(This, parent))
+#define IOrvalexXml_get_AutoFix(This, pVal) ((This)->lpVtbl->get_AutoFix(This, pVal))
+#define IOrvalexXml_put_AutoFix(This, value) ((This)->lpVtbl->put_AutoFix(This, value))
+#define IOrvalexXml_Clear(This) ((This)->lpVtbl->Clear(This))
+#define IOrvalexXml_FirstChild(This, child) ((This)->lpVtbl->FirstChild(This, child))
+#define IOrvalexXml_LastChild(This, child) ((This)->lpVtbl->LastChild(This, child))
+#define IOrvalexXml_NextSibling(This, sibling) ((This)->lpVtbl->NextSibling(This, sibling))
+#define IOrvalexXml_PreviousSibling(This, sibling) ((This)->lpVtbl->PreviousSibling(This, sibling))
+#define IOrvalexXml_get_TreeId(This, pVal) ((This)->lpVtbl->get_TreeId(This, pVal))
+#define IOrvalexXml_GetChildWithTag(This, Tag, child) \
+    ((This)->lpVtbl->GetChildWithTag(This, Tag, child))
+#define IOrvalexXml_get_Standalone(This, pVal) ((This)->lpVtbl->get_Standalone(This, pVal))
+#define IOrvalexXml_put_Standalone(This, value) ((This)->lpVtbl->put_Standalone(This, value))
+#define IOrvalexXml_get_Encoding(This, pVal) ((This)->lpVtbl->get_Encoding(This, pVal))
+#define IOrvalexXml_put_Encoding(This, value) ((This)->lpVtbl->put_Encoding(This, value))
+#define IOrvalexXml_GetRoot(This, root) ((This)->lpVtbl->GetRoot(This, root))
+#define IOrvalexXml_SaveXmlLog(This, fileName) ((This)->lpVtbl->SaveXmlLog(This, fileName))
+#define IOrvalexXml_ConvertToEncoding(This, Encoding, success) \
+    ((This)->lpVtbl->ConvertToEncoding(This, Encoding, success))
+#define IOrvalexXml_HttpPost(This, url, response) ((This)->lpVtbl->HttpPost(This, url, response))
+#define IOrvalexXml_CompressSubtree(This) ((This)->lpVtbl->CompressSubtree(This))
+#define IOrvalexXml_CompressNode(This) ((This)->lpVtbl->CompressNode(This))
+#define IOrvalexXml_DecompressSubtree(This) ((This)->lpVtbl->DecompressSubtree(This))
+#define IOrvalexXml_DecompressNode(This) ((This)->lpVtbl->DecompressNode(This))
+#define IOrvalexXml_EncryptNode(This, password) ((This)->lpVtbl->EncryptNode(This, password))
+#define IOrvalexXml_DecryptNode(This, password) ((This)->lpVtbl->DecryptNode(This, password))
+#define IOrvalexXml_get_HttpParamName(This, pVal) ((This)->lpVtbl->get_HttpParamName(This, pVal))
+#define IOrvalexXml_put_HttpParamName(This, value) ((This)->lpVtbl->put_HttpParamName(This, value))
+#define IOrvalexXml_get_ErrorLogHtml(This, pVal) ((This)->lpVtbl->get_ErrorLogHtml(This, pVal))
+#define IOrvalexXml_get_ErrorLogXml(This, pVal) ((This)->lpVtbl->get_ErrorLogXml(This, pVal))
+#define IOrvalexXml_get_ErrorLogText(This, pVal) ((This)->lpVtbl->get_ErrorLogText(This, pVal))
+#define IOrvalexXml_ErrorLogClear(This) ((This)->lpVtbl->ErrorLogClear(This))
+#define IOrvalexXml_GetChild2(This, index, found) ((This)->lpVtbl->GetChild2(This, index, found))
+#define IOrvalexXml_FindChild2(This, Tag, found) ((This)->lpVtbl->FindChild2(This, Tag, found))
+#define IOrvalexXml_RemoveFromTree(This) ((This)->lpVtbl->RemoveFromTree(This))
+#define IOrvalexXml_GetParent2(This, found) ((This)->lpVtbl->GetParent2(This, found))
+#define IOrvalexXml_FirstChild2(This, found) ((This)->lpVtbl->FirstChild2(This, found))
+#define IOrvalexXml_LastChild2(This, found) ((This)->lpVtbl->LastChild2(This, found))
+#define IOrvalexXml_NextSibling2(This, found) ((This)->lpVtbl->NextSibling2(This, found))
+#define IOrvalexXml_PreviousSibling2(This, found) ((This)->lpVtbl->PreviousSibling2(This, found))
+#define IOrvalexXml_GetRoot2(This) ((This)->lpVtbl->GetRoot2(This))
+#define IOrvalexXml_QEncodeContent(This, charset, Content) \
+    ((This)->lpVtbl->QEncodeContent(This, charset, Content))
+#define IOrvalexXml_BEncodeContent(This, charset, Content) \
+    ((This)->lpVtbl->BEncodeContent(This, charset, Content))
+#define IOrvalexXml_UpdateAttribute(This, name, value) \
+    ((This)->lpVtbl->UpdateAttribute(This, name, value))
+#define IOrvalexXml_DecodeContent(This, Content) ((This)->lpVtbl->DecodeContent(This, Content))
+#define IOrvalexXml_SetBinaryContent(This, zipFlag, encryptFlag, password, Content) \
+    ((This)->lpVtbl->SetBinaryContent(This, zipFlag, encryptFlag, password, Content))
+#define IOrvalexXml_GetBinaryContent(This, unzipFlag, decryptFlag, password, Content) \
+    ((This)->lpVtbl->GetBinaryContent(This, unzipFlag, decryptFlag, password, Content))
+#define IOrvalexXml_FindChild(This, Tag, child) ((This)->lpVtbl->FindChild(This, Tag, child))
+#define IOrvalexXml_NewChild2(This, Tag, Content) ((This)->lpVtbl->NewChild2(This, Tag, Content))
+#define IOrvalexXml_SortByTag(This, ascending) ((This)->lpVtbl->SortByTag(This, ascending))
+#define IOrvalexXml_SortByContent(This, ascending) ((This)->lpVtbl->SortByContent(This, ascending))
+#define IOrvalexXml_SortByAttribute(This, attrName, ascending) \
+    ((This)->lpVtbl->SortByAttribute(This, attrName, ascending))
+#define IOrvalexXml_SortRecordsByContent(This, sortTag, ascending) \
+    ((This)->lpVtbl->SortRecordsByContent(This, sortTag, ascending))
+#define IOrvalexXml_SortRecordsByAttribute(This, sortTag, attrName, ascending) \
+    ((This)->lpVtbl->SortRecordsByAttribute(This, sortTag, attrName, ascending))
+#define IOrvalexXml_FindNextRecord(This, Tag, contentPattern, node) \
+    ((This)->lpVtbl->FindNextRecord(This, Tag, contentPattern, node))
+#endif  // C form of IOrvalexXml
 
 // _IOrvalexXmlEvents: the event dispinterface (DispID 1: ParsePercentDone(long percentDone)).
+#if defined(__cplusplus) && !defined(CINTERFACE)
 struct _IOrvalexXmlEvents : public IDispatch {};
+#else
+typedef struct _IOrvalexXmlEvents _IOrvalexXmlEvents;
+typedef struct _IOrvalexXmlEventsVtbl {
+    /* IUnknown */
+    HRESULT(STDMETHODCALLTYPE* QueryInterface)
+    (_IOrvalexXmlEvents* This, REFIID riid, void** ppvObject);
+    ULONG(STDMETHODCALLTYPE* AddRef)(_IOrvalexXmlEvents* This);
+    ULONG(STDMETHODCALLTYPE* Release)(_IOrvalexXmlEvents* This);
+    /* IDispatch */
+    HRESULT(STDMETHODCALLTYPE* GetTypeInfoCount)(_IOrvalexXmlEvents* This, UINT* pctinfo);
+    HRESULT(STDMETHODCALLTYPE* GetTypeInfo)
+    (_IOrvalexXmlEvents* This, UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo);
+    HRESULT(STDMETHODCALLTYPE* GetIDsOfNames)
+    (_IOrvalexXmlEvents* This, REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
+     DISPID* rgDispId);
+    HRESULT(STDMETHODCALLTYPE* Invoke)
+    (_IOrvalexXmlEvents* This, DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+     DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr);
+    /* _IOrvalexXmlEvents */
+} _IOrvalexXmlEventsVtbl;
+struct _IOrvalexXmlEvents {
+    const struct _IOrvalexXmlEventsVtbl* lpVtbl;
+};
+#define _IOrvalexXmlEvents_QueryInterface(This, riid, ppvObject) \
+    ((This)->lpVtbl->QueryInterface(This, riid, ppvObject))
+#define _IOrvalexXmlEvents_AddRef(This) ((This)->lpVtbl->AddRef(This))
+#define _IOrvalexXmlEvents_Release(This) ((This)->lpVtbl->Release(This))
+#define _IOrvalexXmlEvents_GetTypeInfoCount(This, pctinfo) \
+    ((This)->lpVtbl->GetTypeInfoCount(This, pctinfo))
+#define _IOrvalexXmlEvents_GetTypeInfo(This, iTInfo, lcid, ppTInfo) \
+    ((This)->lpVtbl->GetTypeInfo(This, iTInfo, lcid, ppTInfo))
+#define _IOrvalexXmlEvents_GetIDsOfNames(This, riid, rgszNames, cNames, lcid, rgDispId) \
+    ((This)->lpVtbl->GetIDsOfNames(This, riid, rgszNames, cNames, lcid, rgDispId))
+#define _IOrvalexXmlEvents_Invoke(This, dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, \
+                                  pExcepInfo, puArgErr)                                            \
+    ((This)->lpVtbl->Invoke(This, dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult,       \
+                            pExcepInfo, puArgErr))
+#endif  // C form of _IOrvalexXmlEvents
 
 // IXmlFactory: slot 7, DispID 1.
+#if defined(__cplusplus) && !defined(CINTERFACE)
 struct IXmlFactory : public IDispatch {
   public:
     virtual HRESULT STDMETHODCALLTYPE NewXml(/* [retval][out] */ IOrvalexXml** root) = 0;
 };
-
-#endif  // __cplusplus
+#else
+typedef struct IXmlFactory IXmlFactory;
+typedef struct IXmlFactoryVtbl {
+    /* IUnknown */
+    HRESULT(STDMETHODCALLTYPE* QueryInterface)(IXmlFactory* This, REFIID riid, void** ppvObject);
+    ULONG(STDMETHODCALLTYPE* AddRef)(IXmlFactory* This);
+    ULONG(STDMETHODCALLTYPE* Release)(IXmlFactory* This);
+    /* IDispatch */
+    HRESULT(STDMETHODCALLTYPE* GetTypeInfoCount)(IXmlFactory* This, UINT* pctinfo);
+    HRESULT(STDMETHODCALLTYPE* GetTypeInfo)
+    (IXmlFactory* This, UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo);
+    HRESULT(STDMETHODCALLTYPE* GetIDsOfNames)
+    (IXmlFactory* This, REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId);
+    HRESULT(STDMETHODCALLTYPE* Invoke)
+    (IXmlFactory* This, DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+     DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr);
+    /* IXmlFactory */
+    HRESULT(STDMETHODCALLTYPE* NewXml)(IXmlFactory* This, IOrvalexXml** root);
+} IXmlFactoryVtbl;
+struct IXmlFactory {
+    const struct IXmlFactoryVtbl* lpVtbl;
+};
+#define IXmlFactory_QueryInterface(This, riid, ppvObject) \
+    ((This)->lpVtbl->QueryInterface(This, riid, ppvObject))
+#define IXmlFactory_AddRef(This) ((This)->lpVtbl->AddRef(This))
+#define IXmlFactory_Release(This) ((This)->lpVtbl->Release(This))
+#define IXmlFactory_GetTypeInfoCount(This, pctinfo) \
+    ((This)->lpVtbl->GetTypeInfoCount(This, pctinfo))
+#define IXmlFactory_GetTypeInfo(This, iTInfo, lcid, ppTInfo) \
+    ((This)->lpVtbl->GetTypeInfo(This, iTInfo, lcid, ppTInfo))
+#define IXmlFactory_GetIDsOfNames(This, riid, rgszNames, cNames, lcid, rgDispId) \
+    ((This)->lpVtbl->GetIDsOfNames(This, riid, rgszNames, cNames, lcid, rgDispId))
+#define IXmlFactory_Invoke(This, dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult,  \
+                           pExcepInfo, puArgErr)                                             \
+    ((This)->lpVtbl->Invoke(This, dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, \
+                            pExcepInfo, puArgErr))
+#define IXmlFactory_NewXml(This, root) ((This)->lpVtbl->NewXml(This, root))
+#endif  // C form of IXmlFactory

@@ -27,14 +27,15 @@ while [ $# -gt 0 ]; do
 done
 
 PEER_PACKAGES=(libpugixml-dev libxml2-dev libtinyxml2-dev librapidxml-dev libexpat1-dev zlib1g-dev
-               libssl-dev libicu-dev libbenchmark-dev)
+               libssl-dev libicu-dev libbenchmark-dev python3-lxml)
 # Packages whose XML files serve as real documents.
 REAL_DOC_PACKAGES=(shared-mime-info iso-codes xkb-data)
-ensure_packages "${BUILD_PACKAGES[@]}" "${PEER_PACKAGES[@]}" "${REAL_DOC_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${PYTHON_PACKAGES[@]}" "${PEER_PACKAGES[@]}" "${REAL_DOC_PACKAGES[@]}"
 
 OUT="$ROOT/build/bench"
-cmake -S "$ROOT" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVALEX_BENCH=ON -DORVALEX_TESTS=OFF >/dev/null
-PROGRAMS=(api_peers xml_peers zip_peers crypt_peers convert_peers linear_cost)
+cmake -S "$ROOT" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVALEX_BENCH=ON -DORVALEX_TESTS=OFF \
+    "${PYTHON_CMAKE_ARGS[@]}" >/dev/null
+PROGRAMS=(api_peers xml_peers zip_peers crypt_peers convert_peers linear_cost cpp_api_walk)
 for p in "${PROGRAMS[@]}"; do
     if [ -f "$ROOT/bench/$p.cpp" ]; then
         cmake --build "$OUT" --target "bench_$p" >"$OUT/build_$p.log" 2>&1 ||
@@ -84,5 +85,19 @@ run zip_peers "${ARGS[@]}"
 run crypt_peers "${ARGS[@]}"
 if [ -f "$ROOT/bench/convert_peers.cpp" ]; then run convert_peers "${ARGS[@]}"; fi
 if [ -z "$ONLY" ]; then run linear_cost "${LINEAR_ARGS[@]}"; fi
+# orvalex.hpp against raw vtable calls, and the Python module against lxml and
+# ElementTree, on a 50 MB document (10 MB when quick).
+BINDING_MB="$([ "$QUICK" = 1 ] && echo 10 || echo 50)"
+if [ -z "$ONLY" ] || [[ cpp-walk-load == *"$ONLY"* ]]; then run cpp_api_walk --sizes "$BINDING_MB"; fi
+if [ -z "$ONLY" ] || [[ python-walk-load == *"$ONLY"* ]]; then
+    if cmake --build "$OUT" --target orvalex_python >"$OUT/build_python.log" 2>&1; then
+        echo "bench: running python_walk.py" >&2
+        PYTHONPATH="$OUT/bindings/python" ORVALEX_REGISTRY="$OUT/registry.txt" "${PIN[@]}" /usr/bin/python3 \
+            "$ROOT/bench/python_walk.py" --mb "$BINDING_MB" >>"$RESULTS" 2>>"$OUT/bench.log" ||
+            echo "SKIP python_walk.py stopped with status $?" >>"$RESULTS"
+    else
+        echo "SKIP python_walk.py the Python module did not build (see $OUT/build_python.log)" >>"$RESULTS"
+    fi
+fi
 
 python3 "$ROOT/bench/report.py" "$RESULTS" "$OUT/parse_throughput.svg" | tee "$OUT/report.txt"

@@ -9,7 +9,14 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmo
                 zlib1g-dev libicu-dev libxml2-dev libcurl4-openssl-dev libssl-dev
                 ca-certificates openssl python3
                 clang libclang-rt-14-dev llvm  # the fuzz targets (libFuzzer)
-                shared-mime-info iso-codes)  # real XML documents the tests read
+                shared-mime-info iso-codes xml-core)  # real XML documents the tests read
+
+# The Python module (bindings/python) and its tests: Debian's interpreter,
+# pybind11 and pytest; xml-core adds real documents to the tests.
+PYTHON_PACKAGES=(python3-dev pybind11-dev python3-pytest xml-core)
+# Build it for Debian's own interpreter, whatever else is first on PATH.
+PYTHON_CMAKE_ARGS=()
+if [ -x /usr/bin/python3 ]; then PYTHON_CMAKE_ARGS=(-DPython3_EXECUTABLE=/usr/bin/python3); fi
 
 # ensure_packages PKG...: installs the packages that dpkg does not list as installed.
 ensure_packages() {

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Checks that the includes keep to the layer order and that the sources are
 # formatted, then builds and runs the whole test suite: optimised, the
-# threading tests under ThreadSanitizer, the fuzz targets briefly, the Windows
-# component under Wine, and everything under AddressSanitizer +
-# UndefinedBehaviorSanitizer.
+# installed product and the Debian package, the threading tests under
+# ThreadSanitizer, the fuzz targets briefly, the Windows component under
+# Wine, and everything under AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-ensure_packages "${BUILD_PACKAGES[@]}" clang-format
+ensure_packages "${BUILD_PACKAGES[@]}" "${PYTHON_PACKAGES[@]}" clang-format
 
 JOBS="$(nproc)"
 status=0
@@ -18,8 +18,23 @@ bash "$ROOT/scripts/check_format.sh" || status=1
 # Warnings in our own code fail every build below.
 export ORVALEX_WERROR=ON
 
-build_tree "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DORVALEX_WERROR=ON
+build_tree "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DORVALEX_WERROR=ON "${PYTHON_CMAKE_ARGS[@]}"
 (cd "$ROOT/build/release" && ctest --output-on-failure -j "$JOBS") || status=1
+
+# The Python module, installed for the system's python3 (its site directory
+# under /usr/local, with the component library beside it), then imported
+# from elsewhere as a user would.
+cmake --install "$ROOT/build/release" --component python >/dev/null || status=1
+PY_REGISTRY="$(mktemp -d)"
+(cd / && env -u PYTHONPATH ORVALEX_REGISTRY="$PY_REGISTRY/registry.txt" /usr/bin/python3 -c \
+    "import orvalex; assert orvalex.loads(b'<r><a>x</a></r>').children[0].content == 'x'") || {
+    echo "test.sh: the installed Python module does not import" >&2
+    status=1
+}
+rm -rf "$PY_REGISTRY"
+
+# The installed product: a staged install and its consumers, and the Debian package.
+bash "$ROOT/scripts/test_install.sh" "$ROOT/build/release" || status=1
 
 # The documentation site: a strict build, every member with a reference entry, no broken link.
 # (Its runnable blocks, examples and stored-format commands run in the ctest suites.)

@@ -30,7 +30,7 @@
 #define DLL_THREAD_ATTACH 2
 #define DLL_THREAD_DETACH 3
 
-extern "C" {
+ORVALEX_PLATFORM_API_BEGIN
 
 HMODULE LoadLibraryA(LPCSTR lpLibFileName);
 HMODULE LoadLibraryW(LPCWSTR lpLibFileName);
@@ -42,7 +42,7 @@ BOOL GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phModule);
 BOOL GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule);
 BOOL DisableThreadLibraryCalls(HMODULE hLibModule);
 
-}  // extern "C"
+ORVALEX_PLATFORM_API_END
 
 #ifdef UNICODE
 #define LoadLibrary LoadLibraryW

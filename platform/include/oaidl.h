@@ -20,11 +20,14 @@
 #include "winerror.h"
 #include "wtypes.h"
 
-struct IDispatch;
-struct ITypeInfo;
-struct ITypeLib;
-struct ITypeComp;
-struct IRecordInfo;
+typedef struct IDispatch IDispatch;
+typedef struct ITypeInfo ITypeInfo;
+typedef struct ITypeLib ITypeLib;
+typedef struct ITypeComp ITypeComp;
+typedef struct IRecordInfo IRecordInfo;
+typedef struct IErrorInfo IErrorInfo;
+typedef struct ICreateErrorInfo ICreateErrorInfo;
+typedef struct ISupportErrorInfo ISupportErrorInfo;
 
 // ---------------------------------------------------------------------------
 // SAFEARRAY
@@ -162,6 +165,7 @@ typedef struct tagEXCEPINFO {
 } EXCEPINFO;
 typedef EXCEPINFO* LPEXCEPINFO;
 
+#if defined(__cplusplus) && !defined(CINTERFACE)
 struct IDispatch : public IUnknown {
     STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) PURE;
     STDMETHOD(GetTypeInfo)(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) PURE;
@@ -171,6 +175,40 @@ struct IDispatch : public IUnknown {
     (DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) PURE;
 };
+#else
+typedef struct IDispatch IDispatch;
+typedef struct IDispatchVtbl {
+    /* IUnknown */
+    HRESULT(STDMETHODCALLTYPE* QueryInterface)(IDispatch* This, REFIID riid, void** ppvObject);
+    ULONG(STDMETHODCALLTYPE* AddRef)(IDispatch* This);
+    ULONG(STDMETHODCALLTYPE* Release)(IDispatch* This);
+    /* IDispatch */
+    HRESULT(STDMETHODCALLTYPE* GetTypeInfoCount)(IDispatch* This, UINT* pctinfo);
+    HRESULT(STDMETHODCALLTYPE* GetTypeInfo)
+    (IDispatch* This, UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo);
+    HRESULT(STDMETHODCALLTYPE* GetIDsOfNames)
+    (IDispatch* This, REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId);
+    HRESULT(STDMETHODCALLTYPE* Invoke)
+    (IDispatch* This, DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+     DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr);
+} IDispatchVtbl;
+struct IDispatch {
+    const struct IDispatchVtbl* lpVtbl;
+};
+#define IDispatch_QueryInterface(This, riid, ppvObject) \
+    ((This)->lpVtbl->QueryInterface(This, riid, ppvObject))
+#define IDispatch_AddRef(This) ((This)->lpVtbl->AddRef(This))
+#define IDispatch_Release(This) ((This)->lpVtbl->Release(This))
+#define IDispatch_GetTypeInfoCount(This, pctinfo) ((This)->lpVtbl->GetTypeInfoCount(This, pctinfo))
+#define IDispatch_GetTypeInfo(This, iTInfo, lcid, ppTInfo) \
+    ((This)->lpVtbl->GetTypeInfo(This, iTInfo, lcid, ppTInfo))
+#define IDispatch_GetIDsOfNames(This, riid, rgszNames, cNames, lcid, rgDispId) \
+    ((This)->lpVtbl->GetIDsOfNames(This, riid, rgszNames, cNames, lcid, rgDispId))
+#define IDispatch_Invoke(This, dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult,    \
+                         pExcepInfo, puArgErr)                                               \
+    ((This)->lpVtbl->Invoke(This, dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, \
+                            pExcepInfo, puArgErr))
+#endif  // C form of IDispatch
 typedef IDispatch* LPDISPATCH;
 
 // ---------------------------------------------------------------------------
@@ -346,6 +384,7 @@ typedef struct tagTLIBATTR {
     WORD wLibFlags;
 } TLIBATTR, *LPTLIBATTR;
 
+#if defined(__cplusplus) && !defined(CINTERFACE)
 struct ITypeInfo : public IUnknown {
     STDMETHOD(GetTypeAttr)(TYPEATTR** ppTypeAttr) PURE;
     STDMETHOD(GetTypeComp)(ITypeComp** ppTComp) PURE;
@@ -372,8 +411,96 @@ struct ITypeInfo : public IUnknown {
     STDMETHOD_(void, ReleaseFuncDesc)(FUNCDESC* pFuncDesc) PURE;
     STDMETHOD_(void, ReleaseVarDesc)(VARDESC* pVarDesc) PURE;
 };
+#else
+typedef struct ITypeInfo ITypeInfo;
+typedef struct ITypeInfoVtbl {
+    /* IUnknown */
+    HRESULT(STDMETHODCALLTYPE* QueryInterface)(ITypeInfo* This, REFIID riid, void** ppvObject);
+    ULONG(STDMETHODCALLTYPE* AddRef)(ITypeInfo* This);
+    ULONG(STDMETHODCALLTYPE* Release)(ITypeInfo* This);
+    /* ITypeInfo */
+    HRESULT(STDMETHODCALLTYPE* GetTypeAttr)(ITypeInfo* This, TYPEATTR** ppTypeAttr);
+    HRESULT(STDMETHODCALLTYPE* GetTypeComp)(ITypeInfo* This, ITypeComp** ppTComp);
+    HRESULT(STDMETHODCALLTYPE* GetFuncDesc)(ITypeInfo* This, UINT index, FUNCDESC** ppFuncDesc);
+    HRESULT(STDMETHODCALLTYPE* GetVarDesc)(ITypeInfo* This, UINT index, VARDESC** ppVarDesc);
+    HRESULT(STDMETHODCALLTYPE* GetNames)
+    (ITypeInfo* This, MEMBERID memid, BSTR* rgBstrNames, UINT cMaxNames, UINT* pcNames);
+    HRESULT(STDMETHODCALLTYPE* GetRefTypeOfImplType)
+    (ITypeInfo* This, UINT index, HREFTYPE* pRefType);
+    HRESULT(STDMETHODCALLTYPE* GetImplTypeFlags)(ITypeInfo* This, UINT index, INT* pImplTypeFlags);
+    HRESULT(STDMETHODCALLTYPE* GetIDsOfNames)
+    (ITypeInfo* This, LPOLESTR* rgszNames, UINT cNames, MEMBERID* pMemId);
+    HRESULT(STDMETHODCALLTYPE* Invoke)
+    (ITypeInfo* This, PVOID pvInstance, MEMBERID memid, WORD wFlags, DISPPARAMS* pDispParams,
+     VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr);
+    HRESULT(STDMETHODCALLTYPE* GetDocumentation)
+    (ITypeInfo* This, MEMBERID memid, BSTR* pBstrName, BSTR* pBstrDocString, DWORD* pdwHelpContext,
+     BSTR* pBstrHelpFile);
+    HRESULT(STDMETHODCALLTYPE* GetDllEntry)
+    (ITypeInfo* This, MEMBERID memid, INVOKEKIND invKind, BSTR* pBstrDllName, BSTR* pBstrName,
+     WORD* pwOrdinal);
+    HRESULT(STDMETHODCALLTYPE* GetRefTypeInfo)
+    (ITypeInfo* This, HREFTYPE hRefType, ITypeInfo** ppTInfo);
+    HRESULT(STDMETHODCALLTYPE* AddressOfMember)
+    (ITypeInfo* This, MEMBERID memid, INVOKEKIND invKind, PVOID* ppv);
+    HRESULT(STDMETHODCALLTYPE* CreateInstance)
+    (ITypeInfo* This, IUnknown* pUnkOuter, REFIID riid, PVOID* ppvObj);
+    HRESULT(STDMETHODCALLTYPE* GetMops)(ITypeInfo* This, MEMBERID memid, BSTR* pBstrMops);
+    HRESULT(STDMETHODCALLTYPE* GetContainingTypeLib)
+    (ITypeInfo* This, ITypeLib** ppTLib, UINT* pIndex);
+    void(STDMETHODCALLTYPE* ReleaseTypeAttr)(ITypeInfo* This, TYPEATTR* pTypeAttr);
+    void(STDMETHODCALLTYPE* ReleaseFuncDesc)(ITypeInfo* This, FUNCDESC* pFuncDesc);
+    void(STDMETHODCALLTYPE* ReleaseVarDesc)(ITypeInfo* This, VARDESC* pVarDesc);
+} ITypeInfoVtbl;
+struct ITypeInfo {
+    const struct ITypeInfoVtbl* lpVtbl;
+};
+#define ITypeInfo_QueryInterface(This, riid, ppvObject) \
+    ((This)->lpVtbl->QueryInterface(This, riid, ppvObject))
+#define ITypeInfo_AddRef(This) ((This)->lpVtbl->AddRef(This))
+#define ITypeInfo_Release(This) ((This)->lpVtbl->Release(This))
+#define ITypeInfo_GetTypeAttr(This, ppTypeAttr) ((This)->lpVtbl->GetTypeAttr(This, ppTypeAttr))
+#define ITypeInfo_GetTypeComp(This, ppTComp) ((This)->lpVtbl->GetTypeComp(This, ppTComp))
+#define ITypeInfo_GetFuncDesc(This, index, ppFuncDesc) \
+    ((This)->lpVtbl->GetFuncDesc(This, index, ppFuncDesc))
+#define ITypeInfo_GetVarDesc(This, index, ppVarDesc) \
+    ((This)->lpVtbl->GetVarDesc(This, index, ppVarDesc))
+#define ITypeInfo_GetNames(This, memid, rgBstrNames, cMaxNames, pcNames) \
+    ((This)->lpVtbl->GetNames(This, memid, rgBstrNames, cMaxNames, pcNames))
+#define ITypeInfo_GetRefTypeOfImplType(This, index, pRefType) \
+    ((This)->lpVtbl->GetRefTypeOfImplType(This, index, pRefType))
+#define ITypeInfo_GetImplTypeFlags(This, index, pImplTypeFlags) \
+    ((This)->lpVtbl->GetImplTypeFlags(This, index, pImplTypeFlags))
+#define ITypeInfo_GetIDsOfNames(This, rgszNames, cNames, pMemId) \
+    ((This)->lpVtbl->GetIDsOfNames(This, rgszNames, cNames, pMemId))
+#define ITypeInfo_Invoke(This, pvInstance, memid, wFlags, pDispParams, pVarResult, pExcepInfo,    \
+                         puArgErr)                                                                \
+    ((This)->lpVtbl->Invoke(This, pvInstance, memid, wFlags, pDispParams, pVarResult, pExcepInfo, \
+                            puArgErr))
+#define ITypeInfo_GetDocumentation(This, memid, pBstrName, pBstrDocString, pdwHelpContext,    \
+                                   pBstrHelpFile)                                             \
+    ((This)->lpVtbl->GetDocumentation(This, memid, pBstrName, pBstrDocString, pdwHelpContext, \
+                                      pBstrHelpFile))
+#define ITypeInfo_GetDllEntry(This, memid, invKind, pBstrDllName, pBstrName, pwOrdinal) \
+    ((This)->lpVtbl->GetDllEntry(This, memid, invKind, pBstrDllName, pBstrName, pwOrdinal))
+#define ITypeInfo_GetRefTypeInfo(This, hRefType, ppTInfo) \
+    ((This)->lpVtbl->GetRefTypeInfo(This, hRefType, ppTInfo))
+#define ITypeInfo_AddressOfMember(This, memid, invKind, ppv) \
+    ((This)->lpVtbl->AddressOfMember(This, memid, invKind, ppv))
+#define ITypeInfo_CreateInstance(This, pUnkOuter, riid, ppvObj) \
+    ((This)->lpVtbl->CreateInstance(This, pUnkOuter, riid, ppvObj))
+#define ITypeInfo_GetMops(This, memid, pBstrMops) ((This)->lpVtbl->GetMops(This, memid, pBstrMops))
+#define ITypeInfo_GetContainingTypeLib(This, ppTLib, pIndex) \
+    ((This)->lpVtbl->GetContainingTypeLib(This, ppTLib, pIndex))
+#define ITypeInfo_ReleaseTypeAttr(This, pTypeAttr) \
+    ((This)->lpVtbl->ReleaseTypeAttr(This, pTypeAttr))
+#define ITypeInfo_ReleaseFuncDesc(This, pFuncDesc) \
+    ((This)->lpVtbl->ReleaseFuncDesc(This, pFuncDesc))
+#define ITypeInfo_ReleaseVarDesc(This, pVarDesc) ((This)->lpVtbl->ReleaseVarDesc(This, pVarDesc))
+#endif  // C form of ITypeInfo
 typedef ITypeInfo* LPTYPEINFO;
 
+#if defined(__cplusplus) && !defined(CINTERFACE)
 struct ITypeLib : public IUnknown {
     STDMETHOD_(UINT, GetTypeInfoCount)() PURE;
     STDMETHOD(GetTypeInfo)(UINT index, ITypeInfo** ppTInfo) PURE;
@@ -390,11 +517,63 @@ struct ITypeLib : public IUnknown {
      USHORT* pcFound) PURE;
     STDMETHOD_(void, ReleaseTLibAttr)(TLIBATTR* pTLibAttr) PURE;
 };
+#else
+typedef struct ITypeLib ITypeLib;
+typedef struct ITypeLibVtbl {
+    /* IUnknown */
+    HRESULT(STDMETHODCALLTYPE* QueryInterface)(ITypeLib* This, REFIID riid, void** ppvObject);
+    ULONG(STDMETHODCALLTYPE* AddRef)(ITypeLib* This);
+    ULONG(STDMETHODCALLTYPE* Release)(ITypeLib* This);
+    /* ITypeLib */
+    UINT(STDMETHODCALLTYPE* GetTypeInfoCount)(ITypeLib* This);
+    HRESULT(STDMETHODCALLTYPE* GetTypeInfo)(ITypeLib* This, UINT index, ITypeInfo** ppTInfo);
+    HRESULT(STDMETHODCALLTYPE* GetTypeInfoType)(ITypeLib* This, UINT index, TYPEKIND* pTKind);
+    HRESULT(STDMETHODCALLTYPE* GetTypeInfoOfGuid)
+    (ITypeLib* This, REFGUID guid, ITypeInfo** ppTinfo);
+    HRESULT(STDMETHODCALLTYPE* GetLibAttr)(ITypeLib* This, TLIBATTR** ppTLibAttr);
+    HRESULT(STDMETHODCALLTYPE* GetTypeComp)(ITypeLib* This, ITypeComp** ppTComp);
+    HRESULT(STDMETHODCALLTYPE* GetDocumentation)
+    (ITypeLib* This, INT index, BSTR* pBstrName, BSTR* pBstrDocString, DWORD* pdwHelpContext,
+     BSTR* pBstrHelpFile);
+    HRESULT(STDMETHODCALLTYPE* IsName)
+    (ITypeLib* This, LPOLESTR szNameBuf, ULONG lHashVal, BOOL* pfName);
+    HRESULT(STDMETHODCALLTYPE* FindName)
+    (ITypeLib* This, LPOLESTR szNameBuf, ULONG lHashVal, ITypeInfo** ppTInfo, MEMBERID* rgMemId,
+     USHORT* pcFound);
+    void(STDMETHODCALLTYPE* ReleaseTLibAttr)(ITypeLib* This, TLIBATTR* pTLibAttr);
+} ITypeLibVtbl;
+struct ITypeLib {
+    const struct ITypeLibVtbl* lpVtbl;
+};
+#define ITypeLib_QueryInterface(This, riid, ppvObject) \
+    ((This)->lpVtbl->QueryInterface(This, riid, ppvObject))
+#define ITypeLib_AddRef(This) ((This)->lpVtbl->AddRef(This))
+#define ITypeLib_Release(This) ((This)->lpVtbl->Release(This))
+#define ITypeLib_GetTypeInfoCount(This) ((This)->lpVtbl->GetTypeInfoCount(This))
+#define ITypeLib_GetTypeInfo(This, index, ppTInfo) \
+    ((This)->lpVtbl->GetTypeInfo(This, index, ppTInfo))
+#define ITypeLib_GetTypeInfoType(This, index, pTKind) \
+    ((This)->lpVtbl->GetTypeInfoType(This, index, pTKind))
+#define ITypeLib_GetTypeInfoOfGuid(This, guid, ppTinfo) \
+    ((This)->lpVtbl->GetTypeInfoOfGuid(This, guid, ppTinfo))
+#define ITypeLib_GetLibAttr(This, ppTLibAttr) ((This)->lpVtbl->GetLibAttr(This, ppTLibAttr))
+#define ITypeLib_GetTypeComp(This, ppTComp) ((This)->lpVtbl->GetTypeComp(This, ppTComp))
+#define ITypeLib_GetDocumentation(This, index, pBstrName, pBstrDocString, pdwHelpContext,     \
+                                  pBstrHelpFile)                                              \
+    ((This)->lpVtbl->GetDocumentation(This, index, pBstrName, pBstrDocString, pdwHelpContext, \
+                                      pBstrHelpFile))
+#define ITypeLib_IsName(This, szNameBuf, lHashVal, pfName) \
+    ((This)->lpVtbl->IsName(This, szNameBuf, lHashVal, pfName))
+#define ITypeLib_FindName(This, szNameBuf, lHashVal, ppTInfo, rgMemId, pcFound) \
+    ((This)->lpVtbl->FindName(This, szNameBuf, lHashVal, ppTInfo, rgMemId, pcFound))
+#define ITypeLib_ReleaseTLibAttr(This, pTLibAttr) ((This)->lpVtbl->ReleaseTLibAttr(This, pTLibAttr))
+#endif  // C form of ITypeLib
 typedef ITypeLib* LPTYPELIB;
 
 // ---------------------------------------------------------------------------
 // Error information
 
+#if defined(__cplusplus) && !defined(CINTERFACE)
 struct IErrorInfo : public IUnknown {
     STDMETHOD(GetGUID)(GUID* pGUID) PURE;
     STDMETHOD(GetSource)(BSTR* pBstrSource) PURE;
@@ -402,8 +581,39 @@ struct IErrorInfo : public IUnknown {
     STDMETHOD(GetHelpFile)(BSTR* pBstrHelpFile) PURE;
     STDMETHOD(GetHelpContext)(DWORD* pdwHelpContext) PURE;
 };
+#else
+typedef struct IErrorInfo IErrorInfo;
+typedef struct IErrorInfoVtbl {
+    /* IUnknown */
+    HRESULT(STDMETHODCALLTYPE* QueryInterface)(IErrorInfo* This, REFIID riid, void** ppvObject);
+    ULONG(STDMETHODCALLTYPE* AddRef)(IErrorInfo* This);
+    ULONG(STDMETHODCALLTYPE* Release)(IErrorInfo* This);
+    /* IErrorInfo */
+    HRESULT(STDMETHODCALLTYPE* GetGUID)(IErrorInfo* This, GUID* pGUID);
+    HRESULT(STDMETHODCALLTYPE* GetSource)(IErrorInfo* This, BSTR* pBstrSource);
+    HRESULT(STDMETHODCALLTYPE* GetDescription)(IErrorInfo* This, BSTR* pBstrDescription);
+    HRESULT(STDMETHODCALLTYPE* GetHelpFile)(IErrorInfo* This, BSTR* pBstrHelpFile);
+    HRESULT(STDMETHODCALLTYPE* GetHelpContext)(IErrorInfo* This, DWORD* pdwHelpContext);
+} IErrorInfoVtbl;
+struct IErrorInfo {
+    const struct IErrorInfoVtbl* lpVtbl;
+};
+#define IErrorInfo_QueryInterface(This, riid, ppvObject) \
+    ((This)->lpVtbl->QueryInterface(This, riid, ppvObject))
+#define IErrorInfo_AddRef(This) ((This)->lpVtbl->AddRef(This))
+#define IErrorInfo_Release(This) ((This)->lpVtbl->Release(This))
+#define IErrorInfo_GetGUID(This, pGUID) ((This)->lpVtbl->GetGUID(This, pGUID))
+#define IErrorInfo_GetSource(This, pBstrSource) ((This)->lpVtbl->GetSource(This, pBstrSource))
+#define IErrorInfo_GetDescription(This, pBstrDescription) \
+    ((This)->lpVtbl->GetDescription(This, pBstrDescription))
+#define IErrorInfo_GetHelpFile(This, pBstrHelpFile) \
+    ((This)->lpVtbl->GetHelpFile(This, pBstrHelpFile))
+#define IErrorInfo_GetHelpContext(This, pdwHelpContext) \
+    ((This)->lpVtbl->GetHelpContext(This, pdwHelpContext))
+#endif  // C form of IErrorInfo
 typedef IErrorInfo* LPERRORINFO;
 
+#if defined(__cplusplus) && !defined(CINTERFACE)
 struct ICreateErrorInfo : public IUnknown {
     STDMETHOD(SetGUID)(REFGUID rguid) PURE;
     STDMETHOD(SetSource)(LPOLESTR szSource) PURE;
@@ -411,19 +621,74 @@ struct ICreateErrorInfo : public IUnknown {
     STDMETHOD(SetHelpFile)(LPOLESTR szHelpFile) PURE;
     STDMETHOD(SetHelpContext)(DWORD dwHelpContext) PURE;
 };
+#else
+typedef struct ICreateErrorInfo ICreateErrorInfo;
+typedef struct ICreateErrorInfoVtbl {
+    /* IUnknown */
+    HRESULT(STDMETHODCALLTYPE* QueryInterface)
+    (ICreateErrorInfo* This, REFIID riid, void** ppvObject);
+    ULONG(STDMETHODCALLTYPE* AddRef)(ICreateErrorInfo* This);
+    ULONG(STDMETHODCALLTYPE* Release)(ICreateErrorInfo* This);
+    /* ICreateErrorInfo */
+    HRESULT(STDMETHODCALLTYPE* SetGUID)(ICreateErrorInfo* This, REFGUID rguid);
+    HRESULT(STDMETHODCALLTYPE* SetSource)(ICreateErrorInfo* This, LPOLESTR szSource);
+    HRESULT(STDMETHODCALLTYPE* SetDescription)(ICreateErrorInfo* This, LPOLESTR szDescription);
+    HRESULT(STDMETHODCALLTYPE* SetHelpFile)(ICreateErrorInfo* This, LPOLESTR szHelpFile);
+    HRESULT(STDMETHODCALLTYPE* SetHelpContext)(ICreateErrorInfo* This, DWORD dwHelpContext);
+} ICreateErrorInfoVtbl;
+struct ICreateErrorInfo {
+    const struct ICreateErrorInfoVtbl* lpVtbl;
+};
+#define ICreateErrorInfo_QueryInterface(This, riid, ppvObject) \
+    ((This)->lpVtbl->QueryInterface(This, riid, ppvObject))
+#define ICreateErrorInfo_AddRef(This) ((This)->lpVtbl->AddRef(This))
+#define ICreateErrorInfo_Release(This) ((This)->lpVtbl->Release(This))
+#define ICreateErrorInfo_SetGUID(This, rguid) ((This)->lpVtbl->SetGUID(This, rguid))
+#define ICreateErrorInfo_SetSource(This, szSource) ((This)->lpVtbl->SetSource(This, szSource))
+#define ICreateErrorInfo_SetDescription(This, szDescription) \
+    ((This)->lpVtbl->SetDescription(This, szDescription))
+#define ICreateErrorInfo_SetHelpFile(This, szHelpFile) \
+    ((This)->lpVtbl->SetHelpFile(This, szHelpFile))
+#define ICreateErrorInfo_SetHelpContext(This, dwHelpContext) \
+    ((This)->lpVtbl->SetHelpContext(This, dwHelpContext))
+#endif  // C form of ICreateErrorInfo
 typedef ICreateErrorInfo* LPCREATEERRORINFO;
 
+#if defined(__cplusplus) && !defined(CINTERFACE)
 struct ISupportErrorInfo : public IUnknown {
     STDMETHOD(InterfaceSupportsErrorInfo)(REFIID riid) PURE;
 };
+#else
+typedef struct ISupportErrorInfo ISupportErrorInfo;
+typedef struct ISupportErrorInfoVtbl {
+    /* IUnknown */
+    HRESULT(STDMETHODCALLTYPE* QueryInterface)
+    (ISupportErrorInfo* This, REFIID riid, void** ppvObject);
+    ULONG(STDMETHODCALLTYPE* AddRef)(ISupportErrorInfo* This);
+    ULONG(STDMETHODCALLTYPE* Release)(ISupportErrorInfo* This);
+    /* ISupportErrorInfo */
+    HRESULT(STDMETHODCALLTYPE* InterfaceSupportsErrorInfo)(ISupportErrorInfo* This, REFIID riid);
+} ISupportErrorInfoVtbl;
+struct ISupportErrorInfo {
+    const struct ISupportErrorInfoVtbl* lpVtbl;
+};
+#define ISupportErrorInfo_QueryInterface(This, riid, ppvObject) \
+    ((This)->lpVtbl->QueryInterface(This, riid, ppvObject))
+#define ISupportErrorInfo_AddRef(This) ((This)->lpVtbl->AddRef(This))
+#define ISupportErrorInfo_Release(This) ((This)->lpVtbl->Release(This))
+#define ISupportErrorInfo_InterfaceSupportsErrorInfo(This, riid) \
+    ((This)->lpVtbl->InterfaceSupportsErrorInfo(This, riid))
+#endif  // C form of ISupportErrorInfo
 typedef ISupportErrorInfo* LPSUPPORTERRORINFO;
 
-extern "C" const IID IID_IDispatch;
-extern "C" const IID IID_ITypeInfo;
-extern "C" const IID IID_ITypeLib;
-extern "C" const IID IID_ITypeComp;
-extern "C" const IID IID_IErrorInfo;
-extern "C" const IID IID_ICreateErrorInfo;
-extern "C" const IID IID_ISupportErrorInfo;
+ORVALEX_PLATFORM_API_BEGIN
+extern const IID IID_IDispatch;
+extern const IID IID_ITypeInfo;
+extern const IID IID_ITypeLib;
+extern const IID IID_ITypeComp;
+extern const IID IID_IErrorInfo;
+extern const IID IID_ICreateErrorInfo;
+extern const IID IID_ISupportErrorInfo;
+ORVALEX_PLATFORM_API_END
 
 #endif  // ORVALEX_PLATFORM_OAIDL_H_

@@ -61,7 +61,7 @@ typedef struct _COSERVERINFO COSERVERINFO;
 typedef HRESULT(STDAPICALLTYPE* LPFNGETCLASSOBJECT)(REFCLSID, REFIID, LPVOID*);
 typedef HRESULT(STDAPICALLTYPE* LPFNCANUNLOADNOW)(void);
 
-extern "C" {
+ORVALEX_PLATFORM_API_BEGIN
 
 LPVOID CoTaskMemAlloc(SIZE_T cb);
 LPVOID CoTaskMemRealloc(LPVOID pv, SIZE_T cb);
@@ -88,6 +88,6 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID);
 // unloads those that answer S_OK.
 void CoFreeUnusedLibraries(void);
 
-}  // extern "C"
+ORVALEX_PLATFORM_API_END
 
 #endif  // ORVALEX_PLATFORM_OBJBASE_H_

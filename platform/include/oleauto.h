@@ -45,7 +45,7 @@
 #define VARIANT_CALENDAR_HIJRI 0x08
 #define VARIANT_LOCALBOOL 0x10
 
-extern "C" {
+ORVALEX_PLATFORM_API_BEGIN
 
 // BSTR
 BSTR SysAllocString(const OLECHAR* psz);
@@ -103,7 +103,7 @@ HRESULT CreateErrorInfo(ICreateErrorInfo** pperrinfo);
 HRESULT SetErrorInfo(ULONG dwReserved, IErrorInfo* perrinfo);
 HRESULT GetErrorInfo(ULONG dwReserved, IErrorInfo** pperrinfo);
 
-}  // extern "C"
+ORVALEX_PLATFORM_API_END
 
 // VARIANT accessors; X is a pointer to the VARIANT.
 #define V_UNION(X, Y) ((X)->Y)

@@ -10,9 +10,9 @@
 #include "libloaderapi.h"
 #include "windef.h"
 
-extern "C" {
+ORVALEX_PLATFORM_API_BEGIN
 DWORD GetLastError(void);
 void SetLastError(DWORD dwErrCode);
-}
+ORVALEX_PLATFORM_API_END
 
 #endif  // ORVALEX_PLATFORM_WINBASE_H_

@@ -10,12 +10,20 @@
 // the same types, as LONG is 32 bits).
 // Deviations from Windows: WCHAR is char16_t, not wchar_t (which is 32 bits
 // here); `interface` is not defined as a macro, so declare interfaces with
-// `struct`; these headers are C++ only.
+// `struct`. The headers compile as C++ and as C11: C gets the interfaces in
+// their C form (a struct holding lpVtbl, as MIDL writes them), C++ gets them
+// as abstract structs; define CINTERFACE to get the C form in C++ too.
 #ifndef ORVALEX_PLATFORM_WINDEF_H_
 #define ORVALEX_PLATFORM_WINDEF_H_
 
+#ifdef __cplusplus
 #include <cstddef>
 #include <cstdint>
+#else
+#include <stddef.h>
+#include <stdint.h>
+#include <uchar.h>  // char16_t
+#endif
 
 typedef int32_t HRESULT;
 typedef int32_t LONG;
@@ -70,14 +78,32 @@ typedef const OLECHAR* LPCOLESTR;
 #define CALLBACK
 #define STDMETHODCALLTYPE
 #define STDAPICALLTYPE
+#ifdef __cplusplus
 #define EXTERN_C extern "C"
+#define EXTERN_C_START extern "C" {
+#define EXTERN_C_END }
+#else
+#define EXTERN_C extern
+#define EXTERN_C_START
+#define EXTERN_C_END
+#endif
+// The platform library's API: C linkage, and exported from the library,
+// which keeps every other symbol to itself.
+#define ORVALEX_PLATFORM_API_BEGIN EXTERN_C_START _Pragma("GCC visibility push(default)")
+#define ORVALEX_PLATFORM_API_END _Pragma("GCC visibility pop") EXTERN_C_END
 #define STDAPI EXTERN_C HRESULT STDAPICALLTYPE
 #define STDAPI_(type) EXTERN_C type STDAPICALLTYPE
+#if defined(__cplusplus) && !defined(CINTERFACE)
 #define STDMETHOD(method) virtual HRESULT STDMETHODCALLTYPE method
 #define STDMETHOD_(type, method) virtual type STDMETHODCALLTYPE method
+#define PURE = 0
+#else
+#define STDMETHOD(method) HRESULT(STDMETHODCALLTYPE* method)
+#define STDMETHOD_(type, method) type(STDMETHODCALLTYPE* method)
+#define PURE
+#endif
 #define STDMETHODIMP HRESULT STDMETHODCALLTYPE
 #define STDMETHODIMP_(type) type STDMETHODCALLTYPE
-#define PURE = 0
 
 // Handles: distinct opaque pointer types, as with STRICT on Windows.
 #define DECLARE_HANDLE(name) \

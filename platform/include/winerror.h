@@ -31,7 +31,12 @@
 #define MAKE_SCODE(sev, fac, code) ((SCODE)MAKE_HRESULT(sev, fac, code))
 // A Win32 error code as an HRESULT (FACILITY_WIN32); zero and values that
 // already are HRESULTs pass through. A function, so the argument is evaluated once.
-constexpr HRESULT HRESULT_FROM_WIN32(DWORD x) {
+#ifdef __cplusplus
+#define ORVALEX_INLINE_FN constexpr
+#else
+#define ORVALEX_INLINE_FN static inline
+#endif
+ORVALEX_INLINE_FN HRESULT HRESULT_FROM_WIN32(DWORD x) {
     return (HRESULT)x <= 0 ? (HRESULT)x
                            : (HRESULT)((x & 0x0000FFFFu) | (FACILITY_WIN32 << 16) | 0x80000000u);
 }

@@ -64,7 +64,7 @@ typedef struct tagBITMAP {
     LPVOID bmBits;
 } BITMAP;
 
-extern "C" {
+ORVALEX_PLATFORM_API_BEGIN
 
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
@@ -83,7 +83,7 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
 COLORREF GetPixel(HDC hdc, int x, int y);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
 
-}  // extern "C"
+ORVALEX_PLATFORM_API_END
 
 #ifdef UNICODE
 #define GetObject GetObjectW

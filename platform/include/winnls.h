@@ -44,7 +44,7 @@
 #define LOCALE_USER_DEFAULT 0x0400
 #define LOCALE_SYSTEM_DEFAULT 0x0800
 
-extern "C" {
+ORVALEX_PLATFORM_API_BEGIN
 
 UINT GetACP(void);
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
@@ -53,6 +53,6 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int 
                         LPSTR lpMultiByteStr, int cbMultiByte, LPCCH lpDefaultChar,
                         LPBOOL lpUsedDefaultChar);
 
-}  // extern "C"
+ORVALEX_PLATFORM_API_END
 
 #endif  // ORVALEX_PLATFORM_WINNLS_H_

@@ -9,6 +9,15 @@
 //   The variable is read at every call, so a test can point a process at its
 //   own file. A missing file is an empty registry; a file that cannot be read
 //   or parsed makes every call fail with ERROR_BADDB and is never overwritten.
+// - Behind it, a machine-wide registry in the same format, as
+//   HKEY_LOCAL_MACHINE is on Windows: /var/lib/orvalex/registry.txt, or the
+//   file ORVALEX_SYSTEM_REGISTRY names. It is only read: opening a key of
+//   HKEY_CLASSES_ROOT or HKEY_LOCAL_MACHINE, querying its values or
+//   enumerating its subkeys uses the user's key when the user's registry has
+//   it and the machine's otherwise, so a user's own registration wins. A
+//   machine-wide file that is missing, unreadable or broken adds nothing (and
+//   fails nothing). Every change goes to the user's registry; "regsvr
+//   --system" registers machine-wide by making the machine file its own.
 //   Every change is written through at once (a whole new file renamed over
 //   the old one, writers serialised by a lock file beside it); readers see
 //   changes made by other processes at their next call.
@@ -67,7 +76,7 @@ typedef struct _SECURITY_ATTRIBUTES {
     BOOL bInheritHandle;
 } SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
 
-extern "C" {
+ORVALEX_PLATFORM_API_BEGIN
 
 LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions,
                         REGSAM samDesired, const LPSECURITY_ATTRIBUTES lpSecurityAttributes,
@@ -106,7 +115,13 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
                       LPDWORD lpReserved, LPWSTR lpClass, LPDWORD lpcchClass,
                       PFILETIME lpftLastWriteTime);
 
-}  // extern "C"
+// A platform extension: the path of the user's registry file (machine FALSE)
+// or of the machine-wide one (TRUE), as the calls above use it now. Copies it
+// with a NUL into lpBuffer and returns its length; when lpBuffer is null or
+// nSize too small, returns the size needed, NUL included.
+DWORD OrvalexRegistryFilePath(BOOL machine, LPSTR lpBuffer, DWORD nSize);
+
+ORVALEX_PLATFORM_API_END
 
 #ifdef UNICODE
 #define RegCreateKeyEx RegCreateKeyExW

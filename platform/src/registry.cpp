@@ -138,6 +138,36 @@ LONG resolve(HKEY hKey, const char* sub, RegKey** out, int* rootOut = nullptr,
     return ERROR_SUCCESS;
 }
 
+// As resolve, for reading: a key of HKEY_CLASSES_ROOT or HKEY_LOCAL_MACHINE
+// that the user's registry lacks comes from the machine-wide registry, if
+// that has it. A machine-wide file that cannot be read or parsed has nothing
+// to add: it never turns the user's answer into an error.
+LONG resolveForReading(HKEY hKey, const char* sub, RegKey** out, int* rootOut = nullptr,
+                       std::vector<std::string>* fullPath = nullptr) {
+    const LONG status = resolve(hKey, sub, out, rootOut, fullPath);
+    if (status != ERROR_FILE_NOT_FOUND && status != ERROR_KEY_DELETED) return status;
+    int root = 0;
+    std::vector<std::string> path;
+    bool predefined = false;
+    std::vector<std::string> names;
+    if (locate(hKey, &root, &path, &predefined) != ERROR_SUCCESS ||
+        splitPath(sub, names) != ERROR_SUCCESS)
+        return status;
+    if (root != RegistryStore::rootIndex(HKEY_CLASSES_ROOT) &&
+        root != RegistryStore::rootIndex(HKEY_LOCAL_MACHINE))
+        return status;
+    RegistryStore& machine = RegistryStore::machine();
+    if (machine.path() == RegistryStore::instance().path() || machine.refresh() != ERROR_SUCCESS)
+        return status;
+    path.insert(path.end(), names.begin(), names.end());
+    RegKey* key = walk(&machine.root(root), path, path.size());
+    if (!key) return status;
+    *out = key;
+    if (rootOut) *rootOut = root;
+    if (fullPath) *fullPath = std::move(path);
+    return ERROR_SUCCESS;
+}
+
 HKEY newHandle(int root, std::vector<std::string> path) {
     KeyHandle* handle = new (std::nothrow) KeyHandle{root, std::move(path)};
     if (!handle) return nullptr;
@@ -213,7 +243,7 @@ LONG queryValue(HKEY hKey, const std::string& name, LPDWORD reserved, LPDWORD ty
                 LPDWORD cb, bool wide) {
     if (reserved || (data && !cb)) return ERROR_INVALID_PARAMETER;
     RegKey* key = nullptr;
-    LONG status = resolve(hKey, nullptr, &key);
+    LONG status = resolveForReading(hKey, nullptr, &key);
     if (status != ERROR_SUCCESS) return status;
     RegValue* value = key->value(name);
     if (!value) return ERROR_FILE_NOT_FOUND;
@@ -300,7 +330,7 @@ LONG openKey(HKEY hKey, const char* sub, DWORD options, PHKEY result) {
     RegKey* key = nullptr;
     int root = 0;
     std::vector<std::string> path;
-    LONG status = resolve(hKey, sub, &key, &root, &path);
+    LONG status = resolveForReading(hKey, sub, &key, &root, &path);
     if (status != ERROR_SUCCESS) return status;
     *result = newHandle(root, std::move(path));
     return *result ? ERROR_SUCCESS : ERROR_OUTOFMEMORY;
@@ -350,7 +380,7 @@ LONG deleteKey(HKEY hKey, const char* sub, bool tree) {
 
 LONG enumKey(HKEY hKey, DWORD index, std::string* name) {
     RegKey* key = nullptr;
-    LONG status = resolve(hKey, nullptr, &key);
+    LONG status = resolveForReading(hKey, nullptr, &key);
     if (status != ERROR_SUCCESS) return status;
     if (index >= key->children.size()) return ERROR_NO_MORE_ITEMS;
     auto it = key->children.begin();
@@ -495,6 +525,15 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
     if (status != ERROR_SUCCESS) return status;
     return finishEnum(utf16Of(name), lpName, lpcchName, lpReserved, lpClass, lpcchClass,
                       lpftLastWriteTime);
+}
+
+DWORD OrvalexRegistryFilePath(BOOL machine, LPSTR lpBuffer, DWORD nSize) {
+    const std::string path =
+        machine ? orvalex::platform::systemRegistryPath() : orvalex::platform::registryPath();
+    if (!lpBuffer || nSize <= path.size()) return static_cast<DWORD>(path.size() + 1);
+    path.copy(lpBuffer, path.size());
+    lpBuffer[path.size()] = '\0';
+    return static_cast<DWORD>(path.size());
 }
 
 }  // extern "C"

@@ -234,17 +234,28 @@ std::string registryPath() {
     return base + "/orvalex/registry.txt";
 }
 
+std::string systemRegistryPath() {
+    const char* chosen = std::getenv("ORVALEX_SYSTEM_REGISTRY");
+    if (chosen && *chosen) return chosen;
+    return "/var/lib/orvalex/registry.txt";
+}
+
 void releaseLock(int fd) {
     flock(fd, LOCK_UN);
     close(fd);
 }
 
 RegistryStore& RegistryStore::instance() {
-    static RegistryStore* store = new RegistryStore();  // lives until exit
+    static RegistryStore* store = new RegistryStore(registryPath);  // lives until exit
     return *store;
 }
 
-RegistryStore::RegistryStore() {
+RegistryStore& RegistryStore::machine() {
+    static RegistryStore* store = new RegistryStore(systemRegistryPath);
+    return *store;
+}
+
+RegistryStore::RegistryStore(std::string (*pathOf)()) : m_pathOf(pathOf) {
     forget();
 }
 
@@ -282,7 +293,7 @@ void RegistryStore::forget() {
 }
 
 LONG RegistryStore::refresh() {
-    const std::string path = registryPath();
+    const std::string path = m_pathOf();
     FileIdentity now;
     struct stat st;
     if (stat(path.c_str(), &st) == 0) {
@@ -374,8 +385,9 @@ LONG RegistryStore::load(const std::string& path, const FileIdentity& identity) 
 }
 
 LONG RegistryStore::lockedBegin(int* lockFd) {
-    const std::string path = registryPath();
-    if (!std::getenv("ORVALEX_REGISTRY") || !*std::getenv("ORVALEX_REGISTRY")) {
+    const std::string path = m_pathOf();
+    if (m_pathOf == registryPath &&
+        (!std::getenv("ORVALEX_REGISTRY") || !*std::getenv("ORVALEX_REGISTRY"))) {
         std::error_code ignored;  // the default location may not exist yet
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     }

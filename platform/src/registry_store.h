@@ -50,8 +50,15 @@ constexpr int kRootCount = 4;
 
 class ORVALEX_PLATFORM_INTERNAL RegistryStore {
   public:
-    // The process-wide store.
+    // The process-wide store of the user's registry, which every change goes
+    // to.
     static RegistryStore& instance();
+    // The machine-wide registry, read after the user's (see <winreg.h>):
+    // never written through this store.
+    static RegistryStore& machine();
+
+    // The path of the file the store holds.
+    std::string path() const { return m_pathOf(); }
 
     // Brings the tree up to date with the file (rereading it when another
     // process or call changed it). ERROR_SUCCESS, or ERROR_BADDB for a file
@@ -71,7 +78,7 @@ class ORVALEX_PLATFORM_INTERNAL RegistryStore {
     static const char* rootName(int index);
 
   private:
-    RegistryStore();
+    explicit RegistryStore(std::string (*pathOf)());
     struct FileIdentity {
         bool exists = false;
         dev_t device = 0;
@@ -85,14 +92,16 @@ class ORVALEX_PLATFORM_INTERNAL RegistryStore {
     void forget();
     LONG load(const std::string& path, const FileIdentity& identity);
 
+    std::string (*m_pathOf)();
     std::string m_path;  // of the tree held now
     bool m_loaded = false;
     FileIdentity m_identity;
     std::unique_ptr<RegKey> m_roots[kRootCount];
 };
 
-// The registry file's path (see <winreg.h>).
+// The registry files' paths (see <winreg.h>): the user's and the machine's.
 ORVALEX_PLATFORM_INTERNAL std::string registryPath();
+ORVALEX_PLATFORM_INTERNAL std::string systemRegistryPath();
 ORVALEX_PLATFORM_INTERNAL void releaseLock(int fd);
 
 template <class Change>

@@ -16,31 +16,42 @@ import reference  # noqa: E402
 
 
 # The calls that log a message, and the message constants the members name.
-LOG_CALL = re.compile(r"(?:logError|logInfo|logQuietly|failCall|logOsFailure|logErrorWithCodePage)"
-                      r"\s*\(([^;]*?)\)\s*;", re.S)
-CONSTANT = re.compile(r"constexpr const char\*\s+(k\w+)\s*=\s*((?:\"[^\"]*\"\s*)+);", re.S)
+LOG_CALL = re.compile(r"\b(?:logError|logInfo|logQuietly|failCall|fail|failAlone|failQuietly|"
+                      r"logOsFailure|logErrorWithCodePage|setCharset|stepSucceeded|notLoaded|"
+                      r"errorText\.append)\s*\(([^;{]*)\)\s*;",
+                      re.S)
+CONSTANT = re.compile(r"(?:constexpr const char\*\s+|static const char\s+)(k\w+)(?:\[\])?\s*=\s*"
+                      r"((?:\"[^\"]*\"\s*)+);", re.S)
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 # The zip, pipeline, cipher and HTTP objects log into logs of their own, which
 # never reach a node object's log: their messages are not the user's.
 PRIVATE_LOGS = ("zip", "data", "crypt", "net")
 
 
+def _sources(src_dir):
+    for pattern in ("*.cpp", "*.h"):
+        for path in sorted(glob.glob(os.path.join(src_dir, "**", pattern), recursive=True)):
+            if os.path.relpath(path, src_dir).split(os.sep)[0] not in PRIVATE_LOGS:
+                with open(path, encoding="utf-8") as f:
+                    yield os.path.relpath(path, src_dir), f.read()
+
+
 def logged_messages(src_dir):
-    """{message: [files]} for every message text that reaches a node object's log."""
+    """{message: [files]} for every message text that reaches a node object's log: the
+    texts given to the logging calls, and the message constants of those layers."""
     found = {}
-    for path in sorted(glob.glob(os.path.join(src_dir, "**", "*.cpp"), recursive=True)):
-        if os.path.relpath(path, src_dir).split(os.sep)[0] in PRIVATE_LOGS:
-            continue
-        with open(path, encoding="utf-8") as f:
-            text = f.read()
+
+    def add(message, where):
+        if len(message) > 3 and message[0].isalpha() and " " in message and "%" not in message:
+            found.setdefault(message, []).append(where)
+
+    for where, text in _sources(src_dir):
         constants = {m.group(1): "".join(LITERAL.findall(m.group(2))) for m in CONSTANT.finditer(text)}
+        for value in constants.values():
+            add(value, where)
         for call in LOG_CALL.finditer(text):
-            args = call.group(1)
-            texts = LITERAL.findall(args)
-            texts += [constants[n] for n in re.findall(r"\b(k[A-Z]\w+)\b", args) if n in constants]
-            for message in texts:
-                if len(message) > 3 and message[0].isupper():
-                    found.setdefault(message, []).append(os.path.relpath(path, src_dir))
+            for message in LITERAL.findall(call.group(1)):
+                add(message, where)
     return found
 
 

@@ -20,8 +20,6 @@ INDEX = re.compile(r"^\{\{member-index\}\}[ \t]*$", re.M)
 CHARSETS = re.compile(r"^\{\{charset-table\}\}[ \t]*$", re.M)
 INCLUDE = re.compile(r"^\{\{include ([\w./-]+)\}\}[ \t]*$", re.M)
 DEFAULT_TYPE = "IOrvalexXml"
-# The types whose members the reference documents (the coclasses have none).
-DOCUMENTED = ("IOrvalexXml", "IXmlFactory", "_IOrvalexXmlEvents")
 
 # The Python module's forms, by member (hand-written: the module's own names).
 # Members without one are reached through late binding only (orvalex.Dispatch).
@@ -70,6 +68,12 @@ def load_members(path):
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
     types = {t["name"]: t for t in data["types"]}
+    for t in data["types"]:
+        for m in t["members"]:
+            for p in m["params"]:
+                if p["type"] == "?":
+                    raise SystemExit(f"{t['name']}.{m['name']}: parameter {p['name']} has a type "
+                                     "that scripts/docs/reference_data_json.cpp does not name")
     types["__charsets__"] = data.get("charsets", [])
     return types
 
@@ -87,10 +91,16 @@ def charset_table(types):
     return "\n".join(rows)
 
 
+def documented_types(types):
+    """Every interface of the type library (the coclasses have no members of their own)."""
+    return [name for name, t in types.items()
+            if not name.startswith("__") and t["kind"] in ("dual", "dispinterface")]
+
+
 def member_names(types):
-    """Every documented member as 'Type.Name' (a property's get and put are one)."""
+    """Every member as 'Type.Name' (a property's get and put are one)."""
     names = []
-    for type_name in DOCUMENTED:
+    for type_name in documented_types(types):
         for m in types[type_name]["members"]:
             key = type_name + "." + m["name"]
             if key not in names:
@@ -134,7 +144,7 @@ def _script_call(obj, m, js):
     outs = [p for p in m["params"] if p["out"]]
     end = ";" if js else ""
     if m["kind"] == "propget":
-        lead = "Set " if (outs and outs[0]["type"] == "IOrvalexXml**" and not js) else ""
+        lead = "Set " if (outs and outs[0]["type"].endswith("**") and not js) else ""
         var = "var " if js else ""
         return f"{var}{lead}value = {obj}.{m['name']}{end}"
     if m["kind"] == "propput":
@@ -142,7 +152,7 @@ def _script_call(obj, m, js):
     args = ", ".join(ins)
     if outs:
         out = outs[0]
-        lead = "Set " if (out["type"] == "IOrvalexXml**" and not js) else ""
+        lead = "Set " if (out["type"].endswith("**") and not js) else ""
         var = "var " if js else ""
         return f"{var}{lead}{out['name']} = {obj}.{m['name']}({args}){end}"
     if js:
@@ -152,7 +162,7 @@ def _script_call(obj, m, js):
 
 def _cpp(m, iface):
     prefix = {"propget": "get_", "propput": "put_"}.get(m["kind"], "")
-    params = ", ".join(f"{CPP_TYPES[p['type']]} {p['name']}" for p in m["params"])
+    params = ", ".join(f"{CPP_TYPES.get(p['type'], p['type'])} {p['name']}" for p in m["params"])
     if iface == "_IOrvalexXmlEvents":
         return f"void {m['name']}({params});  // called through IDispatch::Invoke, DispID {m['dispid']}"
     return f"HRESULT {iface}::{prefix}{m['name']}({params});"
@@ -161,7 +171,7 @@ def _cpp(m, iface):
 def _c(m, iface):
     """The C form: the call macro OrvalexXml.h defines for C clients (MIDL's naming)."""
     prefix = {"propget": "get_", "propput": "put_"}.get(m["kind"], "")
-    args = ["node" if iface == "IOrvalexXml" else "factory"]
+    args = [{"IXmlFactory": "factory"}.get(iface, "node")]
     args += [("&" if p["out"] else "") + p["name"] for p in m["params"]]
     return f"hr = {iface}_{prefix}{m['name']}({', '.join(args)});"
 

@@ -8,6 +8,7 @@ shift 2
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 export ORVALEX_REGISTRY="$dir/registry.txt"
+export ORVALEX_SYSTEM_REGISTRY="$dir/no-machine-registry.txt"  # never the machine's
 "$regsvr" "$library" >/dev/null
 cd "$dir"
 "$@"

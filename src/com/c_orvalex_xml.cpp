@@ -3,6 +3,7 @@
 #include "com/c_orvalex_xml.h"
 
 #include <new>
+#include <string>
 
 #include "com/com_module.h"
 #include "com/connection_point_container.h"
@@ -20,16 +21,35 @@ const IID IID_COrvalexXmlSelf = {
 constexpr DISPID kDispidParsePercentDone = 1;
 }  // namespace
 
-COrvalexXml::COrvalexXml() : m_eventTarget(this), m_httpParamName("xml") {
-    // The log's component name: "OrvalexXml" + version with "." replaced by "_".
-    StringBuffer component("OrvalexXml");
-    StringBuffer version(kVersion);
-    version.replaceChar('.', '_');
-    component.appendBuffer(version);
-    m_log.setComponentName(component.getString());
+namespace {
+// The log's component name: "OrvalexXml" + version with "." replaced by "_".
+const char* componentName() {
+    static const std::string name = [] {
+        StringBuffer component("OrvalexXml");
+        StringBuffer version(COrvalexXml::kVersion);
+        version.replaceChar('.', '_');
+        component.appendBuffer(version);
+        return std::string(component.getString());
+    }();
+    return name.c_str();
+}
+}  // namespace
+
+COrvalexXml::COrvalexXml() : COrvalexXml(nullptr) {
+    HoldNode(new TreeNode("unnamed", nullptr));
+}
+
+COrvalexXml::COrvalexXml(TreeNode* node) : m_eventTarget(this), m_httpParamName("xml") {
+    m_log.setComponentName(componentName());
     m_errorInfo.setInterfaceId(IID_IOrvalexXml);
     m_errorInfo.setSource(kProgId);
-    HoldNode(new TreeNode("unnamed", nullptr));
+    if (node) {
+        // A fresh object holds a tree of its own first; an object made for a
+        // node skips that tree but still takes its node serial number, so
+        // that every later tree gets the number it always did.
+        TreeNode::serialCounter().fetch_add(1, std::memory_order_relaxed);
+        HoldNode(node);
+    }
     ComModule::objectCreated();
 }
 
@@ -47,13 +67,12 @@ COrvalexXml* COrvalexXml::create() {
 }
 
 IOrvalexXml* COrvalexXml::CreateNodeObject(TreeNode* node) {
-    COrvalexXml* object = create();
-    if (!object) return nullptr;
-    if (node) {
-        object->ReleaseHeldNode();  // frees the fresh tree nothing else holds
-        object->HoldNode(node);
+    if (!node) return create();
+    try {
+        return new COrvalexXml(node);
+    } catch (...) {
+        return nullptr;
     }
-    return object;
 }
 
 IOrvalexXml* COrvalexXml::CreateChildObject(TreeNode* parent, const char* tag,

@@ -181,6 +181,8 @@ class COrvalexXml : public IOrvalexXml, public ISupportErrorInfo, public FireCom
 
   private:
     COrvalexXml();
+    // An object that holds node (not null) from the start.
+    explicit COrvalexXml(TreeNode* node);
     ~COrvalexXml() override;
 
     // The call protocol of one member call, whose context is named after the

@@ -6,6 +6,7 @@
 // with no response; only bad arguments publish error information.
 #include <memory>
 #include <new>
+#include <string>
 
 #include "com/c_orvalex_xml.h"
 #include "com/member_call.h"
@@ -16,6 +17,12 @@
 #include "xml/xml_writer.h"
 
 using namespace member_text;
+
+namespace {
+// The most of an answer that goes into the log: enough to see what the
+// server said, never the whole of a large answer.
+constexpr int32_t kLoggedAnswerBytes = 65536;
+}  // namespace
 
 HRESULT COrvalexXml::HttpPost(BSTR url, IOrvalexXml** response) {
     return memberCall("HttpPost")
@@ -38,6 +45,9 @@ HRESULT COrvalexXml::HttpPost(BSTR url, IOrvalexXml** response) {
                 }
                 StringBuffer answer;
                 if (!postWithFields(*client, address, fields, answer)) {
+                    if (client->answerTooLarge())
+                        m_log.logData("maxAnswerBytes",
+                                      std::to_string(client->maxAnswerBytes()).c_str());
                     m_log.logError("HTTP Post failed.");
                     return call.leave(S_OK);
                 }
@@ -46,6 +56,13 @@ HRESULT COrvalexXml::HttpPost(BSTR url, IOrvalexXml** response) {
                 TreeNode* root = parseText(answer, nullptr);
                 if (!root) {
                     answer.trim();
+                    if (answer.getSize() > kLoggedAnswerBytes) {
+                        const std::string length = std::to_string(answer.getSize());
+                        answer.shorten(answer.getSize() - kLoggedAnswerBytes);
+                        answer.append((" ... (" + length + " bytes in all, the first " +
+                                       std::to_string(kLoggedAnswerBytes) + " shown)")
+                                          .c_str());
+                    }
                     m_log.logData("response", answer.getString());
                     m_log.logError("Failed to parse response");
                     return call.leave(S_OK);

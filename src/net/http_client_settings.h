@@ -5,7 +5,8 @@
 // certificates are checked against the system's trust store. The settings
 // are process-wide and guarded; every client reads them once, when it is
 // made. Tests shorten the limits and trust their own authority through
-// replace(); nothing else changes them.
+// replace(); the oxml tool sets the answer limit through the library's
+// OrvalexHttpSetAnswerLimit (its --max-size); nothing else changes them.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,9 @@ struct HttpClientSettings {
     int32_t stallTimeoutSeconds = 60;
     // The limit of the whole post, 0 for none.
     int32_t totalTimeoutMs = 600000;
+    // The largest answer a post takes, in bytes; 0 for no limit beyond what
+    // a StringBuffer holds (under 2 GB). A longer answer fails the post.
+    int64_t maxAnswerBytes = 0;
     // A PEM file of trusted authorities used in place of the system's store;
     // empty for the system's store.
     std::string trustFile;

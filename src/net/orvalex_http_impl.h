@@ -8,7 +8,8 @@
 // answer's body is read in pieces of at most 8191 bytes and appended to the
 // response whatever the status code; headers and charsets are ignored.
 // The time limits come from HttpClientSettings; a post that runs into one,
-// or whose answer breaks off before its end, fails and appends nothing.
+// or whose answer breaks off before its end or grows past the settings'
+// answer limit, fails and appends nothing.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +27,13 @@ class OrvalexHttpImpl : public OrvalexHTTP {
 
     bool isOpen() const { return m_service != nullptr; }
     bool post(const StringBuffer& url, const StringBuffer& body, StringBuffer& response) override;
+    // Whether the last post failed because its answer went past the
+    // settings' maxAnswerBytes.
+    bool answerTooLarge() const { return m_answerTooLarge; }
+    int64_t maxAnswerBytes() const { return m_settings.maxAnswerBytes; }
 
   private:
     void* m_service;  // the libcurl easy handle, or null
     HttpClientSettings m_settings;
+    bool m_answerTooLarge = false;
 };

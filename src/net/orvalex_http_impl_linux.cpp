@@ -21,6 +21,9 @@ bool startLibcurl() {
 // Where the body pieces go while a request runs.
 struct BodySink {
     StringBuffer* response;
+    int64_t limit;               // the most bytes the answer may have, 0 for no limit
+    int32_t start;               // the response's length before the answer
+    bool tooLarge;               // the answer went past the limit
     std::exception_ptr failure;  // an exception raised while appending, rethrown after the request
 };
 
@@ -29,6 +32,11 @@ size_t appendBodyPiece(char* data, size_t size, size_t count, void* user) {
     size_t n = size * count;
     // A StringBuffer holds less than 2 GB; a longer answer fails the post.
     if (n >= static_cast<size_t>(INT32_MAX - sink->response->getSize())) return 0;
+    const int64_t answered = sink->response->getSize() - sink->start;
+    if (sink->limit > 0 && answered + static_cast<int64_t>(n) > sink->limit) {
+        sink->tooLarge = true;
+        return 0;
+    }
     try {
         sink->response->appendBytes(data, static_cast<int32_t>(n));
     } catch (...) {
@@ -132,12 +140,13 @@ bool OrvalexHttpImpl::post(const StringBuffer& url, const StringBuffer& body,
         return false;
 
     const int32_t start = response.getSize();
-    BodySink sink{&response, nullptr};
+    BodySink sink{&response, m_settings.maxAnswerBytes, start, false, nullptr};
     bool ok = setRequestOptions(curl, transportUrl, body, headers, m_settings, &sink) &&
               curl_easy_perform(curl) == CURLE_OK;
     // The handle keeps pointers into this call's header list and sink.
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+    m_answerTooLarge = sink.tooLarge;
     if (!ok) response.setLength(start);
     if (sink.failure) std::rethrow_exception(sink.failure);
     return ok;

@@ -52,11 +52,17 @@ class OsFile {
 
 // Makes n bytes the whole content of the file at path without ever leaving it
 // half-written. For a regular file, or a path where nothing is yet, the bytes
-// go to a new file beside it that is then renamed over it: an existing file
-// keeps its permissions (and, where allowed, its owner), and a symbolic link
-// stays a link to the file it names. A file that is not writable as it is
-// fails as writing in place would. Where no file can be made beside it, and
-// for anything other than a regular file (a device, a FIFO), the bytes are
-// written in place. False on failure, with the OS error available; the old
-// file is then as it was (unless it was written in place).
+// go to a new file beside it, ".<name>.oxml-XXXXXX" (six random letters or
+// digits), created so that only its owner can open it and given the old
+// file's permissions and, where allowed, its owner and group just before it
+// is renamed over the old file; a new file gets the usual mode (0666 less
+// the umask). All of it works relative to the directory opened once, whose
+// entry is flushed to disk after the rename. A symbolic link stays a link to
+// the file it names. A file that is not writable as it is fails as writing
+// in place would. Where no new file can be made beside a regular file, the
+// save fails: such a file is never written in place. Only what has no
+// directory entry to replace (a device, a FIFO, a memory file reached
+// through /proc/self/fd) is written in place. False on failure, with the OS
+// error available; the new file is then removed and the old file is as it
+// was. A process killed during a save can leave the new file behind.
 bool osReplaceFile(const char* path, const void* bytes, int64_t n);

@@ -3,15 +3,18 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -77,7 +80,69 @@ bool writeInPlace(const char* path, const void* bytes, int64_t n) {
     return file.close();
 }
 
-std::atomic<uint32_t> g_tempSerial{0};
+// The process's file mode creation mask, read without changing it (which
+// umask() would do, racing with other threads).
+mode_t currentUmask() {
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found) return static_cast<mode_t>(mask);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// The name of a new file beside base: ".<base>.oxml-" and six random
+// letters or digits, cut so that it fits a directory entry.
+std::string tempNameFor(const std::string& base) {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[6];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        // No entropy to be had: the clock and a counter still make a name
+        // that O_EXCL checks and the retries walk past.
+        static std::atomic<uint32_t> serial{0};
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        uint64_t mix = static_cast<uint64_t>(now.tv_nsec) * 2654435761u ^ serial++ ^
+                       static_cast<uint64_t>(getpid()) << 20;
+        for (unsigned char& r : random) {
+            r = static_cast<unsigned char>(mix);
+            mix >>= 8;
+        }
+    }
+    std::string name = "." + base.substr(0, NAME_MAX - 13) + ".oxml-";
+    for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+    return name;
+}
+
+// Closes a descriptor on every way out, keeping errno.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { closeKeepingError(); }
+    int get() const { return m_fd; }
+    // Closes now; false when close reports a failure.
+    bool close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+  private:
+    void closeKeepingError() {
+        const int saved = errno;
+        close();
+        errno = saved;
+    }
+    int m_fd;
+};
 }  // namespace
 
 bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
@@ -87,47 +152,77 @@ bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
     }
     struct stat old;
     const bool exists = ::stat(path, &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) return writeInPlace(path, bytes, n);
+    // Devices, FIFOs and the like are written as they are; so is a file that
+    // has no name in any directory (a memory file or a deleted file reached
+    // through /proc/self/fd), since there is nothing to rename over.
+    if (exists && (!S_ISREG(old.st_mode) || old.st_nlink == 0)) return writeInPlace(path, bytes, n);
     // The file replaced is the one a symbolic link names, so the link stays.
     std::string target = path;
     if (exists) {
-        char* real = ::realpath(path, nullptr);
-        if (!real) return writeInPlace(path, bytes, n);
+        char real[PATH_MAX];
+        if (!::realpath(path, real)) return false;
         target = real;
-        std::free(real);
-        // Writable as it is, as writing in place needs.
-        const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    }
+    const size_t slash = target.rfind('/');
+    const std::string dirName = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : target.substr(0, slash);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (base.empty() || base == "." || base == "..") {
+        errno = EISDIR;
+        return false;
+    }
+    // Every step below works on this directory, whatever happens to the
+    // path's components meanwhile.
+    Descriptor dir(::open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) return false;
+    struct stat current;
+    const bool present = ::fstatat(dir.get(), base.c_str(), &current, AT_SYMLINK_NOFOLLOW) == 0;
+    if (present) {
+        if (!S_ISREG(current.st_mode)) {
+            // It was a regular file a moment ago; it no longer is.
+            errno = S_ISDIR(current.st_mode) ? EISDIR : ELOOP;
+            return false;
+        }
+        old = current;
+        // Writable as it is, as writing in place would need.
+        const int probe =
+            ::openat(dir.get(), base.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
         if (probe < 0) return false;
         ::close(probe);
     }
+    // Readable by nobody else from the first moment; the final mode comes
+    // just before the rename.
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(g_tempSerial++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temp = tempNameFor(base);
+        fd = ::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                      0600);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return writeInPlace(path, bytes, n);
-    if (exists) {
+    if (fd < 0) return false;
+    Descriptor file(fd);
+    bool ok = n <= 0 || writeFully(fd, bytes, n);
+    if (ok && present) {
         // The owner first (where allowed): changing it may clear set-id bits.
         (void)!fchown(fd, old.st_uid, old.st_gid);
-        (void)!fchmod(fd, old.st_mode & 07777);
+        ok = fchmod(fd, old.st_mode & 07777) == 0;
+    } else if (ok) {
+        ok = fchmod(fd, 0666 & ~currentUmask()) == 0;
     }
-    bool ok = (n <= 0 || writeFully(fd, bytes, n)) && ::fsync(fd) == 0;
-    int saved = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = file.close() && ok;
+    ok = ok && ::renameat(dir.get(), temp.c_str(), dir.get(), base.c_str()) == 0;
     if (!ok) {
-        ::unlink(temp.c_str());
+        const int saved = errno;
+        ::unlinkat(dir.get(), temp.c_str(), 0);
         errno = saved;
+        return false;
     }
-    return ok;
+    // The rename itself reaches the disk with the directory.
+    ::fsync(dir.get());
+    return true;
 }
 
 bool OsFile::openForRead(const char* path) {

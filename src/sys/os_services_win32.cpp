@@ -125,6 +125,9 @@ bool OsFile::close() {
     return CloseHandle(handle) != 0;
 }
 
+// RtlGenRandom: the system's random generator (advapi32).
+extern "C" BOOLEAN WINAPI SystemFunction036(PVOID buffer, ULONG length);
+
 namespace {
 // The write in place: create or truncate, write, close.
 bool writeInPlace(const char* path, const void* bytes, int64_t n) {
@@ -134,7 +137,32 @@ bool writeInPlace(const char* path, const void* bytes, int64_t n) {
     return file.close();
 }
 
-volatile LONG g_tempSerial = 0;
+// The name of a new file beside path: ".<name>.oxml-" and six random
+// letters or digits in the same directory; false when it does not fit.
+bool tempNameBeside(const char* path, char* out, size_t size) {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    const size_t dirLength = static_cast<size_t>(name - path), nameLength = lstrlenA(name);
+    if (nameLength == 0 || dirLength + nameLength + 14 > size) return false;
+    char* at = out;
+    CopyMemory(at, path, dirLength);
+    at += dirLength;
+    *at++ = '.';
+    CopyMemory(at, name, nameLength);
+    at += nameLength;
+    CopyMemory(at, ".oxml-", 6);
+    at += 6;
+    unsigned char random[6];
+    if (!SystemFunction036(random, sizeof random)) {
+        const DWORD mix = GetTickCount() * 2654435761u ^ GetCurrentProcessId();
+        for (int i = 0; i < 6; ++i) random[i] = static_cast<unsigned char>(mix >> (i * 5));
+    }
+    for (unsigned char r : random) *at++ = kLetters[r % (sizeof kLetters - 1)];
+    *at = 0;
+    return true;
+}
 }  // namespace
 
 bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
@@ -154,17 +182,20 @@ bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
         CloseHandle(probe);
         if (type != FILE_TYPE_DISK) return writeInPlace(path, bytes, n);
     }
+    // A fresh, unpredictable name each time; a regular file is never
+    // written in place, whatever names others have taken.
     char temp[MAX_PATH + 64];
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        const int length = wsprintfA(temp, "%.*s.tmp-%lu-%ld", MAX_PATH, path,
-                                     GetCurrentProcessId(), InterlockedIncrement(&g_tempSerial));
-        if (length <= 0) break;
-        handle = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+        if (!tempNameBeside(path, temp, sizeof temp)) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return false;
+        }
+        handle = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
     }
-    if (handle == INVALID_HANDLE_VALUE) return writeInPlace(path, bytes, n);
+    if (handle == INVALID_HANDLE_VALUE) return false;
     const char* p = static_cast<const char*>(bytes);
     bool ok = true;
     for (int64_t done = 0; ok && done < n;) {

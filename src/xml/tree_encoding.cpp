@@ -57,6 +57,6 @@ bool convertTreeEncoding(TreeNode* node, const char* toCharset, LogBase* log) {
         for (int32_t i = current->NumChildren() - 1; i >= 0; --i)
             pending.push_back(current->childAt(i));
     }
-    setDeclarationAttr(node, "encoding", toCharset ? toCharset : "");
+    setDeclarationEncoding(node, toCharset ? toCharset : "");
     return true;
 }

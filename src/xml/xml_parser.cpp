@@ -694,3 +694,12 @@ void setDeclarationAttr(TreeNode* node, const char* name, const char* value) {
     declaration->removeAttribute(name);
     declaration->addAttribute(name, value);
 }
+
+void setDeclarationEncoding(TreeNode* node, const char* value) {
+    setDeclarationAttr(node, "encoding", value);
+    // XML fixes the order version, encoding, standalone: a standalone that
+    // the new encoding would now follow moves behind it.
+    StringBuffer standalone;
+    if (getDeclarationAttr(node, "standalone", standalone))
+        setDeclarationAttr(node, "standalone", standalone.getString());
+}

@@ -41,3 +41,7 @@ bool getDeclarationAttr(const TreeNode* node, const char* name, StringBuffer& ou
 // to the end of the list; a root without declaration gets one tagged "xml"
 // with version="1.0" first.
 void setDeclarationAttr(TreeNode* node, const char* name, const char* value);
+// Sets the declaration's encoding as setDeclarationAttr does, but keeps it
+// before a standalone attribute, as XML requires (a conversion must leave a
+// document that strict parsers still read).
+void setDeclarationEncoding(TreeNode* node, const char* value);

@@ -1,6 +1,10 @@
 // ConvertToEncoding through the node object: documents loaded from files,
 // converted, and written back byte for byte.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -125,4 +129,37 @@ TEST_F(ConvertToEncodingTest, NullArgumentsFail) {
     EXPECT_NE(info.description.find("Parameter is NULL"), std::string::npos) << info.description;
     Bstr name("utf-8");
     EXPECT_EQ(node->ConvertToEncoding(name, nullptr), E_FAIL);
+}
+
+// Strict parsers require version, encoding, standalone in that order: the
+// converted declaration keeps encoding before standalone, wherever the
+// original had it or whether it had one at all.
+TEST_F(ConvertToEncodingTest, ConvertedDeclarationsStayWellFormedXml) {
+    const struct {
+        const char* declaration;
+        const char* expectedStart;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"yes\"?>",
+         "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\""},
+        {"<?xml version=\"1.0\" standalone=\"no\"?>",
+         "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\""},
+        {"", "<?xml version=\"1.0\" encoding=\"utf-8\""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(loadBytes(std::string(c.declaration) + "<r a=\"x\">cafe</r>"));
+        EXPECT_EQ(convert("utf-8"), 1);
+        const std::string saved = savedBytes();
+        EXPECT_EQ(saved.find(c.expectedStart), 0u) << saved;
+#ifndef _WIN32
+        // libxml2, a strict parser, reads it.
+        xmlDocPtr doc = xmlReadMemory(saved.data(), static_cast<int>(saved.size()), nullptr,
+                                      nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR);
+        EXPECT_NE(doc, nullptr) << "libxml2 rejects: " << saved;
+        if (doc) xmlFreeDoc(doc);
+#endif
+    }
+    // Putting standalone after a conversion still moves it to the end.
+    Bstr yes("yes");
+    EXPECT_EQ(node->put_Standalone(yes), S_OK);
+    EXPECT_EQ(savedBytes().find("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\""), 0u);
 }

@@ -325,3 +325,54 @@ TEST(HttpPost, TlsWithTrustedAndUntrustedCertificates) {
         }
     }
 }
+
+// An answer that is not XML is logged, but a long one only by its first
+// 64 KiB with its full length, so that the log stays small and readable.
+TEST(HttpPost, ALongAnswerThatIsNotXmlKeepsOnlyItsStartInTheLog) {
+    ScopedHttpSettings settings(quickSettings());
+    std::string body;
+    while (body.size() < 300000) body += "line " + std::to_string(body.size()) + " of plain text\n";
+    LoopbackHttpServer server({Answer::Whole, 200, body});
+    START_OR_SKIP(server);
+    NodeRef a;
+    makeSample(a);
+    Posted p = httpPost(a, server.url("/"));
+    EXPECT_EQ(p.hr, S_OK);
+    EXPECT_EQ(p.response, nullptr);
+    body.pop_back();  // the trimmed answer
+    std::vector<std::string> expected = {"D:response=" + body.substr(0, 65536) + " ... (" +
+                                             std::to_string(body.size()) +
+                                             " bytes in all, the first 65536 shown)",
+                                         "E:Failed to parse response"};
+    EXPECT_EQ(entries(a), expected);
+    BSTR text = nullptr;
+    ASSERT_EQ(a->get_ErrorLogText(&text), S_OK);
+    std::string logText = take(text);
+    EXPECT_LT(logText.size(), 70000u);
+    EXPECT_NE(logText.find("bytes in all"), std::string::npos);
+}
+
+// Past the settings' answer limit the post fails, and the log says why.
+TEST(HttpPost, AnAnswerPastTheLimitFailsThePost) {
+    HttpClientSettings s = quickSettings();
+    s.maxAnswerBytes = 100000;
+    ScopedHttpSettings settings(s);
+    for (size_t size : {100000u, 100001u}) {
+        LoopbackHttpServer server(
+            {Answer::Chunked, 200, "<r>" + std::string(size - 7, 'x') + "</r>"});
+        START_OR_SKIP(server);
+        NodeRef a;
+        makeSample(a);
+        Posted p = httpPost(a, server.url("/"));
+        NodeRef reply(p.response);
+        EXPECT_EQ(p.hr, S_OK);
+        if (size == 100000) {
+            EXPECT_NE(p.response, nullptr);
+            EXPECT_EQ(entries(a), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(p.response, nullptr);
+            EXPECT_EQ(entries(a),
+                      (std::vector<std::string>{"D:maxAnswerBytes=100000", "E:HTTP Post failed."}));
+        }
+    }
+}

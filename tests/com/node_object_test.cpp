@@ -17,6 +17,23 @@ TEST(NodeObject, StartsOnAFreshUnnamedTree) {
     EXPECT_STREQ(a.impl()->log().componentName(), "OrvalexXml3_0_0");
 }
 
+// An object made for a node found in a tree (a child, a search result)
+// takes a node serial number as a fresh object does, so the trees made
+// afterwards get the numbers they always got.
+TEST(NodeObject, ObjectsOnFoundNodesTakeATreeNumberAsFreshOnesDo) {
+    NodeRef doc;
+    LONG ok = 0;
+    Bstr text("<a><b/><c/></a>");
+    ASSERT_EQ(doc->LoadXml(text, &ok), S_OK);
+    ASSERT_EQ(ok, 1);
+    LONG before = treeIdOf(NodeRef().get());
+    IOrvalexXml* child = nullptr;
+    ASSERT_EQ(doc->GetChild(1, &child), S_OK);
+    NodeRef found(child);
+    EXPECT_EQ(treeIdOf(found.get()), treeIdOf(doc.get()));
+    EXPECT_EQ(treeIdOf(NodeRef().get()), before + 2);
+}
+
 TEST(NodeObject, QueryInterfaceAndIdentity) {
     NodeRef a;
     IUnknown* unk = nullptr;

@@ -202,3 +202,49 @@ TEST(Registration, RegsvrAnswersForLibrariesItCannotUse) {
         EXPECT_EQ(regsvr(c.args), c.status) << (c.args.empty() ? "" : c.args.back());
     EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, u"OrvalexXml.OrvalexXml"));
 }
+
+// regsvr --system registers in the machine-wide registry: every user's
+// process then creates the class by ProgID without a registration of its
+// own, a user's own registration wins over it, and a broken machine-wide
+// file makes --system fail without touching it while the user's own
+// registration goes on working.
+TEST(Registration, SystemRegistersForEveryUser) {
+    RegistryScope registry;
+    const std::string module = libraryPath();
+    ASSERT_EQ(regsvr({"-s", "--system", module}), 0);
+    EXPECT_FALSE(std::ifstream(registry.path()).good());  // nothing in the user's registry
+    expectPresent(classEntries(module));                  // read from the machine's
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    {
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromProgID(u"OrvalexXml.OrvalexXml", &clsid), S_OK);
+        Ref<IOrvalexXml> node;
+        ASSERT_EQ(
+            CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvalexXml, node.outVoid()),
+            S_OK);
+    }
+    CoUninitialize();
+
+    // The user's own class key wins over the machine's.
+    const std::u16string server = u"CLSID\\" + kClsid + u"\\InprocServer32";
+    HKEY own = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, server.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &own, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string elsewhere = u"/elsewhere/liborvalexxml.so.3";
+    RegSetValueExW(own, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(elsewhere.c_str()),
+                   static_cast<DWORD>((elsewhere.size() + 1) * 2));
+    RegCloseKey(own);
+    EXPECT_EQ(valueOf(HKEY_CLASSES_ROOT, server), "/elsewhere/liborvalexxml.so.3");
+
+    ASSERT_EQ(regsvr({"-s", "-u", "--system", module}), 0);
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, u"OrvalexXml.OrvalexXml"));
+
+    const std::string broken = "[HKEY_CLASSES_ROOT\\unterminated\n";
+    registry.dir().write("system-registry.txt", broken);
+    EXPECT_EQ(regsvr({"-s", "--system", module}), 5);
+    EXPECT_EQ(TempDir::read(registry.machinePath()), broken);
+    ASSERT_EQ(regsvr({"-s", module}), 0);
+    expectPresent(classEntries(module));
+    EXPECT_EQ(TempDir::read(registry.machinePath()), broken);
+}

@@ -9,6 +9,7 @@
 #include "com_shell/com_shell_support.h"
 
 extern "C" int plainCClientRun(const char* library, char* report, size_t size);
+extern "C" int headerCClientRun(char* report, size_t size);
 
 using namespace com_shell;
 
@@ -123,24 +124,54 @@ TEST_F(RegisteredServer, CreatedByProgIdLoadWalkEditAndReadBack) {
     EXPECT_EQ(contentOf(price2.get()), "9");
 }
 
+namespace {
+
+// Each key=value a C client's report must hold.
+void expectFields(const std::string& report,
+                  const std::vector<std::pair<std::string, std::string>>& expected) {
+    for (const auto& [key, value] : expected) EXPECT_EQ(field(report, key), value) << key;
+}
+
+// The second child of the document a C client wrote, as a C++ client reads
+// it back into node.
+void readBackSecondChild(IOrvalexXml* node, const std::string& report, Ref<IOrvalexXml>& child) {
+    LONG loaded = 0;
+    ASSERT_EQ(node->LoadXml(Text(field(report, "xml")), &loaded), S_OK);
+    ASSERT_EQ(loaded, 1);
+    ASSERT_EQ(node->GetChild(1, child.out()), S_OK);
+}
+
+}  // namespace
+
 TEST_F(RegisteredServer, APlainCClientCallsMembersBySlot) {
     char report[1024] = "";
     ASSERT_EQ(plainCClientRun(libraryPath().c_str(), report, sizeof report), 0);
-    const std::string r = report;
-    EXPECT_EQ(field(r, "version"), "3.0.0");
-    EXPECT_EQ(field(r, "children"), "2");
-    EXPECT_EQ(field(r, "tag"), "b");
-    EXPECT_EQ(field(r, "x"), "y");
-    EXPECT_EQ(field(r, "sametree"), "1");
+    expectFields(
+        report,
+        {{"version", "3.0.0"}, {"children", "2"}, {"tag", "b"}, {"x", "y"}, {"sametree", "1"}});
     // What the C client wrote is what a C++ client reads back.
-    Ref<IOrvalexXml> node(newNode());
-    LONG loaded = 0;
-    ASSERT_EQ(node->LoadXml(Text(field(r, "xml")), &loaded), S_OK);
-    ASSERT_EQ(loaded, 1);
-    Ref<IOrvalexXml> b;
-    ASSERT_EQ(node->GetChild(1, b.out()), S_OK);
+    Ref<IOrvalexXml> node(newNode()), b;
+    readBackSecondChild(node.get(), report, b);
+    ASSERT_TRUE(b.get());
     EXPECT_EQ(contentOf(b.get()), "changed");
     EXPECT_EQ(attrOf(b.get(), "x"), "y");
+}
+
+TEST_F(RegisteredServer, ACClientUsesTheHeadersCallMacros) {
+    char report[1024] = "";
+    ASSERT_EQ(headerCClientRun(report, sizeof report), 0);
+    expectFields(report, {{"children", "2"},
+                          {"tag", "b"},
+                          {"dispid", "7"},
+                          {"invoked", "2"},
+                          {"failed", "80004005"},
+                          {"described", "1"},
+                          {"events", "1"},
+                          {"left", "0"}});
+    Ref<IOrvalexXml> node(newNode()), b;
+    readBackSecondChild(node.get(), report, b);
+    ASSERT_TRUE(b.get());
+    EXPECT_EQ(contentOf(b.get()), "from C");
 }
 
 TEST_F(RegisteredServer, AFailedCallPublishesErrorInformation) {

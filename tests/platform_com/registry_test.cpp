@@ -314,3 +314,72 @@ TEST(Registry, TheDefaultLocationIsInTheUsersDataDirectory) {
     EXPECT_EQ(status, ERROR_SUCCESS);
     EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Here]"), std::string::npos);
 }
+
+// The machine-wide registry behind the user's: keys of HKEY_CLASSES_ROOT and
+// HKEY_LOCAL_MACHINE the user lacks are read from it, the user's own keys
+// win, nothing is ever written to it, and a broken one changes nothing.
+TEST(Registry, TheMachineWideRegistryIsReadAfterTheUsersOwn) {
+    RegistryScope scope;
+    const std::string machineText =
+        "[HKEY_CLASSES_ROOT\\Shared.Class\\CLSID]\n@=\"{machine}\"\n"
+        "[HKEY_CLASSES_ROOT\\Machine.Only\\CLSID]\n@=\"{machine-only}\"\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Vendor]\n\"Setting\"=\"machine\"\n"
+        "[HKEY_CURRENT_USER\\Software\\Vendor]\n\"Setting\"=\"not for users\"\n";
+    scope.dir().write("system-registry.txt", machineText);
+    {
+        Key user;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"Shared.Class\\CLSID", 0, nullptr, 0,
+                                  KEY_WRITE, nullptr, user.out(), nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(setString(user, nullptr, u"{user}"), ERROR_SUCCESS);
+    }
+    struct Case {
+        HKEY root;
+        const char16_t* path;
+        const char16_t* value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {HKEY_CLASSES_ROOT, u"Shared.Class\\CLSID", nullptr, bytesOf(u"{user}")},
+        {HKEY_CLASSES_ROOT, u"Machine.Only\\CLSID", nullptr, bytesOf(u"{machine-only}")},
+        {HKEY_LOCAL_MACHINE, u"Software\\Vendor", u"Setting", bytesOf(u"machine")},
+        {HKEY_CURRENT_USER, u"Software\\Vendor", u"Setting", "<no key>"},
+        {HKEY_CLASSES_ROOT, u"Nowhere", nullptr, "<no key>"},
+    };
+    for (const Case& c : cases) {
+        Key key;
+        const LONG opened = RegOpenKeyExW(c.root, c.path, 0, KEY_READ, key.out());
+        const std::string got = opened == ERROR_SUCCESS ? queryW(key, c.value) : "<no key>";
+        EXPECT_EQ(got, c.expected)
+            << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+    }
+    // Enumeration sees the machine's subkeys where the user has none.
+    {
+        Key key;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Machine.Only", 0, KEY_READ, key.out()),
+                  ERROR_SUCCESS);
+        char16_t name[64];
+        DWORD size = 64;
+        EXPECT_EQ(RegEnumKeyExW(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(std::u16string(name), u"CLSID");
+    }
+    // Changes go to the user's file: deleting a machine key from a user
+    // process finds nothing to delete, and the machine file keeps its bytes.
+    EXPECT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"Machine.Only"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(TempDir::read(scope.machinePath()), machineText);
+    EXPECT_EQ(scope.text().find("machine"), std::string::npos);
+
+    // A broken machine-wide file adds nothing and fails nothing; it is kept.
+    const std::string broken = "[HKEY_CLASSES_ROOT\\Shared.Class\n@=unquoted\n";
+    scope.dir().write("system-registry.txt", broken);
+    Key key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Shared.Class\\CLSID", 0, KEY_READ, key.out()),
+              ERROR_SUCCESS);
+    EXPECT_EQ(queryW(key, nullptr), bytesOf(u"{user}"));
+    Key gone;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Machine.Only\\CLSID", 0, KEY_READ, gone.out()),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(setString(key, u"More", u"yes"), ERROR_SUCCESS);
+    EXPECT_EQ(TempDir::read(scope.machinePath()), broken);
+}

@@ -1,7 +1,7 @@
 // oxml as a plain client of the component: it creates its node objects from
-// the class factory of the library it ships with, so it needs no registry,
-// finds that library at its fixed place relative to the oxml binary, and
-// says plainly when the library is missing or broken.
+// the class factory of the library beside the platform library, so it needs
+// no registry while that library is there, falls back to the registered
+// class, and says plainly when the library is missing or broken.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -46,32 +46,47 @@ TEST(OxmlComponent, RunsWithoutARegistryAndWritesNone) {
     EXPECT_FALSE(fs::exists(dir.file("none")));
 }
 
-TEST(OxmlComponent, FindsTheLibraryBesideItselfAndSaysWhenItIsMissingOrBroken) {
+// A copy of oxml and of the platform library in a prefix of their own
+// (bin/, lib/): oxml loads the component beside the platform library, else
+// the OrvalexXml class the registry names, and says plainly when there is
+// neither or the library is broken.
+TEST(OxmlComponent, FindsTheLibraryBesideThePlatformLibraryOrThroughTheRegistry) {
     TempDir dir;
     std::string document = dir.write("doc.xml", kDocument);
-    // A copy of oxml placed so deep in the temporary directory that the
-    // library's relative place is inside it too.
-    const fs::path relative(ORVALEX_OXML_COMPONENT);
-    fs::path bin = dir.path();
-    for (const fs::path& part : relative)
-        if (part == "..") bin /= "up";
-    bin /= "bin";
+    const fs::path bin = fs::path(dir.path()) / "prefix" / "bin";
+    const fs::path lib = fs::path(dir.path()) / "prefix" / "lib";
     fs::create_directories(bin);
+    fs::create_directories(lib);
     fs::copy_file(ORVALEX_OXML_PATH, bin / "oxml");
-    const fs::path library = (bin / relative).lexically_normal();
-    ASSERT_EQ(library.string().compare(0, dir.path().size(), dir.path()), 0) << library;
+    // Under its soname, the name the loader looks for in LD_LIBRARY_PATH.
+    fs::copy_file(ORVALEX_PLATFORM_LIBRARY, lib / "liborvalexplatform.so.3");
+    const fs::path library = lib / ORVALEX_OXML_COMPONENT;
+    const std::string registry = dir.file("registry.txt");
     Launch launch;
     launch.program = (bin / "oxml").string();
+    launch.environment = {"LD_LIBRARY_PATH=" + lib.string(), "ORVALEX_REGISTRY=" + registry,
+                          "ORVALEX_SYSTEM_REGISTRY=" + dir.file("none/system-registry.txt")};
 
     ToolRun missing = oxml(dir, {"show", document}, "/dev/null", launch);
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.err, "oxml: cannot load the component library " + library.string() +
-                               ": there is no such file (it ships with oxml)\n");
+                               ": there is no such file, and no OrvalexXml class is registered "
+                               "(REGDB_E_CLASSNOTREG): install it beside the platform library "
+                               "or register one with \"regsvr LIBRARY\"\n");
     // Commands that need no node object do not need the library either.
     EXPECT_EQ(oxml(dir, {"--help"}, "/dev/null", launch).status, 0);
 
-    fs::create_directories(library.parent_path());
+    // Registered (in the user's registry of this test): found through it.
+    Launch regsvr = launch;
+    regsvr.program = ORVALEX_REGSVR_PATH;
+    ToolRun registered = oxml(dir, {"-s", ORVALEX_COM_LIBRARY}, "/dev/null", regsvr);
+    ASSERT_EQ(registered.status, 0) << registered.err;
+    ToolRun viaRegistry = oxml(dir, {"show", document}, "/dev/null", launch);
+    EXPECT_EQ(viaRegistry.status, 0) << viaRegistry.err;
+    EXPECT_EQ(viaRegistry.out, kShown);
+
+    // A broken file beside the platform library is reported, not bypassed.
     std::ofstream(library, std::ios::binary) << "not a library";
     ToolRun broken = oxml(dir, {"show", document}, "/dev/null", launch);
     EXPECT_EQ(broken.status, 1);
@@ -80,9 +95,11 @@ TEST(OxmlComponent, FindsTheLibraryBesideItselfAndSaysWhenItIsMissingOrBroken) {
 
     fs::remove(library);
     fs::create_symlink(ORVALEX_COM_LIBRARY, library);
+    fs::remove(registry);
     ToolRun shown = oxml(dir, {"show", document}, "/dev/null", launch);
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_EQ(shown.out, kShown);
+    EXPECT_FALSE(fs::exists(registry));
 }
 
 // The progress bar hears ParsePercentDone through the node object's

@@ -110,7 +110,7 @@ TEST(OxmlFindSort, FindWritesEveryMatchInBreadthFirstOrder) {
     ToolRun none = oxml(dir, "find '" + file + "' --tag item --content 'P*'");
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "");
-    EXPECT_EQ(none.err, "oxml: no element matches\n");
+    EXPECT_EQ(none.err, "oxml: " + file + ": no element matches\n");
 }
 
 TEST(OxmlFindSort, SortWritesTheDocumentWithTheRootsChildrenReordered) {
@@ -143,14 +143,16 @@ TEST(OxmlFindSort, BadCommandLinesAreUsageErrors) {
     };
     const Case cases[] = {
         {"find FILE", "find needs --tag T"},
-        {"find --tag item", "find needs a FILE"},
-        {"find FILE --tag", "--tag needs a value"},
-        {"find FILE --tag item --attr kind", "--attr needs NAME=PATTERN"},
-        {"find FILE --tag item --color red", "unknown option --color"},
-        {"sort FILE", "--by needs tag, content or attr:NAME"},
-        {"sort FILE --by attr:", "--by needs tag, content or attr:NAME"},
-        {"sort FILE --by size", "--by needs tag, content or attr:NAME"},
-        {"sort FILE FILE --by tag", "sort takes one FILE"},
+        {"find --tag item", "find needs exactly one FILE"},
+        {"find FILE --tag", "find: --tag needs a value"},
+        {"find FILE --tag item --attr kind", "find: --attr needs NAME=PATTERN"},
+        {"find FILE --tag item --color red", "find: unknown option --color"},
+        {"find FILE --tag item --tag other", "find: --tag is given twice"},
+        {"sort FILE", "sort: --by needs tag, content or attr:NAME"},
+        {"sort FILE --by attr:", "sort: --by needs tag, content or attr:NAME"},
+        {"sort FILE --by size", "sort: --by needs tag, content or attr:NAME"},
+        {"sort FILE --by tag --by content", "sort: --by is given twice"},
+        {"sort FILE FILE --by tag", "sort needs exactly one FILE"},
     };
     for (const Case& c : cases) {
         std::string args = c.args;

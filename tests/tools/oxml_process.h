@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <zlib.h>
 
@@ -29,8 +30,9 @@ extern char** environ;
 namespace oxml_test {
 
 struct ToolRun {
-    int status = -1;
+    int status = -1;  // the exit code, or -1 when a signal ended the process
     std::string out, err;
+    long peakRssKb = 0;  // the most memory the process held resident
 };
 
 // Which binary runs, and NAME=VALUE settings it gets on top of this
@@ -78,17 +80,21 @@ class OxmlProcess {
     OxmlProcess(const OxmlProcess&) = delete;
     OxmlProcess& operator=(const OxmlProcess&) = delete;
     ~OxmlProcess() { wait(); }
+    pid_t pid() const { return m_pid; }
 
     ToolRun wait() {
         ToolRun run;
         if (m_pid > 0) {
             int raw = 0;
-            while (waitpid(m_pid, &raw, 0) < 0 && errno == EINTR) {
+            struct rusage usage = {};
+            while (wait4(m_pid, &raw, 0, &usage) < 0 && errno == EINTR) {
             }
             m_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            m_peakRssKb = usage.ru_maxrss;
             m_pid = -1;
         }
         run.status = m_status;
+        run.peakRssKb = m_peakRssKb;
         run.out = TempDir::read(m_out);
         if (m_collectErr) run.err = TempDir::read(m_err);
         return run;
@@ -107,6 +113,7 @@ class OxmlProcess {
     bool m_collectErr = true;
     pid_t m_pid = -1;
     int m_status = -1;
+    long m_peakRssKb = 0;
 };
 
 inline ToolRun oxml(const TempDir& dir, const std::vector<std::string>& args,

@@ -78,8 +78,7 @@ TEST(OxmlShow, FailuresGoToStandardErrorWithExitCode1) {
     ToolRun run = oxml(dir, "show " + shellQuoted(missing));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("Orvalex parser failed to parse file"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "oxml: " + missing + ": No such file or directory\n");
 
     std::string junk = dir.write("junk.txt", "no element here");
     ToolRun fromStdin = oxml(dir, "show -", junk);
@@ -92,7 +91,8 @@ TEST(OxmlShow, UsageAndHelp) {
     TempDir dir;
     ToolRun help = oxml(dir, "--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("oxml show [--autofix] FILE"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("oxml show [--autofix] [--validate] FILE"), std::string::npos)
+        << help.out;
     for (const char* bad : {"", "show", "show a b", "show --frobnicate x", "frobnicate"}) {
         ToolRun run = oxml(dir, bad);
         EXPECT_EQ(run.status, 2) << bad;

@@ -63,7 +63,9 @@ TEST(OxmlShowValidate, ADocumentThatBreaksItsDtdFailsWithTheReason) {
     ToolRun run = oxml(dir, {"show", "--validate", file});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(reason.substr(0, reason.find('\n'))), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(": " + reason.substr(0, reason.find_first_of("\r\n"))),
+              std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("bad.xml"), std::string::npos) << run.err;
 
     ToolRun notXml = oxml(dir, {"show", "--validate", "-"}, dir.write("junk", "<r><a></r>"));

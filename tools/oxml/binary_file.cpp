@@ -1,50 +1,58 @@
 #include "binary_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <string>
 
-namespace {
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-void printFileError(const char* what, const std::string& path) {
-    std::fprintf(stderr, "oxml: cannot %s %s: %s\n", what, path.c_str(), std::strerror(errno));
-}
-}  // namespace
+#include "diagnostics.h"
+#include "memory_file.h"
+#include "output_file.h"
 
 bool readFileAsByteArray(const std::string& path, VARIANT& value) {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        printFileError("open", path);
+    const std::string label = path == "-" ? "standard input" : path;
+    MemoryFile copy;
+    if (!copy.made()) {
+        reportError(label, "cannot make a memory file: " + copy.error());
         return false;
     }
-    long size = -1;
-    if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
-    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
-        printFileError("read", path);
+    const int fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reportError(label, std::strerror(errno));
         return false;
     }
-    if (static_cast<unsigned long>(size) > 0xFFFFFFFFul) {
-        std::fprintf(stderr, "oxml: %s is larger than 4 GiB\n", path.c_str());
+    const bool read = copy.fillFrom(fd);
+    if (fd != STDIN_FILENO) close(fd);
+    if (!read) {
+        reportError(label, copy.error());
+        return false;
+    }
+    const int64_t size = copy.size();
+    if (size > 0x7FFFFFFF) {
+        reportError(label, "larger than 2 GiB");
         return false;
     }
     SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size));
     void* data = nullptr;
     if (!array || FAILED(SafeArrayAccessData(array, &data))) {
         if (array) SafeArrayDestroy(array);
-        std::fprintf(stderr, "oxml: not enough memory for %s\n", path.c_str());
+        reportError(label, "not enough memory");
         return false;
     }
-    size_t got = size ? std::fread(data, 1, static_cast<size_t>(size), file.get()) : 0;
-    bool complete = got == static_cast<size_t>(size) && !std::ferror(file.get());
+    int64_t done = 0;
+    while (done < size) {
+        ssize_t got = pread(copy.fd(), static_cast<char*>(data) + done,
+                            static_cast<size_t>(size - done), done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += got;
+    }
     SafeArrayUnaccessData(array);
-    if (!complete) {
+    if (done != size) {
         SafeArrayDestroy(array);
-        printFileError("read", path);
+        reportError(label, "cannot read it back from memory");
         return false;
     }
     VariantInit(&value);
@@ -53,8 +61,8 @@ bool readFileAsByteArray(const std::string& path, VARIANT& value) {
     return true;
 }
 
-bool writeByteArrayToFile(const VARIANT& value, const std::string& path) {
-    const unsigned char* bytes = nullptr;
+bool writeByteArrayToFile(const VARIANT& value, const std::string& path, bool secret) {
+    const char* bytes = nullptr;
     size_t count = 0;
     SAFEARRAY* array = value.vt == (VT_ARRAY | VT_UI1) ? value.parray : nullptr;
     void* data = nullptr;
@@ -62,21 +70,13 @@ bool writeByteArrayToFile(const VARIANT& value, const std::string& path) {
         LONG low = 0, high = -1;
         SafeArrayGetLBound(array, 1, &low);
         SafeArrayGetUBound(array, 1, &high);
-        bytes = static_cast<const unsigned char*>(data);
+        bytes = static_cast<const char*>(data);
         count = high >= low ? static_cast<size_t>(high - low) + 1 : 0;
     } else {
         array = nullptr;
     }
-    File file(std::fopen(path.c_str(), "wb"));
-    bool written = file && (count == 0 || std::fwrite(bytes, 1, count, file.get()) == count);
+    OutputFile out(path, secret);
+    bool written = out.write(bytes ? bytes : "", count) && out.commit();
     if (array) SafeArrayUnaccessData(array);
-    if (!file) {
-        printFileError("create", path);
-        return false;
-    }
-    if (!written || std::fclose(file.release()) != 0) {
-        printFileError("write", path);
-        return false;
-    }
-    return true;
+    return written;
 }

@@ -1,16 +1,13 @@
-// Bytes between files and automation variants for put-binary and
-// get-binary: a file's bytes become a one-dimensional byte array
-// (VT_ARRAY | VT_UI1), and a byte-array variant (or a null one, no bytes)
-// becomes a file. Both print why they failed.
+// The data files of put-binary and get-binary: a file's bytes (standard
+// input for "-") as a COM byte array, and a byte array written to a file
+// (standard output for "-") through OutputFile, replaced atomically.
 #pragma once
 
 #include <oleauto.h>
 
 #include <string>
 
-// On success value holds a byte array the caller clears with VariantClear.
+// False after reporting why not; value then stays untouched.
 bool readFileAsByteArray(const std::string& path, VARIANT& value);
-
-// Writes the bytes of a byte-array variant to path, replacing the file; a
-// variant of another type gives an empty file.
-bool writeByteArrayToFile(const VARIANT& value, const std::string& path);
+// secret: the bytes were decrypted (a new file gets mode 0600).
+bool writeByteArrayToFile(const VARIANT& value, const std::string& path, bool secret);

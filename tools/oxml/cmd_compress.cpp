@@ -1,22 +1,19 @@
-// oxml compress FILE --tag T [--subtree]: loads FILE ("-" for standard
-// input), compresses the content of the first element tagged T in
-// breadth-first order (CompressNode), or with --subtree the element with its
-// attributes, content and children as XML text (CompressSubtree), and
-// writes the document. The stored text is base64 of a raw deflate stream;
-// oxml decompress restores it.
+// oxml compress FILE --tag T [--subtree]: compresses the content of the
+// first element tagged T in breadth-first order (CompressNode), or with
+// --subtree the element with its attributes, content and children as XML
+// text (CompressSubtree), and writes the document. The stored text is
+// base64 of a raw deflate stream; oxml decompress restores it.
 #include <string>
 
 #include "commands.h"
+#include "diagnostics.h"
 #include "document_loader.h"
 #include "element_command.h"
 
 namespace {
 int runCompress(const std::vector<std::string>& args);
 
-const Command kCompress = {"compress", "compress FILE --tag T [--subtree]",
-                           "compress the content of the first element tagged T (--subtree: the "
-                           "whole element) into base64 text and write the document",
-                           runCompress};
+const Command kCompress = {"compress", runCompress};
 const RegisterCommand registered(kCompress);
 
 int runCompress(const std::vector<std::string>& args) {
@@ -24,13 +21,13 @@ int runCompress(const std::vector<std::string>& args) {
     std::string error = parseElementCommand("compress", args, {"--subtree"}, {}, line);
     if (!error.empty()) return usageError(kCompress, error);
     TaggedElement target;
-    if (!loadTaggedElement(line, target)) return 1;
+    if (!loadTaggedElement(line, target)) return kExitFailure;
     IOrvalexXml* element = target.element.get();
     HRESULT hr = line.has("--subtree") ? element->CompressSubtree() : element->CompressNode();
     if (FAILED(hr)) {
-        printLog(element, "the compression failed");
-        return 1;
+        reportFailure(element, sourceLabel(line.operands().front()), "the compression failed");
+        return kExitFailure;
     }
-    return printSerialized(target.document.get()) ? 0 : 1;
+    return finishElementCommand(line, target) ? kExitSuccess : kExitFailure;
 }
 }  // namespace

@@ -1,67 +1,43 @@
 // oxml find FILE --tag T [--content PATTERN] [--attr NAME=PATTERN]: loads
 // FILE ("-" for standard input) and writes the XML of every element tagged T
 // whose content and attribute NAME match the patterns ('*' stands for any
-// run of bytes; case-sensitive), in breadth-first order. Each search resumes
-// after the previous result, as a client of the component does. Exit code 1
-// when nothing matches.
+// run of bytes; case-sensitive), in breadth-first order, each as SaveXml
+// writes it. Each search resumes after the previous result, as a client of
+// the component does. Exit code 1 when nothing matches.
 #include <oleauto.h>
 
-#include <cstdio>
 #include <string>
 
 #include "com_text.h"
 #include "commands.h"
+#include "diagnostics.h"
 #include "document_loader.h"
+#include "option_values.h"
+#include "output_file.h"
+#include "serialized_xml.h"
 #include "wildcard_match.h"
 
 namespace {
 int runFind(const std::vector<std::string>& args);
 
-const Command kFind = {
-    "find", "find FILE --tag T [--content PATTERN] [--attr NAME=PATTERN]",
-    "write every element tagged T whose content and attribute match the patterns, "
-    "in breadth-first order",
-    runFind};
+const Command kFind = {"find", runFind};
 const RegisterCommand registered(kFind);
 
-struct FindOptions {
-    std::string file, tag, content, attrName, attrPattern;
-    bool hasTag = false, hasContent = false, hasAttr = false;
+struct AttrPattern {
+    std::string name, pattern;
 };
 
-// "" when args parse into options, else what is wrong.
-std::string parseFind(const std::vector<std::string>& args, FindOptions& options) {
-    bool operandsOnly = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (operandsOnly || arg == "-" || arg.compare(0, 2, "--") != 0) {
-            if (!options.file.empty()) return "find takes one FILE";
-            options.file = arg;
-            continue;
-        }
-        if (arg == "--") {
-            operandsOnly = true;
-            continue;
-        }
-        if (arg != "--tag" && arg != "--content" && arg != "--attr") return "unknown option " + arg;
-        if (i + 1 >= args.size()) return arg + " needs a value";
-        const std::string& value = args[++i];
-        if (arg == "--tag") {
-            options.tag = value;
-            options.hasTag = true;
-        } else if (arg == "--content") {
-            options.content = value;
-            options.hasContent = true;
-        } else {
-            size_t eq = value.find('=');
-            if (eq == std::string::npos || eq == 0) return "--attr needs NAME=PATTERN";
-            options.attrName = value.substr(0, eq);
-            options.attrPattern = value.substr(eq + 1);
-            options.hasAttr = true;
-        }
+// "" when args parse, else what is wrong.
+std::string parseFind(const std::vector<std::string>& args, OptionValues& line, AttrPattern& attr) {
+    if (!line.parse(args, {}, {"--tag", "--content", "--attr"})) return line.error();
+    if (line.operands().size() != 1) return "find needs exactly one FILE";
+    if (!line.value("--tag")) return "find needs --tag T";
+    if (const std::string* value = line.value("--attr")) {
+        size_t eq = value->find('=');
+        if (eq == std::string::npos || eq == 0) return "--attr needs NAME=PATTERN";
+        attr.name = value->substr(0, eq);
+        attr.pattern = value->substr(eq + 1);
     }
-    if (options.file.empty()) return "find needs a FILE";
-    if (!options.hasTag) return "find needs --tag T";
     return "";
 }
 
@@ -72,41 +48,46 @@ bool contentMatches(IOrvalexXml* node, const std::string& pattern) {
 }
 
 int runFind(const std::vector<std::string>& args) {
-    FindOptions options;
-    std::string error = parseFind(args, options);
+    OptionValues line;
+    AttrPattern attr;
+    std::string error = parseFind(args, line, attr);
     if (!error.empty()) return usageError(kFind, error);
     LoadRequest request;
-    request.source = options.file;
+    request.source = line.operands().front();
     NodeHandle document = loadDocument(request);
-    if (!document) return 1;
+    if (!document) return kExitFailure;
+    const std::string label = sourceLabel(request.source);
 
-    ComText tag(options.tag), content(options.content), attrName(options.attrName),
-        attrPattern(options.attrPattern);
+    const bool hasAttr = line.has("--attr"), hasContent = line.has("--content");
+    const std::string content = hasContent ? *line.value("--content") : "";
+    ComText tag(*line.value("--tag")), contentPattern(content), attrName(attr.name),
+        attrPattern(attr.pattern);
+    OutputFile out(line.output());
     NodeHandle previous;
     int matches = 0;
     for (;;) {
         IOrvalexXml* found = nullptr;
         HRESULT hr =
-            options.hasAttr
+            hasAttr
                 ? document->SearchForAttribute(previous.get(), tag, attrName, attrPattern, &found)
-            : options.hasContent ? document->SearchForContent(previous.get(), tag, content, &found)
-                                 : document->SearchForTag(previous.get(), tag, &found);
+            : hasContent ? document->SearchForContent(previous.get(), tag, contentPattern, &found)
+                         : document->SearchForTag(previous.get(), tag, &found);
         if (FAILED(hr)) {
-            printLog(document.get(), "the search failed");
-            return 1;
+            reportFailure(document.get(), label, "the search failed");
+            return kExitFailure;
         }
         if (!found) break;
         previous = NodeHandle(found);
         // With both patterns the attribute search leads and the content is checked here.
-        if (options.hasAttr && options.hasContent && !contentMatches(found, options.content))
-            continue;
-        if (!printXml(found)) return 1;
+        if (hasAttr && hasContent && !contentMatches(found, content)) continue;
+        if (!writeSerialized(found, out)) return kExitFailure;
         ++matches;
     }
+    reportWarnings(document.get(), label);
     if (matches == 0) {
-        std::fprintf(stderr, "oxml: no element matches\n");
-        return 1;
+        reportError(label, "no element matches");
+        return kExitFailure;
     }
-    return 0;
+    return out.commit() ? kExitSuccess : kExitFailure;
 }
 }  // namespace

@@ -1,11 +1,12 @@
 // oxml get-binary FILE --tag T --out DATA [--unzip] [--decrypt
-// [--password-file F]]: loads FILE ("-" for standard input) and writes to
-// the file DATA the bytes that put-binary stored in the first element
-// tagged T in breadth-first order (GetBinaryContent: base64 decoded, then
-// decrypted with --decrypt, then inflated with --unzip). Name the steps
-// put-binary applied: nothing in the stored text records them. A wrong
-// password is not detected as such; with --unzip it usually makes the
-// inflate fail. DATA is written only when every step succeeded.
+// [--password-file F]]: writes to the file DATA ("-" for standard output;
+// -o is the same option) the bytes that put-binary stored in the first
+// element tagged T in breadth-first order (GetBinaryContent: base64
+// decoded, then decrypted with --decrypt, then inflated with --unzip). Name
+// the steps put-binary applied: nothing in the stored text records them. A
+// wrong password is not detected as such; with --unzip it usually makes the
+// inflate fail. DATA is replaced atomically and only when every step
+// succeeded; decrypted bytes get mode 0600 in a new file.
 #include <oleauto.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "binary_file.h"
 #include "commands.h"
+#include "diagnostics.h"
 #include "document_loader.h"
 #include "element_command.h"
 #include "password_source.h"
@@ -20,19 +22,21 @@
 namespace {
 int runGetBinary(const std::vector<std::string>& args);
 
-const Command kGetBinary = {
-    "get-binary", "get-binary FILE --tag T --out DATA [--unzip] [--decrypt [--password-file F]]",
-    "write to DATA the bytes that put-binary stored in the first element tagged T (--decrypt: "
-    "with the password, read from F or standard input; --unzip: inflate)",
-    runGetBinary};
+const Command kGetBinary = {"get-binary", runGetBinary};
 const RegisterCommand registered(kGetBinary);
 
+// DATA from --out or -o/--output, which name the same thing.
+std::string dataPath(const OptionValues& line) {
+    const std::string* out = line.value("--out");
+    return out ? *out : line.output();
+}
+
 std::string checkGetBinary(const OptionValues& line) {
-    const std::string* data = line.value("--out");
-    if (!data) return "get-binary needs --out DATA";
-    if (*data == "-") return "--out needs a file name";
+    if (line.value("--out") && line.value("--output")) return "--out and -o name the same file";
+    if (!line.value("--out") && !line.value("--output")) return "get-binary needs --out DATA";
     std::error_code ignored;
-    if (std::filesystem::equivalent(*data, line.operands().front(), ignored))
+    if (dataPath(line) != "-" &&
+        std::filesystem::equivalent(dataPath(line), line.operands().front(), ignored))
         return "--out names FILE itself, which would be overwritten";
     return passwordSourceProblem(line.value("--password-file"), line.operands().front(),
                                  line.has("--decrypt"), "--decrypt");
@@ -45,20 +49,22 @@ int runGetBinary(const std::vector<std::string>& args) {
     if (error.empty()) error = checkGetBinary(line);
     if (!error.empty()) return usageError(kGetBinary, error);
     TaggedElement target;
-    if (!loadTaggedElement(line, target)) return 1;
+    if (!loadTaggedElement(line, target)) return kExitFailure;
     PasswordBstr password;
     bool decrypt = line.has("--decrypt");
-    if (decrypt && !readPasswordText(line.value("--password-file"), password)) return 1;
+    if (decrypt && !readPasswordText(line.value("--password-file"), password)) return kExitFailure;
     VARIANT bytes;
     VariantInit(&bytes);
     HRESULT hr = target.element->GetBinaryContent(line.has("--unzip") ? 1 : 0, decrypt ? 1 : 0,
                                                   password.get(), &bytes);
     if (FAILED(hr)) {
-        printLog(target.element.get(), "the content could not be read");
-        return 1;
+        reportFailure(target.element.get(), sourceLabel(line.operands().front()),
+                      "the content could not be read");
+        return kExitFailure;
     }
-    bool written = writeByteArrayToFile(bytes, *line.value("--out"));
+    reportWarnings(target.element.get(), sourceLabel(line.operands().front()));
+    bool written = writeByteArrayToFile(bytes, dataPath(line), decrypt);
     VariantClear(&bytes);
-    return written ? 0 : 1;
+    return written ? kExitSuccess : kExitFailure;
 }
 }  // namespace

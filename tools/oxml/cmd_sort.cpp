@@ -8,70 +8,51 @@
 
 #include "com_text.h"
 #include "commands.h"
+#include "diagnostics.h"
 #include "document_loader.h"
+#include "option_values.h"
+#include "serialized_xml.h"
 
 namespace {
 int runSort(const std::vector<std::string>& args);
 
-const Command kSort = {
-    "sort", "sort FILE --by tag|content|attr:NAME [--desc]",
-    "sort the root's children by tag, content or attribute NAME (--desc: descending) "
-    "and write the document",
-    runSort};
+const Command kSort = {"sort", runSort};
 const RegisterCommand registered(kSort);
 
-struct SortOptions {
-    std::string file, by;
-    bool descending = false;
-};
-
-std::string parseSort(const std::vector<std::string>& args, SortOptions& options) {
-    bool operandsOnly = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (operandsOnly || arg == "-" || arg.compare(0, 2, "--") != 0) {
-            if (!options.file.empty()) return "sort takes one FILE";
-            options.file = arg;
-        } else if (arg == "--") {
-            operandsOnly = true;
-        } else if (arg == "--desc") {
-            options.descending = true;
-        } else if (arg == "--by") {
-            if (i + 1 >= args.size()) return "--by needs tag, content or attr:NAME";
-            options.by = args[++i];
-        } else {
-            return "unknown option " + arg;
-        }
-    }
-    if (options.file.empty()) return "sort needs a FILE";
-    if (options.by != "tag" && options.by != "content" &&
-        (options.by.compare(0, 5, "attr:") != 0 || options.by.size() == 5))
+std::string parseSort(const std::vector<std::string>& args, OptionValues& line) {
+    if (!line.parse(args, {"--desc"}, {"--by"})) return line.error();
+    if (line.operands().size() != 1) return "sort needs exactly one FILE";
+    const std::string* by = line.value("--by");
+    if (!by ||
+        (*by != "tag" && *by != "content" && (by->compare(0, 5, "attr:") != 0 || by->size() == 5)))
         return "--by needs tag, content or attr:NAME";
     return "";
 }
 
 int runSort(const std::vector<std::string>& args) {
-    SortOptions options;
-    std::string error = parseSort(args, options);
+    OptionValues line;
+    std::string error = parseSort(args, line);
     if (!error.empty()) return usageError(kSort, error);
     LoadRequest request;
-    request.source = options.file;
+    request.source = line.operands().front();
     NodeHandle document = loadDocument(request);
-    if (!document) return 1;
-
-    LONG ascending = options.descending ? 0 : 1;
+    if (!document) return kExitFailure;
+    const std::string& by = *line.value("--by");
+    LONG ascending = line.has("--desc") ? 0 : 1;
     HRESULT hr;
-    if (options.by == "tag") {
+    if (by == "tag") {
         hr = document->SortByTag(ascending);
-    } else if (options.by == "content") {
+    } else if (by == "content") {
         hr = document->SortByContent(ascending);
     } else {
-        hr = document->SortByAttribute(ComText(options.by.substr(5)), ascending);
+        hr = document->SortByAttribute(ComText(by.substr(5)), ascending);
     }
+    const std::string label = sourceLabel(request.source);
     if (FAILED(hr)) {
-        printLog(document.get(), "the sort failed");
-        return 1;
+        reportFailure(document.get(), label, "the sort failed");
+        return kExitFailure;
     }
-    return printXml(document.get()) ? 0 : 1;
+    reportWarnings(document.get(), label);
+    return writeDocument(document.get(), line.output()) ? kExitSuccess : kExitFailure;
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "commands.h"
+#include "help_texts.h"
 
 namespace {
 // Created on first use, so that registration from any file's static
@@ -32,6 +33,11 @@ const Command* findCommand(const std::string& name) {
 }
 
 int usageError(const Command& command, const std::string& message) {
-    std::fprintf(stderr, "oxml: %s\nusage: oxml %s\n", message.c_str(), command.synopsis);
-    return 2;
+    // "oxml: show needs exactly one FILE", "oxml: show: unknown option --x".
+    const std::string name = command.name;
+    const bool named = message.compare(0, name.size() + 1, name + " ") == 0;
+    std::fprintf(stderr, "oxml: %s%s%s\nusage: oxml %s\n(oxml help %s tells more)\n",
+                 named ? "" : command.name, named ? "" : ": ", message.c_str(),
+                 commandSynopsis(command.name), command.name);
+    return kExitUsage;
 }

@@ -8,22 +8,34 @@
 #include <vector>
 
 #ifndef ORVALEX_OXML_COMPONENT
-#error "ORVALEX_OXML_COMPONENT: the component library's path relative to the oxml binary"
+#error "ORVALEX_OXML_COMPONENT: the file name of the component library"
 #endif
 
 namespace {
 
-// The running program's own path, or "" when the platform cannot say.
-std::string programPath() {
+// The path of a loaded module (null: the running program), or "" when the
+// platform cannot say.
+std::string modulePath(HMODULE module) {
     std::vector<char> buffer(1024);
     for (;;) {
         DWORD size = static_cast<DWORD>(buffer.size());
-        DWORD got = GetModuleFileNameA(nullptr, buffer.data(), size);
+        DWORD got = GetModuleFileNameA(module, buffer.data(), size);
         if (got == 0) return "";
         if (got < size) return std::string(buffer.data(), got);
         if (buffer.size() >= (1u << 20)) return "";
         buffer.resize(buffer.size() * 2);
     }
+}
+
+// The path of the platform library this process runs with: the module that
+// holds CoInitializeEx.
+std::string platformLibraryPath() {
+    HMODULE platform = nullptr;
+    if (!GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCSTR>(reinterpret_cast<void*>(&CoInitializeEx)), &platform))
+        return "";
+    return modulePath(platform);
 }
 
 std::string hresultText(HRESULT hr) {
@@ -42,8 +54,7 @@ class LoadedComponent {
         m_initialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
         std::error_code ec;
         if (!std::filesystem::exists(m_path, ec)) {
-            m_problem = "cannot load the component library " + m_path +
-                        ": there is no such file (it ships with oxml)";
+            fromRegistry();
             return;
         }
         m_module = LoadLibraryA(m_path.c_str());
@@ -89,7 +100,41 @@ class LoadedComponent {
         return node;
     }
 
+    bool setAnswerLimit(int64_t maxBytes) {
+        if (!m_module) return false;
+        using SetLimit = int64_t (*)(int64_t);
+        auto set = reinterpret_cast<SetLimit>(
+            reinterpret_cast<void (*)()>(GetProcAddress(m_module, "OrvalexHttpSetAnswerLimit")));
+        if (!set) return false;
+        set(maxBytes);
+        return true;
+    }
+
   private:
+    // Without a library beside the platform's, the class factory of the
+    // OrvalexXml class the registry names (the user's, else the machine's).
+    void fromRegistry() {
+        HRESULT hr = CoGetClassObject(CLSID_OrvalexXml, CLSCTX_INPROC_SERVER, nullptr,
+                                      IID_IClassFactory, reinterpret_cast<void**>(&m_factory));
+        if (SUCCEEDED(hr) && m_factory) {
+            // Kept loaded to the end, as a library loaded directly is: one
+            // more reference to the library that holds the factory's code.
+            GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                               *reinterpret_cast<LPCSTR*>(m_factory), &m_module);
+            return;
+        }
+        m_factory = nullptr;
+        m_problem = "cannot load the component library " + m_path + ": there is no such file, and ";
+        if (hr == REGDB_E_CLASSNOTREG) {
+            m_problem +=
+                "no OrvalexXml class is registered (REGDB_E_CLASSNOTREG): install it "
+                "beside the platform library or register one with \"regsvr LIBRARY\"";
+        } else {
+            m_problem +=
+                "the registered OrvalexXml class gives no class factory (" + hresultText(hr) + ")";
+        }
+    }
+
     std::string m_path, m_problem;
     HMODULE m_module = nullptr;
     IClassFactory* m_factory = nullptr;
@@ -99,12 +144,22 @@ class LoadedComponent {
 }  // namespace
 
 std::string componentLibraryPath() {
-    std::filesystem::path program(programPath());
-    return (program.parent_path() / ORVALEX_OXML_COMPONENT).lexically_normal().string();
+    std::filesystem::path platform(platformLibraryPath());
+    return (platform.parent_path() / ORVALEX_OXML_COMPONENT).lexically_normal().string();
 }
 
-IOrvalexXml* newNodeObject() {
+namespace {
+LoadedComponent& loadedComponent() {
     // Made on first use (thread-safe), released at exit.
     static LoadedComponent component;
-    return component.create();
+    return component;
+}
+}  // namespace
+
+IOrvalexXml* newNodeObject() {
+    return loadedComponent().create();
+}
+
+bool setHttpAnswerLimit(int64_t maxBytes) {
+    return loadedComponent().setAnswerLimit(maxBytes);
 }

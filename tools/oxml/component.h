@@ -1,8 +1,11 @@
 // Component: how oxml reaches the XML component, the way any client of an
-// in-process COM server does, without the registry: the library shipped with
-// oxml (found at a fixed place relative to the oxml binary) is loaded once,
-// its DllGetClassObject gives the class factory of OrvalexXml, and every node
-// object comes from that factory's CreateInstance as an IOrvalexXml.
+// in-process COM server does: the component library beside the platform
+// library oxml runs with (as installed: both in the prefix's library
+// directory) is loaded once, its DllGetClassObject gives the class factory of
+// OrvalexXml, and every node object comes from that factory's CreateInstance
+// as an IOrvalexXml. Without that file, the factory comes from the class the
+// registry names (CoGetClassObject), so no registry is needed, nor read,
+// while the library is in its place.
 //
 // The library is loaded on the first request, so that commands that never
 // need a node object (help, usage errors) work without it. When it cannot be
@@ -10,6 +13,7 @@
 // standard error and answers null.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "OrvalexXml.h"
@@ -18,5 +22,10 @@
 // why there is none.
 IOrvalexXml* newNodeObject();
 
-// Where oxml looks for the component library.
+// Where oxml looks for the component library first.
 std::string componentLibraryPath();
+
+// Sets the largest answer an HttpPost may have in this process (0 for no
+// limit) through the library's OrvalexHttpSetAnswerLimit; false when the
+// library cannot be loaded or has no such setting.
+bool setHttpAnswerLimit(int64_t maxBytes);

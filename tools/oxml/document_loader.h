@@ -1,9 +1,14 @@
-// Loading and printing documents for the commands. A file is loaded with
-// LoadXmlFile, standard input ("-") with LoadXml; AutoFix and
-// ValidatingParser as asked. While a large input loads on a terminal with
-// the component's own parser, a progress bar on standard error follows the
-// parse (ParsePercentDone through the object's connection point). When
-// loading fails the object's log goes to standard error as text.
+// Loading documents for the commands, always from the document's bytes as
+// they are: a file with LoadXmlFile; standard input ("-"), a FIFO or a
+// device read whole into a memory file first and loaded from there the same
+// way, so that no byte crosses a COM string. AutoFix and ValidatingParser as
+// asked. While a large input loads on a terminal with the component's own
+// parser, a progress bar on standard error follows the parse
+// (ParsePercentDone through the object's connection point). A document that
+// cannot be loaded is reported as "oxml: FILE: reason", where the reason is
+// what the component logged or, when it says only that the parse failed,
+// what the bytes show (empty, UTF-16, binary, no element, an unclosed
+// comment).
 #pragma once
 
 #include <string>
@@ -16,13 +21,8 @@ struct LoadRequest {
     bool validating = false;  // load with the validating parser
 };
 
-// The loaded node object, or an empty handle after printing why not.
+// The loaded node object, or an empty handle after reporting why not.
 NodeHandle loadDocument(const LoadRequest& request);
 
-// Writes the XML text of the node's subtree (GetXml's text) to standard
-// output; false after printing why it could not.
-bool printXml(IOrvalexXml* node);
-
-// Prints the node object's log as text to standard error, or fallback when
-// the log is empty.
-void printLog(IOrvalexXml* node, const std::string& fallback);
+// How messages name a source: "standard input" for "-", else the name.
+std::string sourceLabel(const std::string& source);

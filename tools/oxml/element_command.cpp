@@ -1,8 +1,7 @@
 #include "element_command.h"
 
-#include <cstdio>
-
 #include "com_text.h"
+#include "diagnostics.h"
 #include "document_loader.h"
 
 std::string parseElementCommand(const std::string& name, const std::vector<std::string>& args,
@@ -25,15 +24,23 @@ bool loadTaggedElement(const OptionValues& line, TaggedElement& target) {
     target.document = loadDocument(request);
     if (!target.document) return false;
     const std::string& tag = *line.value("--tag");
+    const std::string label = sourceLabel(request.source);
     IOrvalexXml* found = nullptr;
     if (FAILED(target.document->SearchForTag(nullptr, ComText(tag), &found))) {
-        printLog(target.document.get(), "the search failed");
+        reportFailure(target.document.get(), label, "the search failed");
         return false;
     }
     target.element = NodeHandle(found);
     if (!target.element) {
-        std::fprintf(stderr, "oxml: no element is tagged %s\n", tag.c_str());
+        reportError(label, "no element is tagged " + tag);
         return false;
     }
     return true;
+}
+
+bool finishElementCommand(const OptionValues& line, TaggedElement& target, bool secret) {
+    const std::string label = sourceLabel(line.operands().front());
+    reportWarnings(target.element.get(), label);
+    reportWarnings(target.document.get(), label);
+    return writeDocument(target.document.get(), line.output(), secret);
 }

@@ -2,8 +2,9 @@
 // ("oxml CMD FILE --tag T [OPTIONS]"): the command line, loading FILE ("-"
 // for standard input) and finding the element, which is the first one
 // tagged T in breadth-first order from the root (SearchForTag), and writing
-// the document afterwards with printSerialized: contents that the commands
-// restore may hold any bytes, which a COM string would not carry unchanged.
+// the document afterwards (to standard output or -o FILE) with SaveXml's
+// bytes: contents that the commands restore may hold any bytes, which a COM
+// string would not carry unchanged.
 #pragma once
 
 #include <string>
@@ -27,3 +28,8 @@ struct TaggedElement {
 // Loads the line's FILE and finds the element; false after printing why
 // not.
 bool loadTaggedElement(const OptionValues& line, TaggedElement& target);
+
+// Reports what the element's calls logged as warnings and writes the
+// document where the line says (secret: decrypted content, mode 0600 in a
+// new file); false after reporting why not.
+bool finishElementCommand(const OptionValues& line, TaggedElement& target, bool secret = false);

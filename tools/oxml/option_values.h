@@ -1,7 +1,9 @@
 // OptionValues: a command's arguments split into flags ("--zip"), options
-// that take the next argument as their value ("--tag T") and operands.
-// "--" ends the options; "-" is an operand (standard input). An unknown
-// option, an option given twice and an option without its value are errors.
+// that take a value ("--tag T" or "--tag=T") and operands. Every command
+// also takes -o/--output FILE and -v/--verbose (which switches the verbose
+// diagnostics on as it is read). "--" ends the options; "-" is an operand
+// (standard input or output). An unknown option, an option given twice and
+// an option without its value are errors.
 #pragma once
 
 #include <map>
@@ -20,6 +22,8 @@ class OptionValues {
     }
     // The option's value, or null when it was not given.
     const std::string* value(const std::string& name) const;
+    // The value of --output, or "" (standard output).
+    std::string output() const;
     const std::vector<std::string>& operands() const { return m_operands; }
     const std::string& error() const { return m_error; }
 

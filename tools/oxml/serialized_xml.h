@@ -1,18 +1,26 @@
 // The serializer's bytes of a node object's subtree, exactly as SaveXml
 // writes them. GetXml would carry them through a COM string, which changes
 // bytes that are not UTF-8 (a document in another charset, binary content
-// restored into a node); SaveXml writes them unchanged, so the node is saved
-// into a file in a fresh private temporary directory (removed at once) and
-// the file's bytes are the result.
+// restored into a node); so SaveXml writes them into a memory file
+// (MemoryFile), never a file on disk, and they go on from there.
 #pragma once
 
 #include <string>
 
 #include "OrvalexXml.h"
 
-// False after printing why the bytes could not be had.
+class MemoryFile;
+class OutputFile;
+
+// SaveXml of node into file; false after reporting why not.
+bool saveInto(IOrvalexXml* node, MemoryFile& file);
+
+// The bytes in a string; false after reporting why they could not be had.
 bool serializedXml(IOrvalexXml* node, std::string& bytes);
 
-// Writes serializedXml's bytes to standard output; false after printing why
-// it could not.
-bool printSerialized(IOrvalexXml* node);
+// Appends the bytes to out (not yet committed); false after reporting.
+bool writeSerialized(IOrvalexXml* node, OutputFile& out);
+
+// The whole result of a command: the node's bytes to the output named by
+// path ("" or "-" for standard output), committed; false after reporting.
+bool writeDocument(IOrvalexXml* node, const std::string& path, bool secret = false);

@@ -1,8 +1,10 @@
-// Stored texts across the two builds. Given the document that the Linux
-// build's oxml wrote (put-binary with --zip --encrypt, compress, encrypt),
-// this reads every stored text back; then it writes the same three kinds of
-// stored text into a new document for oxml to read. Arguments: the Linux
-// document, the document to write. The last line is the runner's sentinel.
+// Stored texts across the builds. Given a document that another build wrote
+// (Linux's oxml with put-binary --zip --encrypt, compress, encrypt, or the
+// other bitness of this script), this reads every stored text back; then it
+// writes the same three kinds of stored text into a new document for the
+// other builds to read. Arguments: the document to read, the name of the
+// build that wrote it, the document to write, the name of this build. The
+// last line is the runner's sentinel.
 var failures = 0;
 function check(ok, what) {
     if (!ok) {
@@ -22,26 +24,28 @@ function base64Of(bytes) {
     return plain.Content.replace(/\s+$/, "");
 }
 
-var fromLinux = new ActiveXObject("OrvalexXml.OrvalexXml");
-check(fromLinux.LoadXmlFile(WScript.Arguments(0)) == 1, "LoadXmlFile " + WScript.Arguments(0));
-var bin = fromLinux.GetChildWithTag("bin");
+var writerName = WScript.Arguments(1);
+var readerName = WScript.Arguments(3);
+var source = new ActiveXObject("OrvalexXml.OrvalexXml");
+check(source.LoadXmlFile(WScript.Arguments(0)) == 1, "LoadXmlFile " + WScript.Arguments(0));
+var bin = source.GetChildWithTag("bin");
 var stored = base64Of(bin.GetBinaryContent(1, 1, password));
 check(stored == payloadBase64, "put-binary's bytes, in base64: " + stored);
-var zipped = fromLinux.GetChildWithTag("zipped");
+var zipped = source.GetChildWithTag("zipped");
 zipped.DecompressNode();
-check(zipped.Content == "compressed text from Linux", "compress's text: " + zipped.Content);
-var secret = fromLinux.GetChildWithTag("secret");
+check(zipped.Content == "compressed text from " + writerName, "compress's text: " + zipped.Content);
+var secret = source.GetChildWithTag("secret");
 secret.DecryptNode(password);
-check(secret.Content == "encrypted text from Linux", "encrypt's text: " + secret.Content);
+check(secret.Content == "encrypted text from " + writerName, "encrypt's text: " + secret.Content);
 
 var factory = new ActiveXObject("OrvalexXml.XmlFactory");
-var toLinux = factory.NewXml();
-check(toLinux.LoadXml("<doc><bin/><zipped>compressed text from Windows</zipped>" +
-                      "<secret>encrypted text from Windows</secret></doc>") == 1, "LoadXml");
-toLinux.GetChildWithTag("bin").SetBinaryContent(1, 1, password, payload);
-toLinux.GetChildWithTag("zipped").CompressNode();
-toLinux.GetChildWithTag("secret").EncryptNode(password);
-toLinux.SaveXml(WScript.Arguments(1));
-check(toLinux.GetChildWithTag("zipped").Content != "compressed text from Windows", "CompressNode");
+var written = factory.NewXml();
+check(written.LoadXml("<doc><bin/><zipped>compressed text from " + readerName + "</zipped>" +
+                      "<secret>encrypted text from " + readerName + "</secret></doc>") == 1, "LoadXml");
+written.GetChildWithTag("bin").SetBinaryContent(1, 1, password, payload);
+written.GetChildWithTag("zipped").CompressNode();
+written.GetChildWithTag("secret").EncryptNode(password);
+written.SaveXml(WScript.Arguments(2));
+check(written.GetChildWithTag("zipped").Content != "compressed text from " + readerName, "CompressNode");
 
 WScript.Echo(failures == 0 ? "ALL CHECKS PASSED" : failures + " CHECKS FAILED");

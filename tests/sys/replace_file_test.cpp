@@ -1,0 +1,249 @@
+// osReplaceFile, the save path of SaveXml: a regular file is replaced by a
+// new file beside it that no other user can open at any moment, under a name
+// nobody can predict, and never written in place; every failure removes the
+// new file and leaves the old one as it was.
+// POSIX: the Windows save path has tests of its own under Wine.
+#ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "sys/os_services.h"
+
+namespace {
+
+bool save(const std::string& path, const std::string& bytes) {
+    return osReplaceFile(path.c_str(), bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The names in dir, "." and ".." left out.
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+// A user id and group id that no account uses, for a process acting as
+// another user of the machine.
+uid_t unusedId() {
+    for (uid_t id = 64123; id < 65000; ++id) {
+        if (!getpwuid(id) && !getgrgid(id)) return id;
+    }
+    return 0;
+}
+
+// A directory every user may create files in, as /tmp is (mode 1777).
+struct SharedDir {
+    TempDir base;
+    std::string path = base.file("shared");
+    SharedDir() {
+        chmod(base.path().c_str(), 0755);
+        mkdir(path.c_str(), 0700);
+        chmod(path.c_str(), 01777);
+    }
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+// Runs work in a child process that has dropped to another user (no
+// supplementary groups), as setpriv --reuid --regid --clear-groups does;
+// the child's exit code comes back, -1 when it could not become that user.
+template <class Work>
+int asOtherUser(uid_t id, Work work) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0 || setresuid(id, id, id) != 0)
+            _exit(255);
+        _exit(work());
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
+}
+
+class OtherUserTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+        other = unusedId();
+        ASSERT_NE(other, 0u);
+    }
+    uid_t other = 0;
+};
+
+}  // namespace
+
+// The old scheme named its files "<name>.tmp-<pid>-<n>"; with every such
+// name taken by another user, the save must still go through a new file.
+TEST_F(OtherUserTest, PlantedNamesCannotForceAWriteInPlace) {
+    SharedDir dir;
+    const std::string target = dir.file("private.xml");
+    ASSERT_TRUE(save(target, "<old/>"));
+    chmod(target.c_str(), 0600);
+    const pid_t saver = getpid();
+    ASSERT_EQ(asOtherUser(other,
+                          [&] {
+                              for (int n = 0; n < 5000; ++n) {
+                                  std::string name = target + ".tmp-" + std::to_string(saver) +
+                                                     "-" + std::to_string(n);
+                                  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+                                  if (fd < 0) return 1;
+                                  close(fd);
+                              }
+                              return 0;
+                          }),
+              0);
+    const ino_t before = inodeOf(target);
+    ASSERT_TRUE(save(target, "<new/>"));
+    EXPECT_NE(inodeOf(target), before) << "the file was written in place";
+    EXPECT_EQ(TempDir::read(target), "<new/>");
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(namesIn(dir.path).size(), 5001u);  // the planted files, untouched, and the target
+}
+
+// Another user watches the shared directory and opens every file that
+// appears while a 0600 file is saved again and again: none may open.
+TEST_F(OtherUserTest, AnotherUserCannotOpenTheNewFileOfAPrivateSave) {
+    SharedDir dir;
+    const std::string target = dir.file("secret.xml");
+    const std::string text = "<secret>" + std::string(4096, 's') + "</secret>";
+    ASSERT_TRUE(save(target, text));
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    int stop[2];
+    ASSERT_EQ(pipe(stop), 0);
+    pid_t watcher = fork();
+    if (watcher == 0) {
+        close(stop[1]);
+        fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        int code = asOtherUser(other, [&] {
+            int opened = 0;
+            char byte;
+            while (read(stop[0], &byte, 1) < 0 && errno == EAGAIN) {
+                for (const std::string& name : namesIn(dir.path)) {
+                    int fd = open(dir.file(name).c_str(), O_RDONLY | O_NONBLOCK);
+                    if (fd >= 0) {
+                        ++opened;
+                        close(fd);
+                    }
+                }
+            }
+            return opened > 0 ? 1 : 0;
+        });
+        _exit(code);
+    }
+    close(stop[0]);
+    usleep(20000);
+    for (int i = 0; i < 1500; ++i) ASSERT_TRUE(save(target, text));
+    close(stop[1]);
+    int status = 0;
+    waitpid(watcher, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "another user opened a file of the save";
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(namesIn(dir.path), std::vector<std::string>{"secret.xml"});
+}
+
+TEST_F(OtherUserTest, TheReplacementKeepsOwnerGroupAndMode) {
+    SharedDir dir;
+    const std::string target = dir.file("theirs.xml");
+    ASSERT_TRUE(save(target, "<old/>"));
+    ASSERT_EQ(chown(target.c_str(), other, other), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_TRUE(save(target, "<new/>"));
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, other);
+    EXPECT_EQ(st.st_gid, other);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(ReplaceFile, ANewFileGetsTheModeOfAnyNewFile) {
+    TempDir dir;
+    const mode_t old = umask(027);
+    const bool saved = save(dir.file("new.xml"), "<a/>");
+    umask(old);
+    ASSERT_TRUE(saved);
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("new.xml").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"new.xml"});
+}
+
+// A write that fails half-way (here: past the file size limit) removes the
+// new file and leaves the old one whole.
+TEST(ReplaceFile, AFailedWriteRemovesTheNewFileAndKeepsTheOld) {
+    TempDir dir;
+    const std::string target = dir.file("doc.xml");
+    ASSERT_TRUE(save(target, "<old/>"));
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool ok = save(target, std::string(100000, 'x'));
+    const int error = errno;
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(TempDir::read(target), "<old/>");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"doc.xml"});
+}
+
+TEST(ReplaceFile, ALinkStaysALinkToTheReplacedFile) {
+    TempDir dir;
+    ASSERT_TRUE(save(dir.file("real.xml"), "<old/>"));
+    ASSERT_EQ(symlink("real.xml", dir.file("link.xml").c_str()), 0);
+    ASSERT_TRUE(save(dir.file("link.xml"), "<new/>"));
+    struct stat st;
+    ASSERT_EQ(lstat(dir.file("link.xml").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(TempDir::read(dir.file("real.xml")), "<new/>");
+}
+
+// A file without a name in any directory (a memory file reached through
+// /proc/self/fd) has nothing to be renamed over: it is written in place, as
+// devices and FIFOs are.
+TEST(ReplaceFile, NamelessFilesAndDevicesAreWrittenInPlace) {
+    int fd = memfd_create("replace-test", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "old old old", 11), 11);
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    ASSERT_TRUE(save(path, "<new/>"));
+    char back[32] = {};
+    EXPECT_EQ(pread(fd, back, sizeof back, 0), 6);
+    EXPECT_STREQ(back, "<new/>");
+    close(fd);
+    EXPECT_TRUE(save("/dev/null", "<a/>"));
+}
+
+#endif  // _WIN32
