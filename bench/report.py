@@ -229,6 +229,8 @@ def targets(results, scale_rows):
         ("md5 vs openssl", prefix("md5-"), "openssl", 0.9),
         ("base64 vs openssl", prefix("base64-"), "openssl", 1.0),
         ("convert vs icu", prefix("convert-"), "icu", 0.9),
+        ("xpath vs pugixml", prefix("xpath-"), "pugixml", 1.0),
+        ("xpath vs libxml2", prefix("xpath-"), "libxml2", 3.0),
         # Through the interface, the whole life of the work.
         ("LoadXmlFile+Release vs pugixml load_file", prefix("api-loadfile-"), "pugixml", 0.6),
         ("LoadXml+Release vs pugixml UTF-16", prefix("api-load-"), "pugixml", 1.0),

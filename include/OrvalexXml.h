@@ -606,3 +606,378 @@ struct IXmlFactory {
                             pExcepInfo, puArgErr))
 #define IXmlFactory_NewXml(This, root) ((This)->lpVtbl->NewXml(This, root))
 #endif  // C form of IXmlFactory
+
+// --- XPath selection ----------------------------------------------------------
+// IOrvalexXml2 derives from IOrvalexXml and adds XPath 1.0 selection over the
+// node's tree; the node object answers QueryInterface for it, and its
+// IDispatch reaches the new members by name. IOrvalexXmlNodeList holds the
+// selected nodes in document order: an element as a node object, an
+// attribute as its value, a text node as its text.
+#ifdef __cplusplus
+extern "C" {
+#endif
+extern const IID IID_IOrvalexXml2;
+extern const IID IID_IOrvalexXmlNodeList;
+#ifdef __cplusplus
+}
+#endif
+
+typedef struct IOrvalexXmlNodeList IOrvalexXmlNodeList;
+typedef struct IOrvalexXml2 IOrvalexXml2;
+
+// IOrvalexXmlNodeList: slots 0 to 6 are IUnknown and IDispatch.
+#if defined(__cplusplus) && !defined(CINTERFACE)
+struct IOrvalexXmlNodeList : public IDispatch {
+  public:
+    // slot 7, [id(0)] Item: the node at index (0-based): VT_DISPATCH for an
+    // element (an IOrvalexXml), VT_BSTR for an attribute's value or a text.
+    virtual HRESULT STDMETHODCALLTYPE Item(/* [in] */ LONG index,
+                                           /* [retval][out] */ VARIANT* result) = 0;
+    // slot 8, [id(1)][propget] Count
+    virtual HRESULT STDMETHODCALLTYPE get_Count(/* [retval][out] */ LONG* pVal) = 0;
+    // slot 9, [id(2)] ItemName: an element's tag, an attribute's name,
+    // "#text" for a text node.
+    virtual HRESULT STDMETHODCALLTYPE ItemName(/* [in] */ LONG index,
+                                               /* [retval][out] */ BSTR* name) = 0;
+    // slot 10, [id(-4)][propget] _NewEnum: an IEnumVARIANT over the items.
+    virtual HRESULT STDMETHODCALLTYPE get__NewEnum(/* [retval][out] */ IUnknown** pVal) = 0;
+};
+#else
+typedef struct IOrvalexXmlNodeList IOrvalexXmlNodeList;
+typedef struct IOrvalexXmlNodeListVtbl {
+    /* IUnknown */
+    HRESULT(STDMETHODCALLTYPE* QueryInterface)
+    (IOrvalexXmlNodeList* This, REFIID riid, void** ppvObject);
+    ULONG(STDMETHODCALLTYPE* AddRef)(IOrvalexXmlNodeList* This);
+    ULONG(STDMETHODCALLTYPE* Release)(IOrvalexXmlNodeList* This);
+    /* IDispatch */
+    HRESULT(STDMETHODCALLTYPE* GetTypeInfoCount)(IOrvalexXmlNodeList* This, UINT* pctinfo);
+    HRESULT(STDMETHODCALLTYPE* GetTypeInfo)
+    (IOrvalexXmlNodeList* This, UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo);
+    HRESULT(STDMETHODCALLTYPE* GetIDsOfNames)
+    (IOrvalexXmlNodeList* This, REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
+     DISPID* rgDispId);
+    HRESULT(STDMETHODCALLTYPE* Invoke)
+    (IOrvalexXmlNodeList* This, DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+     DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr);
+    /* IOrvalexXmlNodeList */
+    HRESULT(STDMETHODCALLTYPE* Item)(IOrvalexXmlNodeList* This, LONG index, VARIANT* result);
+    HRESULT(STDMETHODCALLTYPE* get_Count)(IOrvalexXmlNodeList* This, LONG* pVal);
+    HRESULT(STDMETHODCALLTYPE* ItemName)(IOrvalexXmlNodeList* This, LONG index, BSTR* name);
+    HRESULT(STDMETHODCALLTYPE* get__NewEnum)(IOrvalexXmlNodeList* This, IUnknown** pVal);
+} IOrvalexXmlNodeListVtbl;
+struct IOrvalexXmlNodeList {
+    const struct IOrvalexXmlNodeListVtbl* lpVtbl;
+};
+#define IOrvalexXmlNodeList_QueryInterface(This, riid, ppvObject) \
+    ((This)->lpVtbl->QueryInterface(This, riid, ppvObject))
+#define IOrvalexXmlNodeList_AddRef(This) ((This)->lpVtbl->AddRef(This))
+#define IOrvalexXmlNodeList_Release(This) ((This)->lpVtbl->Release(This))
+#define IOrvalexXmlNodeList_GetTypeInfoCount(This, pctinfo) \
+    ((This)->lpVtbl->GetTypeInfoCount(This, pctinfo))
+#define IOrvalexXmlNodeList_GetTypeInfo(This, iTInfo, lcid, ppTInfo) \
+    ((This)->lpVtbl->GetTypeInfo(This, iTInfo, lcid, ppTInfo))
+#define IOrvalexXmlNodeList_GetIDsOfNames(This, riid, rgszNames, cNames, lcid, rgDispId) \
+    ((This)->lpVtbl->GetIDsOfNames(This, riid, rgszNames, cNames, lcid, rgDispId))
+#define IOrvalexXmlNodeList_Invoke(This, dispIdMember, riid, lcid, wFlags, pDispParams,      \
+                                   pVarResult, pExcepInfo, puArgErr)                         \
+    ((This)->lpVtbl->Invoke(This, dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, \
+                            pExcepInfo, puArgErr))
+#define IOrvalexXmlNodeList_Item(This, index, result) ((This)->lpVtbl->Item(This, index, result))
+#define IOrvalexXmlNodeList_get_Count(This, pVal) ((This)->lpVtbl->get_Count(This, pVal))
+#define IOrvalexXmlNodeList_ItemName(This, index, name) \
+    ((This)->lpVtbl->ItemName(This, index, name))
+#define IOrvalexXmlNodeList_get__NewEnum(This, pVal) ((This)->lpVtbl->get__NewEnum(This, pVal))
+#endif  // C form of IOrvalexXmlNodeList
+
+// IOrvalexXml2: slots 0 to 96 are IOrvalexXml's.
+#if defined(__cplusplus) && !defined(CINTERFACE)
+struct IOrvalexXml2 : public IOrvalexXml {
+  public:
+    // slot 97, [id(87)] SelectNodes
+    virtual HRESULT STDMETHODCALLTYPE
+    SelectNodes(/* [in] */ BSTR xpath,
+                /* [retval][out] */ IOrvalexXmlNodeList** nodes) = 0;
+    // slot 98, [id(88)] SelectSingleNode: the first selected node as Item
+    // gives it; a null VT_DISPATCH (Nothing) when none.
+    virtual HRESULT STDMETHODCALLTYPE SelectSingleNode(/* [in] */ BSTR xpath,
+                                                       /* [retval][out] */ VARIANT* node) = 0;
+    // slot 99, [id(89)] EvaluateXPath: VT_R8, VT_BSTR, VT_BOOL, or VT_DISPATCH
+    // (an IOrvalexXmlNodeList) for a node-set.
+    virtual HRESULT STDMETHODCALLTYPE EvaluateXPath(/* [in] */ BSTR xpath,
+                                                    /* [retval][out] */ VARIANT* value) = 0;
+};
+#else
+typedef struct IOrvalexXml2 IOrvalexXml2;
+typedef struct IOrvalexXml2Vtbl {
+    /* IUnknown */
+    HRESULT(STDMETHODCALLTYPE* QueryInterface)(IOrvalexXml2* This, REFIID riid, void** ppvObject);
+    ULONG(STDMETHODCALLTYPE* AddRef)(IOrvalexXml2* This);
+    ULONG(STDMETHODCALLTYPE* Release)(IOrvalexXml2* This);
+    /* IDispatch */
+    HRESULT(STDMETHODCALLTYPE* GetTypeInfoCount)(IOrvalexXml2* This, UINT* pctinfo);
+    HRESULT(STDMETHODCALLTYPE* GetTypeInfo)
+    (IOrvalexXml2* This, UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo);
+    HRESULT(STDMETHODCALLTYPE* GetIDsOfNames)
+    (IOrvalexXml2* This, REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
+     DISPID* rgDispId);
+    HRESULT(STDMETHODCALLTYPE* Invoke)
+    (IOrvalexXml2* This, DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+     DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr);
+    /* IOrvalexXml */
+    HRESULT(STDMETHODCALLTYPE* get_Version)(IOrvalexXml2* This, BSTR* pVal);
+    HRESULT(STDMETHODCALLTYPE* get_NumAttributes)(IOrvalexXml2* This, LONG* pVal);
+    HRESULT(STDMETHODCALLTYPE* get_Tag)(IOrvalexXml2* This, BSTR* pVal);
+    HRESULT(STDMETHODCALLTYPE* put_Tag)(IOrvalexXml2* This, BSTR value);
+    HRESULT(STDMETHODCALLTYPE* get_Content)(IOrvalexXml2* This, BSTR* pVal);
+    HRESULT(STDMETHODCALLTYPE* put_Content)(IOrvalexXml2* This, BSTR value);
+    HRESULT(STDMETHODCALLTYPE* get_NumChildren)(IOrvalexXml2* This, LONG* pVal);
+    HRESULT(STDMETHODCALLTYPE* get_ValidatingParser)(IOrvalexXml2* This, LONG* pVal);
+    HRESULT(STDMETHODCALLTYPE* put_ValidatingParser)(IOrvalexXml2* This, LONG value);
+    HRESULT(STDMETHODCALLTYPE* get_Cdata)(IOrvalexXml2* This, LONG* pVal);
+    HRESULT(STDMETHODCALLTYPE* put_Cdata)(IOrvalexXml2* This, LONG value);
+    HRESULT(STDMETHODCALLTYPE* LoadXml)(IOrvalexXml2* This, BSTR xmlData, LONG* success);
+    HRESULT(STDMETHODCALLTYPE* LoadXmlFile)(IOrvalexXml2* This, BSTR fileName, LONG* success);
+    HRESULT(STDMETHODCALLTYPE* SaveXml)(IOrvalexXml2* This, BSTR fileName);
+    HRESULT(STDMETHODCALLTYPE* GetXml)(IOrvalexXml2* This, BSTR* xmlData);
+    HRESULT(STDMETHODCALLTYPE* AppendToContent)(IOrvalexXml2* This, BSTR str);
+    HRESULT(STDMETHODCALLTYPE* AddAttribute)(IOrvalexXml2* This, BSTR name, BSTR value);
+    HRESULT(STDMETHODCALLTYPE* RemoveAttribute)(IOrvalexXml2* This, BSTR name);
+    HRESULT(STDMETHODCALLTYPE* RemoveAllAttributes)(IOrvalexXml2* This);
+    HRESULT(STDMETHODCALLTYPE* GetAttributeName)(IOrvalexXml2* This, LONG index, BSTR* name);
+    HRESULT(STDMETHODCALLTYPE* GetAttributeValue)(IOrvalexXml2* This, LONG index, BSTR* value);
+    HRESULT(STDMETHODCALLTYPE* GetAttrValue)(IOrvalexXml2* This, BSTR name, BSTR* value);
+    HRESULT(STDMETHODCALLTYPE* HasAttrWithValue)
+    (IOrvalexXml2* This, BSTR name, BSTR value, LONG* retval);
+    HRESULT(STDMETHODCALLTYPE* SwapNode)(IOrvalexXml2* This, IOrvalexXml* node);
+    HRESULT(STDMETHODCALLTYPE* SwapTree)(IOrvalexXml2* This, IOrvalexXml* tree);
+    HRESULT(STDMETHODCALLTYPE* AddChildTree)(IOrvalexXml2* This, IOrvalexXml* tree);
+    HRESULT(STDMETHODCALLTYPE* GetChild)(IOrvalexXml2* This, LONG index, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* ExtractChildByIndex)
+    (IOrvalexXml2* This, LONG index, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* ExtractChildByName)
+    (IOrvalexXml2* This, BSTR Tag, BSTR attrName, BSTR attrValue, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* NumChildrenHavingTag)(IOrvalexXml2* This, BSTR Tag, LONG* retval);
+    HRESULT(STDMETHODCALLTYPE* GetNthChildWithTag)
+    (IOrvalexXml2* This, BSTR Tag, LONG n, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* NewChild)
+    (IOrvalexXml2* This, BSTR Tag, BSTR Content, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* FindOrAddNewChild)
+    (IOrvalexXml2* This, BSTR Tag, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* SearchForTag)
+    (IOrvalexXml2* This, IOrvalexXml* after, BSTR Tag, IOrvalexXml** node);
+    HRESULT(STDMETHODCALLTYPE* SearchForContent)
+    (IOrvalexXml2* This, IOrvalexXml* after, BSTR Tag, BSTR contentPattern, IOrvalexXml** node);
+    HRESULT(STDMETHODCALLTYPE* SearchAllForContent)
+    (IOrvalexXml2* This, IOrvalexXml* after, BSTR contentPattern, IOrvalexXml** node);
+    HRESULT(STDMETHODCALLTYPE* SearchForAttribute)
+    (IOrvalexXml2* This, IOrvalexXml* after, BSTR Tag, BSTR attr, BSTR valuePattern,
+     IOrvalexXml** node);
+    HRESULT(STDMETHODCALLTYPE* GetParent)(IOrvalexXml2* This, IOrvalexXml** parent);
+    HRESULT(STDMETHODCALLTYPE* get_AutoFix)(IOrvalexXml2* This, LONG* pVal);
+    HRESULT(STDMETHODCALLTYPE* put_AutoFix)(IOrvalexXml2* This, LONG value);
+    HRESULT(STDMETHODCALLTYPE* Clear)(IOrvalexXml2* This);
+    HRESULT(STDMETHODCALLTYPE* FirstChild)(IOrvalexXml2* This, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* LastChild)(IOrvalexXml2* This, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* NextSibling)(IOrvalexXml2* This, IOrvalexXml** sibling);
+    HRESULT(STDMETHODCALLTYPE* PreviousSibling)(IOrvalexXml2* This, IOrvalexXml** sibling);
+    HRESULT(STDMETHODCALLTYPE* get_TreeId)(IOrvalexXml2* This, LONG* pVal);
+    HRESULT(STDMETHODCALLTYPE* GetChildWithTag)(IOrvalexXml2* This, BSTR Tag, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* get_Standalone)(IOrvalexXml2* This, BSTR* pVal);
+    HRESULT(STDMETHODCALLTYPE* put_Standalone)(IOrvalexXml2* This, BSTR value);
+    HRESULT(STDMETHODCALLTYPE* get_Encoding)(IOrvalexXml2* This, BSTR* pVal);
+    HRESULT(STDMETHODCALLTYPE* put_Encoding)(IOrvalexXml2* This, BSTR value);
+    HRESULT(STDMETHODCALLTYPE* GetRoot)(IOrvalexXml2* This, IOrvalexXml** root);
+    HRESULT(STDMETHODCALLTYPE* SaveXmlLog)(IOrvalexXml2* This, BSTR fileName);
+    HRESULT(STDMETHODCALLTYPE* ConvertToEncoding)(IOrvalexXml2* This, BSTR Encoding, LONG* success);
+    HRESULT(STDMETHODCALLTYPE* HttpPost)(IOrvalexXml2* This, BSTR url, IOrvalexXml** response);
+    HRESULT(STDMETHODCALLTYPE* CompressSubtree)(IOrvalexXml2* This);
+    HRESULT(STDMETHODCALLTYPE* CompressNode)(IOrvalexXml2* This);
+    HRESULT(STDMETHODCALLTYPE* DecompressSubtree)(IOrvalexXml2* This);
+    HRESULT(STDMETHODCALLTYPE* DecompressNode)(IOrvalexXml2* This);
+    HRESULT(STDMETHODCALLTYPE* EncryptNode)(IOrvalexXml2* This, BSTR password);
+    HRESULT(STDMETHODCALLTYPE* DecryptNode)(IOrvalexXml2* This, BSTR password);
+    HRESULT(STDMETHODCALLTYPE* get_HttpParamName)(IOrvalexXml2* This, BSTR* pVal);
+    HRESULT(STDMETHODCALLTYPE* put_HttpParamName)(IOrvalexXml2* This, BSTR value);
+    HRESULT(STDMETHODCALLTYPE* get_ErrorLogHtml)(IOrvalexXml2* This, BSTR* pVal);
+    HRESULT(STDMETHODCALLTYPE* get_ErrorLogXml)(IOrvalexXml2* This, BSTR* pVal);
+    HRESULT(STDMETHODCALLTYPE* get_ErrorLogText)(IOrvalexXml2* This, BSTR* pVal);
+    HRESULT(STDMETHODCALLTYPE* ErrorLogClear)(IOrvalexXml2* This);
+    HRESULT(STDMETHODCALLTYPE* GetChild2)(IOrvalexXml2* This, LONG index, LONG* found);
+    HRESULT(STDMETHODCALLTYPE* FindChild2)(IOrvalexXml2* This, BSTR Tag, LONG* found);
+    HRESULT(STDMETHODCALLTYPE* RemoveFromTree)(IOrvalexXml2* This);
+    HRESULT(STDMETHODCALLTYPE* GetParent2)(IOrvalexXml2* This, LONG* found);
+    HRESULT(STDMETHODCALLTYPE* FirstChild2)(IOrvalexXml2* This, LONG* found);
+    HRESULT(STDMETHODCALLTYPE* LastChild2)(IOrvalexXml2* This, LONG* found);
+    HRESULT(STDMETHODCALLTYPE* NextSibling2)(IOrvalexXml2* This, LONG* found);
+    HRESULT(STDMETHODCALLTYPE* PreviousSibling2)(IOrvalexXml2* This, LONG* found);
+    HRESULT(STDMETHODCALLTYPE* GetRoot2)(IOrvalexXml2* This);
+    HRESULT(STDMETHODCALLTYPE* QEncodeContent)(IOrvalexXml2* This, BSTR charset, VARIANT Content);
+    HRESULT(STDMETHODCALLTYPE* BEncodeContent)(IOrvalexXml2* This, BSTR charset, VARIANT Content);
+    HRESULT(STDMETHODCALLTYPE* UpdateAttribute)(IOrvalexXml2* This, BSTR name, BSTR value);
+    HRESULT(STDMETHODCALLTYPE* DecodeContent)(IOrvalexXml2* This, VARIANT* Content);
+    HRESULT(STDMETHODCALLTYPE* SetBinaryContent)
+    (IOrvalexXml2* This, LONG zipFlag, LONG encryptFlag, BSTR password, VARIANT Content);
+    HRESULT(STDMETHODCALLTYPE* GetBinaryContent)
+    (IOrvalexXml2* This, LONG unzipFlag, LONG decryptFlag, BSTR password, VARIANT* Content);
+    HRESULT(STDMETHODCALLTYPE* FindChild)(IOrvalexXml2* This, BSTR Tag, IOrvalexXml** child);
+    HRESULT(STDMETHODCALLTYPE* NewChild2)(IOrvalexXml2* This, BSTR Tag, BSTR Content);
+    HRESULT(STDMETHODCALLTYPE* SortByTag)(IOrvalexXml2* This, LONG ascending);
+    HRESULT(STDMETHODCALLTYPE* SortByContent)(IOrvalexXml2* This, LONG ascending);
+    HRESULT(STDMETHODCALLTYPE* SortByAttribute)(IOrvalexXml2* This, BSTR attrName, LONG ascending);
+    HRESULT(STDMETHODCALLTYPE* SortRecordsByContent)
+    (IOrvalexXml2* This, BSTR sortTag, LONG ascending);
+    HRESULT(STDMETHODCALLTYPE* SortRecordsByAttribute)
+    (IOrvalexXml2* This, BSTR sortTag, BSTR attrName, LONG ascending);
+    HRESULT(STDMETHODCALLTYPE* FindNextRecord)
+    (IOrvalexXml2* This, BSTR Tag, BSTR contentPattern, IOrvalexXml** node);
+    /* IOrvalexXml2 */
+    HRESULT(STDMETHODCALLTYPE* SelectNodes)
+    (IOrvalexXml2* This, BSTR xpath, IOrvalexXmlNodeList** nodes);
+    HRESULT(STDMETHODCALLTYPE* SelectSingleNode)(IOrvalexXml2* This, BSTR xpath, VARIANT* node);
+    HRESULT(STDMETHODCALLTYPE* EvaluateXPath)(IOrvalexXml2* This, BSTR xpath, VARIANT* value);
+} IOrvalexXml2Vtbl;
+struct IOrvalexXml2 {
+    const struct IOrvalexXml2Vtbl* lpVtbl;
+};
+#define IOrvalexXml2_QueryInterface(This, riid, ppvObject) \
+    ((This)->lpVtbl->QueryInterface(This, riid, ppvObject))
+#define IOrvalexXml2_AddRef(This) ((This)->lpVtbl->AddRef(This))
+#define IOrvalexXml2_Release(This) ((This)->lpVtbl->Release(This))
+#define IOrvalexXml2_GetTypeInfoCount(This, pctinfo) \
+    ((This)->lpVtbl->GetTypeInfoCount(This, pctinfo))
+#define IOrvalexXml2_GetTypeInfo(This, iTInfo, lcid, ppTInfo) \
+    ((This)->lpVtbl->GetTypeInfo(This, iTInfo, lcid, ppTInfo))
+#define IOrvalexXml2_GetIDsOfNames(This, riid, rgszNames, cNames, lcid, rgDispId) \
+    ((This)->lpVtbl->GetIDsOfNames(This, riid, rgszNames, cNames, lcid, rgDispId))
+#define IOrvalexXml2_Invoke(This, dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, \
+                            pExcepInfo, puArgErr)                                            \
+    ((This)->lpVtbl->Invoke(This, dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, \
+                            pExcepInfo, puArgErr))
+#define IOrvalexXml2_get_Version(This, pVal) ((This)->lpVtbl->get_Version(This, pVal))
+#define IOrvalexXml2_get_NumAttributes(This, pVal) ((This)->lpVtbl->get_NumAttributes(This, pVal))
+#define IOrvalexXml2_get_Tag(This, pVal) ((This)->lpVtbl->get_Tag(This, pVal))
+#define IOrvalexXml2_put_Tag(This, value) ((This)->lpVtbl->put_Tag(This, value))
+#define IOrvalexXml2_get_Content(This, pVal) ((This)->lpVtbl->get_Content(This, pVal))
+#define IOrvalexXml2_put_Content(This, value) ((This)->lpVtbl->put_Content(This, value))
+#define IOrvalexXml2_get_NumChildren(This, pVal) ((This)->lpVtbl->get_NumChildren(This, pVal))
+#define IOrvalexXml2_get_ValidatingParser(This, pVal) \
+    ((This)->lpVtbl->get_ValidatingParser(This, pVal))
+#define IOrvalexXml2_put_ValidatingParser(This, value) \
+    ((This)->lpVtbl->put_ValidatingParser(This, value))
+#define IOrvalexXml2_get_Cdata(This, pVal) ((This)->lpVtbl->get_Cdata(This, pVal))
+#define IOrvalexXml2_put_Cdata(This, value) ((This)->lpVtbl->put_Cdata(This, value))
+#define IOrvalexXml2_LoadXml(This, xmlData, success) \
+    ((This)->lpVtbl->LoadXml(This, xmlData, success))
+#define IOrvalexXml2_LoadXmlFile(This, fileName, success) \
+    ((This)->lpVtbl->LoadXmlFile(This, fileName, success))
+#define IOrvalexXml2_SaveXml(This, fileName) ((This)->lpVtbl->SaveXml(This, fileName))
+#define IOrvalexXml2_GetXml(This, xmlData) ((This)->lpVtbl->GetXml(This, xmlData))
+#define IOrvalexXml2_AppendToContent(This, str) ((This)->lpVtbl->AppendToContent(This, str))
+#define IOrvalexXml2_AddAttribute(This, name, value) \
+    ((This)->lpVtbl->AddAttribute(This, name, value))
+#define IOrvalexXml2_RemoveAttribute(This, name) ((This)->lpVtbl->RemoveAttribute(This, name))
+#define IOrvalexXml2_RemoveAllAttributes(This) ((This)->lpVtbl->RemoveAllAttributes(This))
+#define IOrvalexXml2_GetAttributeName(This, index, name) \
+    ((This)->lpVtbl->GetAttributeName(This, index, name))
+#define IOrvalexXml2_GetAttributeValue(This, index, value) \
+    ((This)->lpVtbl->GetAttributeValue(This, index, value))
+#define IOrvalexXml2_GetAttrValue(This, name, value) \
+    ((This)->lpVtbl->GetAttrValue(This, name, value))
+#define IOrvalexXml2_HasAttrWithValue(This, name, value, retval) \
+    ((This)->lpVtbl->HasAttrWithValue(This, name, value, retval))
+#define IOrvalexXml2_SwapNode(This, node) ((This)->lpVtbl->SwapNode(This, node))
+#define IOrvalexXml2_SwapTree(This, tree) ((This)->lpVtbl->SwapTree(This, tree))
+#define IOrvalexXml2_AddChildTree(This, tree) ((This)->lpVtbl->AddChildTree(This, tree))
+#define IOrvalexXml2_GetChild(This, index, child) ((This)->lpVtbl->GetChild(This, index, child))
+#define IOrvalexXml2_ExtractChildByIndex(This, index, child) \
+    ((This)->lpVtbl->ExtractChildByIndex(This, index, child))
+#define IOrvalexXml2_ExtractChildByName(This, Tag, attrName, attrValue, child) \
+    ((This)->lpVtbl->ExtractChildByName(This, Tag, attrName, attrValue, child))
+#define IOrvalexXml2_NumChildrenHavingTag(This, Tag, retval) \
+    ((This)->lpVtbl->NumChildrenHavingTag(This, Tag, retval))
+#define IOrvalexXml2_GetNthChildWithTag(This, Tag, n, child) \
+    ((This)->lpVtbl->GetNthChildWithTag(This, Tag, n, child))
+#define IOrvalexXml2_NewChild(This, Tag, Content, child) \
+    ((This)->lpVtbl->NewChild(This, Tag, Content, child))
+#define IOrvalexXml2_FindOrAddNewChild(This, Tag, child) \
+    ((This)->lpVtbl->FindOrAddNewChild(This, Tag, child))
+#define IOrvalexXml2_SearchForTag(This, after, Tag, node) \
+    ((This)->lpVtbl->SearchForTag(This, after, Tag, node))
+#define IOrvalexXml2_SearchForContent(This, after, Tag, contentPattern, node) \
+    ((This)->lpVtbl->SearchForContent(This, after, Tag, contentPattern, node))
+#define IOrvalexXml2_SearchAllForContent(This, after, contentPattern, node) \
+    ((This)->lpVtbl->SearchAllForContent(This, after, contentPattern, node))
+#define IOrvalexXml2_SearchForAttribute(This, after, Tag, attr, valuePattern, node) \
+    ((This)->lpVtbl->SearchForAttribute(This, after, Tag, attr, valuePattern, node))
+#define IOrvalexXml2_GetParent(This, parent) ((This)->lpVtbl->GetParent(This, parent))
+#define IOrvalexXml2_get_AutoFix(This, pVal) ((This)->lpVtbl->get_AutoFix(This, pVal))
+#define IOrvalexXml2_put_AutoFix(This, value) ((This)->lpVtbl->put_AutoFix(This, value))
+#define IOrvalexXml2_Clear(This) ((This)->lpVtbl->Clear(This))
+#define IOrvalexXml2_FirstChild(This, child) ((This)->lpVtbl->FirstChild(This, child))
+#define IOrvalexXml2_LastChild(This, child) ((This)->lpVtbl->LastChild(This, child))
+#define IOrvalexXml2_NextSibling(This, sibling) ((This)->lpVtbl->NextSibling(This, sibling))
+#define IOrvalexXml2_PreviousSibling(This, sibling) ((This)->lpVtbl->PreviousSibling(This, sibling))
+#define IOrvalexXml2_get_TreeId(This, pVal) ((This)->lpVtbl->get_TreeId(This, pVal))
+#define IOrvalexXml2_GetChildWithTag(This, Tag, child) \
+    ((This)->lpVtbl->GetChildWithTag(This, Tag, child))
+#define IOrvalexXml2_get_Standalone(This, pVal) ((This)->lpVtbl->get_Standalone(This, pVal))
+#define IOrvalexXml2_put_Standalone(This, value) ((This)->lpVtbl->put_Standalone(This, value))
+#define IOrvalexXml2_get_Encoding(This, pVal) ((This)->lpVtbl->get_Encoding(This, pVal))
+#define IOrvalexXml2_put_Encoding(This, value) ((This)->lpVtbl->put_Encoding(This, value))
+#define IOrvalexXml2_GetRoot(This, root) ((This)->lpVtbl->GetRoot(This, root))
+#define IOrvalexXml2_SaveXmlLog(This, fileName) ((This)->lpVtbl->SaveXmlLog(This, fileName))
+#define IOrvalexXml2_ConvertToEncoding(This, Encoding, success) \
+    ((This)->lpVtbl->ConvertToEncoding(This, Encoding, success))
+#define IOrvalexXml2_HttpPost(This, url, response) ((This)->lpVtbl->HttpPost(This, url, response))
+#define IOrvalexXml2_CompressSubtree(This) ((This)->lpVtbl->CompressSubtree(This))
+#define IOrvalexXml2_CompressNode(This) ((This)->lpVtbl->CompressNode(This))
+#define IOrvalexXml2_DecompressSubtree(This) ((This)->lpVtbl->DecompressSubtree(This))
+#define IOrvalexXml2_DecompressNode(This) ((This)->lpVtbl->DecompressNode(This))
+#define IOrvalexXml2_EncryptNode(This, password) ((This)->lpVtbl->EncryptNode(This, password))
+#define IOrvalexXml2_DecryptNode(This, password) ((This)->lpVtbl->DecryptNode(This, password))
+#define IOrvalexXml2_get_HttpParamName(This, pVal) ((This)->lpVtbl->get_HttpParamName(This, pVal))
+#define IOrvalexXml2_put_HttpParamName(This, value) ((This)->lpVtbl->put_HttpParamName(This, value))
+#define IOrvalexXml2_get_ErrorLogHtml(This, pVal) ((This)->lpVtbl->get_ErrorLogHtml(This, pVal))
+#define IOrvalexXml2_get_ErrorLogXml(This, pVal) ((This)->lpVtbl->get_ErrorLogXml(This, pVal))
+#define IOrvalexXml2_get_ErrorLogText(This, pVal) ((This)->lpVtbl->get_ErrorLogText(This, pVal))
+#define IOrvalexXml2_ErrorLogClear(This) ((This)->lpVtbl->ErrorLogClear(This))
+#define IOrvalexXml2_GetChild2(This, index, found) ((This)->lpVtbl->GetChild2(This, index, found))
+#define IOrvalexXml2_FindChild2(This, Tag, found) ((This)->lpVtbl->FindChild2(This, Tag, found))
+#define IOrvalexXml2_RemoveFromTree(This) ((This)->lpVtbl->RemoveFromTree(This))
+#define IOrvalexXml2_GetParent2(This, found) ((This)->lpVtbl->GetParent2(This, found))
+#define IOrvalexXml2_FirstChild2(This, found) ((This)->lpVtbl->FirstChild2(This, found))
+#define IOrvalexXml2_LastChild2(This, found) ((This)->lpVtbl->LastChild2(This, found))
+#define IOrvalexXml2_NextSibling2(This, found) ((This)->lpVtbl->NextSibling2(This, found))
+#define IOrvalexXml2_PreviousSibling2(This, found) ((This)->lpVtbl->PreviousSibling2(This, found))
+#define IOrvalexXml2_GetRoot2(This) ((This)->lpVtbl->GetRoot2(This))
+#define IOrvalexXml2_QEncodeContent(This, charset, Content) \
+    ((This)->lpVtbl->QEncodeContent(This, charset, Content))
+#define IOrvalexXml2_BEncodeContent(This, charset, Content) \
+    ((This)->lpVtbl->BEncodeContent(This, charset, Content))
+#define IOrvalexXml2_UpdateAttribute(This, name, value) \
+    ((This)->lpVtbl->UpdateAttribute(This, name, value))
+#define IOrvalexXml2_DecodeContent(This, Content) ((This)->lpVtbl->DecodeContent(This, Content))
+#define IOrvalexXml2_SetBinaryContent(This, zipFlag, encryptFlag, password, Content) \
+    ((This)->lpVtbl->SetBinaryContent(This, zipFlag, encryptFlag, password, Content))
+#define IOrvalexXml2_GetBinaryContent(This, unzipFlag, decryptFlag, password, Content) \
+    ((This)->lpVtbl->GetBinaryContent(This, unzipFlag, decryptFlag, password, Content))
+#define IOrvalexXml2_FindChild(This, Tag, child) ((This)->lpVtbl->FindChild(This, Tag, child))
+#define IOrvalexXml2_NewChild2(This, Tag, Content) ((This)->lpVtbl->NewChild2(This, Tag, Content))
+#define IOrvalexXml2_SortByTag(This, ascending) ((This)->lpVtbl->SortByTag(This, ascending))
+#define IOrvalexXml2_SortByContent(This, ascending) ((This)->lpVtbl->SortByContent(This, ascending))
+#define IOrvalexXml2_SortByAttribute(This, attrName, ascending) \
+    ((This)->lpVtbl->SortByAttribute(This, attrName, ascending))
+#define IOrvalexXml2_SortRecordsByContent(This, sortTag, ascending) \
+    ((This)->lpVtbl->SortRecordsByContent(This, sortTag, ascending))
+#define IOrvalexXml2_SortRecordsByAttribute(This, sortTag, attrName, ascending) \
+    ((This)->lpVtbl->SortRecordsByAttribute(This, sortTag, attrName, ascending))
+#define IOrvalexXml2_FindNextRecord(This, Tag, contentPattern, node) \
+    ((This)->lpVtbl->FindNextRecord(This, Tag, contentPattern, node))
+#define IOrvalexXml2_SelectNodes(This, xpath, nodes) \
+    ((This)->lpVtbl->SelectNodes(This, xpath, nodes))
+#define IOrvalexXml2_SelectSingleNode(This, xpath, node) \
+    ((This)->lpVtbl->SelectSingleNode(This, xpath, node))
+#define IOrvalexXml2_EvaluateXPath(This, xpath, value) \
+    ((This)->lpVtbl->EvaluateXPath(This, xpath, value))
+#endif  // C form of IOrvalexXml2

@@ -35,7 +35,7 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${PYTHON_PACKAGES[@]}" "${PEER_PACKAGES[
 OUT="$ROOT/build/bench"
 cmake -S "$ROOT" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVALEX_BENCH=ON -DORVALEX_TESTS=OFF \
     "${PYTHON_CMAKE_ARGS[@]}" >/dev/null
-PROGRAMS=(api_peers xml_peers zip_peers crypt_peers convert_peers linear_cost cpp_api_walk)
+PROGRAMS=(api_peers xml_peers xpath_peers zip_peers crypt_peers convert_peers linear_cost cpp_api_walk)
 for p in "${PROGRAMS[@]}"; do
     if [ -f "$ROOT/bench/$p.cpp" ]; then
         cmake --build "$OUT" --target "bench_$p" >"$OUT/build_$p.log" 2>&1 ||
@@ -81,6 +81,9 @@ run() {
 }
 run api_peers "${ARGS[@]}" "${REAL[@]}"
 run xml_peers "${ARGS[@]}" "${REAL[@]}"
+# XPath on 50 MB documents (10 MB with --quick).
+if [ "$QUICK" = 1 ]; then XPATH_SIZES=10; else XPATH_SIZES=50; fi
+run xpath_peers --sizes "$XPATH_SIZES" ${ONLY:+--only "$ONLY"}
 run zip_peers "${ARGS[@]}"
 run crypt_peers "${ARGS[@]}"
 if [ -f "$ROOT/bench/convert_peers.cpp" ]; then run convert_peers "${ARGS[@]}"; fi

@@ -211,6 +211,43 @@ struct IDispatch {
 #endif  // C form of IDispatch
 typedef IDispatch* LPDISPATCH;
 
+// The enumerator of a collection (what _NewEnum hands out): Next copies up
+// to celt items into rgVar and sets *pCeltFetched; S_FALSE when fewer were left.
+#if defined(__cplusplus) && !defined(CINTERFACE)
+struct IEnumVARIANT : public IUnknown {
+    STDMETHOD(Next)(ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched) PURE;
+    STDMETHOD(Skip)(ULONG celt) PURE;
+    STDMETHOD(Reset)() PURE;
+    STDMETHOD(Clone)(IEnumVARIANT** ppEnum) PURE;
+};
+#else
+typedef struct IEnumVARIANT IEnumVARIANT;
+typedef struct IEnumVARIANTVtbl {
+    /* IUnknown */
+    HRESULT(STDMETHODCALLTYPE* QueryInterface)(IEnumVARIANT* This, REFIID riid, void** ppvObject);
+    ULONG(STDMETHODCALLTYPE* AddRef)(IEnumVARIANT* This);
+    ULONG(STDMETHODCALLTYPE* Release)(IEnumVARIANT* This);
+    /* IEnumVARIANT */
+    HRESULT(STDMETHODCALLTYPE* Next)
+    (IEnumVARIANT* This, ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched);
+    HRESULT(STDMETHODCALLTYPE* Skip)(IEnumVARIANT* This, ULONG celt);
+    HRESULT(STDMETHODCALLTYPE* Reset)(IEnumVARIANT* This);
+    HRESULT(STDMETHODCALLTYPE* Clone)(IEnumVARIANT* This, IEnumVARIANT** ppEnum);
+} IEnumVARIANTVtbl;
+struct IEnumVARIANT {
+    const struct IEnumVARIANTVtbl* lpVtbl;
+};
+#define IEnumVARIANT_QueryInterface(This, riid, ppvObject) \
+    ((This)->lpVtbl->QueryInterface(This, riid, ppvObject))
+#define IEnumVARIANT_AddRef(This) ((This)->lpVtbl->AddRef(This))
+#define IEnumVARIANT_Release(This) ((This)->lpVtbl->Release(This))
+#define IEnumVARIANT_Next(This, celt, rgVar, pCeltFetched) \
+    ((This)->lpVtbl->Next(This, celt, rgVar, pCeltFetched))
+#define IEnumVARIANT_Skip(This, celt) ((This)->lpVtbl->Skip(This, celt))
+#define IEnumVARIANT_Reset(This) ((This)->lpVtbl->Reset(This))
+#define IEnumVARIANT_Clone(This, ppEnum) ((This)->lpVtbl->Clone(This, ppEnum))
+#endif  // C form of IEnumVARIANT
+
 // ---------------------------------------------------------------------------
 // Type information
 
@@ -683,6 +720,7 @@ typedef ISupportErrorInfo* LPSUPPORTERRORINFO;
 
 ORVALEX_PLATFORM_API_BEGIN
 extern const IID IID_IDispatch;
+extern const IID IID_IEnumVARIANT;
 extern const IID IID_ITypeInfo;
 extern const IID IID_ITypeLib;
 extern const IID IID_ITypeComp;

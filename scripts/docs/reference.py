@@ -43,6 +43,9 @@ PYTHON = {
     "RemoveFromTree": "node.remove()",
     "ExtractChildByIndex": "node.children[index].extract()",
     "SearchForTag": "for hit in node.find(tag): ...",
+    "SelectNodes": "nodes = node.select(xpath)",
+    "SelectSingleNode": "first = node.select_one(xpath)",
+    "EvaluateXPath": "value = node.eval(xpath)",
     "SearchForContent": "for hit in node.find(tag, content=pattern): ...",
     "SearchAllForContent": "for hit in node.find(None, content=pattern): ...",
     "SearchForAttribute": "for hit in node.find(tag, attr=name, value=pattern): ...",
@@ -61,7 +64,8 @@ PYTHON = {
 
 CPP_TYPES = {"BSTR": "BSTR", "long": "LONG", "VARIANT": "VARIANT", "IOrvalexXml*": "IOrvalexXml*",
              "BSTR*": "BSTR*", "long*": "LONG*", "VARIANT*": "VARIANT*",
-             "IOrvalexXml**": "IOrvalexXml**"}
+             "IOrvalexXml**": "IOrvalexXml**", "IOrvalexXmlNodeList**": "IOrvalexXmlNodeList**",
+             "IUnknown**": "IUnknown**"}
 
 
 def load_members(path):

@@ -36,6 +36,10 @@ const char* typeName(ParamType t) {
             return "VARIANT*";
         case ParamType::NodeOut:
             return "IOrvalexXml**";
+        case ParamType::NodeListOut:
+            return "IOrvalexXmlNodeList**";
+        case ParamType::UnknownOut:
+            return "IUnknown**";
         default:
             return "?";
     }

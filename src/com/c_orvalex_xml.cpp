@@ -167,8 +167,9 @@ HRESULT COrvalexXml::innerQueryInterface(REFIID riid, void** ppv) {
     if (IsEqualIID(riid, IID_IUnknown)) {
         // The identity: the inner unknown for an aggregator, else the object.
         *ppv = m_outer ? static_cast<IUnknown*>(&m_inner) : static_cast<IOrvalexXml*>(this);
-    } else if (IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IOrvalexXml)) {
-        *ppv = static_cast<IOrvalexXml*>(this);
+    } else if (IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IOrvalexXml) ||
+               IsEqualIID(riid, IID_IOrvalexXml2)) {
+        *ppv = static_cast<IOrvalexXml2*>(this);
     } else if (IsEqualIID(riid, IID_ISupportErrorInfo)) {
         *ppv = static_cast<ISupportErrorInfo*>(this);
     } else if (IsEqualIID(riid, IID_IConnectionPointContainer)) {
@@ -209,7 +210,11 @@ ULONG COrvalexXml::innerRelease() {
     return left;
 }
 
-// --- IDispatch, through the type information of IOrvalexXml (COM shell) -------------
+// --- IDispatch (COM shell) ----------------------------------------------------------
+// Names and calls go through the type information of IOrvalexXml2, which
+// derives from IOrvalexXml, so every member of either is reached by name and
+// DispID on the same vtable. GetTypeInfo still hands out IOrvalexXml's, as it
+// always did.
 
 HRESULT COrvalexXml::GetTypeInfoCount(UINT* pctinfo) {
     return TypeInfoDispatch::typeInfoCount(pctinfo);
@@ -221,17 +226,17 @@ HRESULT COrvalexXml::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
 
 HRESULT COrvalexXml::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID,
                                    DISPID* dispids) {
-    return TypeInfoDispatch::idsOfNames(member_table::kIOrvalexXml, riid, names, count, dispids);
+    return TypeInfoDispatch::idsOfNames(member_table::kIOrvalexXml2, riid, names, count, dispids);
 }
 
 HRESULT COrvalexXml::Invoke(DISPID dispid, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
                             VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
-    return TypeInfoDispatch::dispatch(member_table::kIOrvalexXml, static_cast<IOrvalexXml*>(this),
+    return TypeInfoDispatch::dispatch(member_table::kIOrvalexXml2, static_cast<IOrvalexXml2*>(this),
                                       riid, dispid, flags, params, result, excepInfo, argErr);
 }
 
 HRESULT COrvalexXml::InterfaceSupportsErrorInfo(REFIID riid) {
-    return IsEqualIID(riid, IID_IOrvalexXml) ? S_OK : S_FALSE;
+    return IsEqualIID(riid, IID_IOrvalexXml) || IsEqualIID(riid, IID_IOrvalexXml2) ? S_OK : S_FALSE;
 }
 
 // --- Object-wide properties -------------------------------------------------------

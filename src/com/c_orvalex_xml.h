@@ -22,9 +22,12 @@
 
 class TreeNode;
 class ConnectionPointContainer;
+namespace xpath {
+struct Value;
+}
 class ControlObject;
 
-class COrvalexXml : public IOrvalexXml, public ISupportErrorInfo, public FireComEvent {
+class COrvalexXml : public IOrvalexXml2, public ISupportErrorInfo, public FireComEvent {
   public:
     static constexpr const char* kVersion = "3.0.0";
     static constexpr const char* kProgId = "OrvalexXml.OrvalexXml";
@@ -179,6 +182,11 @@ class COrvalexXml : public IOrvalexXml, public ISupportErrorInfo, public FireCom
     HRESULT STDMETHODCALLTYPE FindNextRecord(BSTR Tag, BSTR contentPattern,
                                              IOrvalexXml** node) override;
 
+    // IOrvalexXml2 (xpath_members.cpp)
+    HRESULT STDMETHODCALLTYPE SelectNodes(BSTR xpath, IOrvalexXmlNodeList** nodes) override;
+    HRESULT STDMETHODCALLTYPE SelectSingleNode(BSTR xpath, VARIANT* node) override;
+    HRESULT STDMETHODCALLTYPE EvaluateXPath(BSTR xpath, VARIANT* value) override;
+
   private:
     COrvalexXml();
     // An object that holds node (not null) from the start.
@@ -194,6 +202,9 @@ class COrvalexXml : public IOrvalexXml, public ISupportErrorInfo, public FireCom
     // of a search that found node (or nothing).
     HRESULT failNoChildAtIndex(MemberCall& call, LONG index);
     HRESULT finishSearch(MemberCall& call, TreeNode* found, IOrvalexXml** node);
+    // Compiles and evaluates an expression with the held node as context;
+    // false after logging why not into the call's open context.
+    bool runXPath(MemberCall& call, BSTR text, xpath::Value& out);
 
     std::atomic<ULONG> m_refCount{1};
     EventSinks m_percentDoneSinks;

@@ -29,16 +29,25 @@ int typeIndexOf(const TypeEntry* type) {
     return -1;
 }
 
+const TypeEntry* baseOf(const TypeEntry& type) {
+    if (type.kind != TypeKind::DualInterface || type.implCount != 1) return nullptr;
+    return &kTypes[type.implemented[0].typeIndex];
+}
+
 const MemberInfo* memberByName(const TypeEntry& type, const OLECHAR* name) {
-    for (uint16_t i = 0; i < type.memberCount; ++i) {
-        if (sameName(name, type.members[i].name)) return &type.members[i];
+    for (const TypeEntry* t = &type; t; t = baseOf(*t)) {
+        for (uint16_t i = 0; i < t->memberCount; ++i) {
+            if (sameName(name, t->members[i].name)) return &t->members[i];
+        }
     }
     return nullptr;
 }
 
 const MemberInfo* memberByDispid(const TypeEntry& type, DISPID dispid) {
-    for (uint16_t i = 0; i < type.memberCount; ++i) {
-        if (type.members[i].dispid == dispid) return &type.members[i];
+    for (const TypeEntry* t = &type; t; t = baseOf(*t)) {
+        for (uint16_t i = 0; i < t->memberCount; ++i) {
+            if (t->members[i].dispid == dispid) return &t->members[i];
+        }
     }
     return nullptr;
 }
@@ -47,24 +56,28 @@ const MemberInfo* memberToInvoke(const TypeEntry& type, DISPID dispid, WORD flag
     // As ITypeInfo::Invoke matches INVOKEKIND against the flags: a method
     // needs DISPATCH_METHOD, a propget DISPATCH_PROPERTYGET, a propput
     // DISPATCH_PROPERTYPUT (scripting hosts often pass METHOD | PROPERTYGET).
-    for (uint16_t i = 0; i < type.memberCount; ++i) {
-        const MemberInfo& m = type.members[i];
-        if (m.dispid != dispid) continue;
-        const WORD needs = m.kind == MemberKind::Method    ? DISPATCH_METHOD
-                           : m.kind == MemberKind::PropGet ? DISPATCH_PROPERTYGET
-                                                           : DISPATCH_PROPERTYPUT;
-        if (flags & needs) return &m;
+    for (const TypeEntry* t = &type; t; t = baseOf(*t)) {
+        for (uint16_t i = 0; i < t->memberCount; ++i) {
+            const MemberInfo& m = t->members[i];
+            if (m.dispid != dispid) continue;
+            const WORD needs = m.kind == MemberKind::Method    ? DISPATCH_METHOD
+                               : m.kind == MemberKind::PropGet ? DISPATCH_PROPERTYGET
+                                                               : DISPATCH_PROPERTYPUT;
+            if (flags & needs) return &m;
+        }
     }
     return nullptr;
 }
 
 int parameterIndex(const TypeEntry& type, const MemberInfo& member, const OLECHAR* name) {
     // A property's get and put share the name: look through every entry of it.
-    for (uint16_t i = 0; i < type.memberCount; ++i) {
-        const MemberInfo& m = type.members[i];
-        if (m.dispid != member.dispid) continue;
-        for (int p = 0; p < m.paramCount; ++p) {
-            if (sameName(name, m.params[p].name)) return p;
+    for (const TypeEntry* t = &type; t; t = baseOf(*t)) {
+        for (uint16_t i = 0; i < t->memberCount; ++i) {
+            const MemberInfo& m = t->members[i];
+            if (m.dispid != member.dispid) continue;
+            for (int p = 0; p < m.paramCount; ++p) {
+                if (sameName(name, m.params[p].name)) return p;
+            }
         }
     }
     return -1;

@@ -20,7 +20,18 @@
 namespace member_table {
 
 // The parameter types the interfaces use; the *Out forms are [out, retval].
-enum class ParamType : uint8_t { Bstr, Long, Variant, Node, BstrOut, LongOut, VariantOut, NodeOut };
+enum class ParamType : uint8_t {
+    Bstr,
+    Long,
+    Variant,
+    Node,
+    BstrOut,
+    LongOut,
+    VariantOut,
+    NodeOut,
+    NodeListOut,  // IOrvalexXmlNodeList**
+    UnknownOut    // IUnknown** (an enumerator)
+};
 enum class MemberKind : uint8_t { PropGet, PropPut, Method };
 
 struct MemberParam {
@@ -48,6 +59,8 @@ struct ImplementedType {
     int implTypeFlags;  // IMPLTYPEFLAG_*
 };
 
+// A dual interface with implCount 1 derives from implemented[0] (its
+// members come after the base's in the vtable); otherwise from IDispatch.
 struct TypeEntry {
     const char* name;
     const GUID* guid;
@@ -73,7 +86,7 @@ struct LibraryEntry {
 
 constexpr bool isOut(ParamType t) {
     return t == ParamType::BstrOut || t == ParamType::LongOut || t == ParamType::VariantOut ||
-           t == ParamType::NodeOut;
+           t == ParamType::NodeOut || t == ParamType::NodeListOut || t == ParamType::UnknownOut;
 }
 
 // The type library's spelling of a parameter type ("BSTR", "long*", "IOrvalexXml**", ...).
@@ -95,6 +108,10 @@ constexpr const char* idlTypeName(ParamType t) {
             return "VARIANT*";
         case ParamType::NodeOut:
             return "IOrvalexXml**";
+        case ParamType::NodeListOut:
+            return "IOrvalexXmlNodeList**";
+        case ParamType::UnknownOut:
+            return "IUnknown**";
     }
     return "?";
 }
@@ -208,13 +225,33 @@ inline constexpr MemberInfo kXmlFactoryMembers[] = {
     {"NewXml", 1, K::Method, 7, 1, {{"root", P::NodeOut}}, "method NewXml"},
 };
 
+// IOrvalexXml2, which derives from IOrvalexXml: XPath selection. Its
+// members follow IOrvalexXml's in the vtable and take the DispIDs after them.
+// clang-format off
+inline constexpr MemberInfo kOrvalexXml2Members[] = {
+    {"SelectNodes", 87, K::Method, 97, 2, {{"xpath", P::Bstr}, {"nodes", P::NodeListOut}}, "method SelectNodes"},
+    {"SelectSingleNode", 88, K::Method, 98, 2, {{"xpath", P::Bstr}, {"node", P::VariantOut}}, "method SelectSingleNode"},
+    {"EvaluateXPath", 89, K::Method, 99, 2, {{"xpath", P::Bstr}, {"value", P::VariantOut}}, "method EvaluateXPath"},
+};
+
+// IOrvalexXmlNodeList: the nodes an XPath selection gave, in document order.
+inline constexpr MemberInfo kOrvalexXmlNodeListMembers[] = {
+    {"Item", 0, K::Method, 7, 2, {{"index", P::Long}, {"result", P::VariantOut}}, "method Item"},
+    {"Count", 1, K::PropGet, 8, 1, {{"pVal", P::LongOut}}, "property Count"},
+    {"ItemName", 2, K::Method, 9, 2, {{"index", P::Long}, {"name", P::BstrOut}}, "method ItemName"},
+    {"_NewEnum", -4, K::PropGet, 10, 1, {{"pVal", P::UnknownOut}}, "property _NewEnum"},
+};
+// clang-format on
+
 // The library's types, in the order of its type information.
 enum TypeIndex {
     kOrvalexXmlClass,
     kIOrvalexXml,
     kIOrvalexXmlEvents,
     kXmlFactoryClass,
-    kIXmlFactory
+    kIXmlFactory,
+    kIOrvalexXml2,
+    kIOrvalexXmlNodeList
 };
 
 inline constexpr TypeEntry kTypes[] = {
@@ -264,6 +301,25 @@ inline constexpr TypeEntry kTypes[] = {
      1,
      0,
      {}},
+    {"IOrvalexXml2",
+     &IID_IOrvalexXml2,
+     TypeKind::DualInterface,
+     TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE,
+     "IOrvalexXml2 Interface: XPath selection",
+     kOrvalexXml2Members,
+     static_cast<uint16_t>(sizeof kOrvalexXml2Members / sizeof kOrvalexXml2Members[0]),
+     1,
+     {{kIOrvalexXml, 0}}},
+    {"IOrvalexXmlNodeList",
+     &IID_IOrvalexXmlNodeList,
+     TypeKind::DualInterface,
+     TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE,
+     "IOrvalexXmlNodeList Interface",
+     kOrvalexXmlNodeListMembers,
+     static_cast<uint16_t>(sizeof kOrvalexXmlNodeListMembers /
+                           sizeof kOrvalexXmlNodeListMembers[0]),
+     0,
+     {}},
 };
 
 inline constexpr LibraryEntry kLibrary = {"ORVALEXXMLLib",
@@ -276,9 +332,12 @@ inline constexpr LibraryEntry kLibrary = {"ORVALEXXMLLib",
                                           static_cast<int>(sizeof kTypes / sizeof kTypes[0])};
 
 // Lookups. Names compare case-insensitively (ASCII), as scripting hosts
-// expect. Each returns null or -1 when nothing matches.
+// expect; an interface's own members come first, then its base's. Each
+// returns null or -1 when nothing matches.
 const TypeEntry* typeByGuid(REFGUID guid);
 int typeIndexOf(const TypeEntry* type);
+// The interface type derives from, other than IDispatch; null if none.
+const TypeEntry* baseOf(const TypeEntry& type);
 // The first member of type with that name / DispID, in table order.
 const MemberInfo* memberByName(const TypeEntry& type, const OLECHAR* name);
 const MemberInfo* memberByDispid(const TypeEntry& type, DISPID dispid);

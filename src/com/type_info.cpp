@@ -119,6 +119,13 @@ TYPEDESC TableTypeInfo::typeOf(ParamType type) {
             return pointerTo(plain(VT_VARIANT));
         case ParamType::NodeOut:
             return pointerTo(pointerTo(node));
+        case ParamType::NodeListOut: {
+            TYPEDESC list = node;
+            list.hreftype = member_table::kIOrvalexXmlNodeList;
+            return pointerTo(pointerTo(list));
+        }
+        case ParamType::UnknownOut:
+            return pointerTo(plain(VT_UNKNOWN));
     }
     return plain(VT_EMPTY);
 }
@@ -185,7 +192,8 @@ HRESULT TableTypeInfo::GetRefTypeOfImplType(UINT index, HREFTYPE* ref) {
         return S_OK;
     }
     if (index == 0) {
-        *ref = kDispatchRef;
+        const member_table::TypeEntry* base = member_table::baseOf(m_entry);
+        *ref = base ? static_cast<HREFTYPE>(member_table::typeIndexOf(base)) : kDispatchRef;
         return S_OK;
     }
     if (index == static_cast<UINT>(-1) && m_entry.kind == TypeKind::DualInterface) {

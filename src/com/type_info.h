@@ -11,7 +11,8 @@
 // Deviations: a dual interface is described once, as TKIND_INTERFACE with
 // TYPEFLAG_FDUAL and its own members only (GetRefTypeOfImplType(-1) gives the
 // interface itself); the IDispatch it derives from is referenced but its
-// type information is not available (GetRefTypeInfo gives
+// type information is not available (an interface that derives from another
+// of the library references that one, whose members it resolves as its own) (GetRefTypeInfo gives
 // TYPE_E_CANTLOADLIBRARY, as if the standard library were not loaded);
 // GetTypeComp, GetDllEntry and AddressOfMember are not supported.
 #pragma once

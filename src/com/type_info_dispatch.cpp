@@ -29,6 +29,8 @@ struct ArgSlot {
     LONG outLong = 0;
     VARIANT outVar;
     IOrvalexXml* outNode = nullptr;
+    IOrvalexXmlNodeList* outNodeList = nullptr;
+    IUnknown* outUnknown = nullptr;
     VARIANT owned;  // a converted or dereferenced value the slot owns
     IOrvalexXml* heldNode = nullptr;
 
@@ -45,6 +47,8 @@ struct ArgSlot {
         SysFreeString(outBstr);
         VariantClear(&outVar);
         if (outNode) outNode->Release();
+        if (outNodeList) outNodeList->Release();
+        if (outUnknown) outUnknown->Release();
     }
 };
 
@@ -92,6 +96,17 @@ struct Param<ParamType::NodeOut> {
     static type get(ArgSlot& a) { return &a.outNode; }
 };
 
+template <>
+struct Param<ParamType::NodeListOut> {
+    using type = IOrvalexXmlNodeList**;
+    static type get(ArgSlot& a) { return &a.outNodeList; }
+};
+template <>
+struct Param<ParamType::UnknownOut> {
+    using type = IUnknown**;
+    static type get(ArgSlot& a) { return &a.outUnknown; }
+};
+
 using SlotCall = HRESULT (*)(void* instance, ArgSlot* args);
 
 // Calls entry I of Table through the instance's vtable, with the entry's
@@ -126,11 +141,29 @@ constexpr auto kOrvalexXmlCalls =
 constexpr auto kXmlFactoryCalls =
     callsFor<member_table::kXmlFactoryMembers>(member_table::kXmlFactoryMembers);
 
-// The call for a member of a table that has vtable slots; null otherwise.
-SlotCall callFor(const TypeEntry& type, const MemberInfo& member) {
-    const size_t index = static_cast<size_t>(&member - type.members);
-    if (type.members == member_table::kOrvalexXmlMembers) return kOrvalexXmlCalls[index];
-    if (type.members == member_table::kXmlFactoryMembers) return kXmlFactoryCalls[index];
+constexpr auto kOrvalexXml2Calls =
+    callsFor<member_table::kOrvalexXml2Members>(member_table::kOrvalexXml2Members);
+constexpr auto kNodeListCalls =
+    callsFor<member_table::kOrvalexXmlNodeListMembers>(member_table::kOrvalexXmlNodeListMembers);
+
+// The entry's call when member is one of table's entries.
+template <size_t N, size_t M>
+bool lookUp(const MemberInfo (&table)[N], const std::array<SlotCall, M>& calls,
+            const MemberInfo& member, SlotCall& call) {
+    if (&member < table || &member >= table + N) return false;
+    call = calls[static_cast<size_t>(&member - table)];
+    return true;
+}
+
+// The call for a member of a table that has vtable slots (the member may be
+// one of a base interface's); null otherwise.
+SlotCall callFor(const MemberInfo& member) {
+    SlotCall call = nullptr;
+    if (lookUp(member_table::kOrvalexXmlMembers, kOrvalexXmlCalls, member, call) ||
+        lookUp(member_table::kXmlFactoryMembers, kXmlFactoryCalls, member, call) ||
+        lookUp(member_table::kOrvalexXml2Members, kOrvalexXml2Calls, member, call) ||
+        lookUp(member_table::kOrvalexXmlNodeListMembers, kNodeListCalls, member, call))
+        return call;
     return nullptr;
 }
 
@@ -236,6 +269,16 @@ void giveResult(ParamType t, ArgSlot& slot, VARIANT* result) {
             result->pdispVal = slot.outNode;
             slot.outNode = nullptr;
             break;
+        case ParamType::NodeListOut:
+            result->vt = VT_DISPATCH;
+            result->pdispVal = slot.outNodeList;
+            slot.outNodeList = nullptr;
+            break;
+        case ParamType::UnknownOut:
+            result->vt = VT_UNKNOWN;
+            result->punkVal = slot.outUnknown;
+            slot.outUnknown = nullptr;
+            break;
         default:
             break;
     }
@@ -268,7 +311,7 @@ void describeFailure(const TypeEntry& type, void* instance, HRESULT hr, EXCEPINF
 
 HRESULT invokeMember(const TypeEntry& type, const MemberInfo& member, void* instance,
                      DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
-    const SlotCall call = callFor(type, member);
+    const SlotCall call = callFor(member);
     if (!call) return DISP_E_MEMBERNOTFOUND;
     const bool hasResult =
         member.paramCount > 0 && member_table::isOut(member.params[member.paramCount - 1].type);

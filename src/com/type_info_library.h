@@ -21,7 +21,7 @@
 
 class TypeInfoLibrary final : public ITypeLib {
   public:
-    static constexpr int kTypeCount = 5;
+    static constexpr int kTypeCount = 7;
     static TypeInfoLibrary& instance();
 
     // The client references to the library and its type information; each

@@ -58,9 +58,14 @@ TEST_F(RegisteredServer, TheTypeLibraryDescribesFiveTypes) {
         {"XmlFactory", &CLSID_XmlFactory, TKIND_COCLASS, "XmlFactory Class", TYPEFLAG_FCANCREATE},
         {"IXmlFactory", &IID_IXmlFactory, TKIND_INTERFACE, "IXmlFactory Interface",
          TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION},
+        {"IOrvalexXml2", &IID_IOrvalexXml2, TKIND_INTERFACE,
+         "IOrvalexXml2 Interface: XPath selection", TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION},
+        {"IOrvalexXmlNodeList", &IID_IOrvalexXmlNodeList, TKIND_INTERFACE,
+         "IOrvalexXmlNodeList Interface", TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION},
     };
-    ASSERT_EQ(library->GetTypeInfoCount(), 5u);
-    for (UINT i = 0; i < 5; ++i) {
+    // The five types of the library as it was, then the two XPath interfaces after them.
+    ASSERT_EQ(library->GetTypeInfoCount(), 7u);
+    for (UINT i = 0; i < 7; ++i) {
         Ref<ITypeInfo> t;
         ASSERT_EQ(library->GetTypeInfo(i, t.out()), S_OK);
         TYPEATTR* a = nullptr;
@@ -77,7 +82,7 @@ TEST_F(RegisteredServer, TheTypeLibraryDescribesFiveTypes) {
         EXPECT_EQ(byGuid.get(), t.get());
     }
     Ref<ITypeInfo> none;
-    EXPECT_EQ(library->GetTypeInfo(5, none.out()), TYPE_E_ELEMENTNOTFOUND);
+    EXPECT_EQ(library->GetTypeInfo(7, none.out()), TYPE_E_ELEMENTNOTFOUND);
 
     // The coclass OrvalexXml: IOrvalexXml by default, _IOrvalexXmlEvents as its default source.
     Ref<ITypeInfo> coclass;

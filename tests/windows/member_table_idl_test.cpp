@@ -52,7 +52,8 @@ void renderType(std::ostream& out, const TypeEntry& type) {
     out << "        helpstring(\"" << type.helpString << "\")\n    ]\n";
     switch (type.kind) {
         case TypeKind::DualInterface:
-            out << "    interface " << type.name << " : IDispatch\n    {\n";
+            out << "    interface " << type.name << " : "
+                << (baseOf(type) ? baseOf(type)->name : "IDispatch") << "\n    {\n";
             for (int i = 0; i < type.memberCount; ++i) renderMember(out, type.members[i], false);
             break;
         case TypeKind::DispInterface:
@@ -132,7 +133,12 @@ TEST(TypeLibraryIdl, RendersEveryMemberWithItsDispidAndParameters) {
     for (size_t at = idl.find("HRESULT "); at != std::string::npos;
          at = idl.find("HRESULT ", at + 1))
         ++members;
-    EXPECT_EQ(members, 90u + 1u);  // IOrvalexXml's accessors and methods, and NewXml
+    // IOrvalexXml's accessors and methods, NewXml, IOrvalexXml2's three and the node list's four.
+    EXPECT_EQ(members, 90u + 1u + 3u + 4u);
+    EXPECT_NE(idl.find("interface IOrvalexXml2 : IOrvalexXml\n"), std::string::npos);
+    EXPECT_NE(idl.find("HRESULT SelectNodes([in] BSTR xpath, [out, retval] IOrvalexXmlNodeList** "
+                       "nodes);"),
+              std::string::npos);
 }
 
 }  // namespace

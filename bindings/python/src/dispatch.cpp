@@ -109,6 +109,7 @@ class DispatchObject {
     py::object invoke(DISPID id, const std::string& member, WORD flags, py::args args);
 
     py::object getattr(const std::string& member);
+    py::object iterate();
     void setattr(const std::string& member, py::object value) {
         const DISPID id = idOf(member);
         py::tuple args = py::make_tuple(value);
@@ -332,6 +333,34 @@ py::object DispatchObject::invoke(DISPID id, const std::string& member, WORD fla
     return py::tuple(out);
 }
 
+// IEnumVARIANT, the enumerator _NewEnum hands out.
+constexpr IID kIidEnumVariant = {
+    0x00020404, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+// A collection's items through _NewEnum (DISPID_NEWENUM), as For Each takes them.
+py::object DispatchObject::iterate() {
+    Variant enumerator;
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    HRESULT hr =
+        get()->Invoke(DISPID_NEWENUM, IID_NULL, 0x409, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                      &none, &enumerator.v, nullptr, nullptr);
+    orvalex::com_ptr<IEnumVARIANT> items;
+    if (SUCCEEDED(hr) && (enumerator.v.vt == VT_UNKNOWN || enumerator.v.vt == VT_DISPATCH) &&
+        enumerator.v.punkVal)
+        hr = enumerator.v.punkVal->QueryInterface(kIidEnumVariant, items.out_void());
+    if (FAILED(hr) || !items) throw py::type_error("'" + m_name + "' object is not iterable");
+    py::list out;
+    for (;;) {
+        Variant item;
+        ULONG fetched = 0;
+        hr = items->Next(1, &item.v, &fetched);
+        orvalex::detail::check(hr);
+        if (fetched == 0) break;
+        out.append(fromVariant(item.v));
+    }
+    return out.attr("__iter__")();
+}
+
 py::object DispatchObject::getattr(const std::string& member) {
     if (member.size() > 1 && member[0] == '_' && member[1] == '_')  // Python's own protocol names
         throw py::attribute_error(member);
@@ -416,6 +445,7 @@ objects, ByRef(value). A member that fails raises ComError with the
 description and source of the component's exception information.
 )doc")
         .def("__getattr__", &DispatchObject::getattr)
+        .def("__iter__", &DispatchObject::iterate)
         .def("__setattr__", &DispatchObject::setattr)
         .def("_close", &DispatchObject::close)
         .def("__repr__",

@@ -66,6 +66,65 @@ class PyNode {
 
 using Holder = std::unique_ptr<PyNode>;
 
+// --- XPath through IOrvalexXml2 --------------------------------------------------
+// The identifiers of OrvalexXml.h's XPath interfaces, here as the header-only
+// client header keeps its own (no identifier object file to link).
+constexpr IID kIidXPath = {
+    0xab5a5425, 0x8ffc, 0x44d2, {0x8c, 0xdc, 0x9e, 0x82, 0x1e, 0x3e, 0x17, 0xd7}};
+constexpr IID kIidNodeList = {
+    0x86defae2, 0x5b9e, 0x4da7, {0x95, 0x29, 0xf1, 0x81, 0xbc, 0x68, 0x22, 0xc1}};
+
+py::object wrap(orvalex::Node n);
+
+// The node's IOrvalexXml2 (a reference for the caller).
+orvalex::com_ptr<IOrvalexXml2> xpathOf(orvalex::Node& n) {
+    orvalex::com_ptr<IOrvalexXml2> second;
+    orvalex::detail::check(n.get()->QueryInterface(kIidXPath, second.out_void()));
+    return second;
+}
+
+// A node list item or an XPath value as Python has it: a Node for an element,
+// str for an attribute value or a text, float, bool, or a list for a node-set.
+py::object fromXPathVariant(VARIANT& v);
+
+py::list listOf(IOrvalexXmlNodeList* list) {
+    LONG count = 0;
+    orvalex::detail::check(list->get_Count(&count));
+    py::list out(static_cast<size_t>(count));
+    for (LONG i = 0; i < count; ++i) {
+        orvalex::detail::variant item;
+        orvalex::detail::check(list->Item(i, &item.v));
+        PyList_SET_ITEM(out.ptr(), i, fromXPathVariant(item.v).release().ptr());
+    }
+    return out;
+}
+
+py::object fromXPathVariant(VARIANT& v) {
+    switch (v.vt) {
+        case VT_R8:
+            return py::float_(v.dblVal);
+        case VT_BOOL:
+            return py::bool_(v.boolVal != VARIANT_FALSE);
+        case VT_BSTR:
+            return py::str(orvalex::detail::utf16_to_utf8(
+                reinterpret_cast<const char16_t*>(v.bstrVal ? v.bstrVal : u""),
+                v.bstrVal ? SysStringLen(v.bstrVal) : 0));
+        case VT_DISPATCH: {
+            if (!v.pdispVal) return py::none();
+            IOrvalexXml* node = nullptr;
+            if (SUCCEEDED(v.pdispVal->QueryInterface(orvalex::detail::iid_node,
+                                                     reinterpret_cast<void**>(&node))) &&
+                node)
+                return wrap(orvalex::Node::attach(node));
+            orvalex::com_ptr<IOrvalexXmlNodeList> list;
+            orvalex::detail::check(v.pdispVal->QueryInterface(kIidNodeList, list.out_void()));
+            return listOf(list.get());
+        }
+        default:
+            return py::none();
+    }
+}
+
 py::object wrap(orvalex::Node n) {
     return py::cast(new PyNode(std::move(n)), py::return_value_policy::take_ownership);
 }
@@ -433,6 +492,40 @@ node raises ValueError.
             py::arg("callback"),
             "Calls callback(percent) as the parser reports progress while this object loads; "
             "None disconnects every callback. Returns the callback, so it serves as a decorator.")
+        .def(
+            "select",
+            [](PyNode& n, py::handle xpath) {
+                orvalex::bstr expression(utf8(xpath, "xpath"));
+                auto second = xpathOf(n.node());
+                orvalex::com_ptr<IOrvalexXmlNodeList> list;
+                orvalex::detail::check(second->SelectNodes(expression.get(), list.out()));
+                return listOf(list.get());
+            },
+            py::arg("xpath"),
+            "The nodes the XPath 1.0 expression selects from this node, in document order: a "
+            "Node for an element, the value (str) for an attribute, the text for a text node.")
+        .def(
+            "select_one",
+            [](PyNode& n, py::handle xpath) {
+                orvalex::bstr expression(utf8(xpath, "xpath"));
+                auto second = xpathOf(n.node());
+                orvalex::detail::variant first;
+                orvalex::detail::check(second->SelectSingleNode(expression.get(), &first.v));
+                return fromXPathVariant(first.v);
+            },
+            py::arg("xpath"), "The first node select() would give, or None.")
+        .def(
+            "eval",
+            [](PyNode& n, py::handle xpath) {
+                orvalex::bstr expression(utf8(xpath, "xpath"));
+                auto second = xpathOf(n.node());
+                orvalex::detail::variant value;
+                orvalex::detail::check(second->EvaluateXPath(expression.get(), &value.v));
+                return fromXPathVariant(value.v);
+            },
+            py::arg("xpath"),
+            "The value of the XPath 1.0 expression: float, str, bool, or a list as select() "
+            "gives for a node-set.")
         .def("load", &loadFile, py::arg("path"),
              "Loads the XML file at path into this object, in place of its tree.")
         .def("loads", &loadText, py::arg("text"),

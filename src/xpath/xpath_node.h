@@ -1,0 +1,77 @@
+// The XPath view of a TreeNode tree. A tree shows these nodes:
+// - the root node, above the tree's root element (the declaration and the
+//   document-type text on the root are not nodes);
+// - an element node per TreeNode;
+// - an attribute node per stored attribute, in stored order, except the
+//   namespace declarations (xmlns, xmlns:*), which XPath does not count as
+//   attributes;
+// - one text node per element with content: the content, CDATA included,
+//   coming before the element's child elements, as the writer puts it.
+// Names are the tags and attribute names as written; local-name is the part
+// after the first colon and namespace-uri comes from the xmlns attributes in
+// scope. Document order is the order in which the writer writes the nodes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class TreeNode;
+
+namespace xpath {
+
+// A node: the element it belongs to and which of its parts it is.
+struct Node {
+    static constexpr int32_t kRoot = -3;
+    static constexpr int32_t kElement = -2;
+    static constexpr int32_t kText = -1;
+    // kRoot: the root node above element (the tree's root element).
+    // kElement: the element itself. kText: the element's content.
+    // 0 and above: the attribute with that stored index.
+    const TreeNode* element = nullptr;
+    int32_t part = kElement;
+
+    bool isRoot() const { return part == kRoot; }
+    bool isElement() const { return part == kElement; }
+    bool isText() const { return part == kText; }
+    bool isAttribute() const { return part >= 0; }
+    bool operator==(const Node& o) const { return element == o.element && part == o.part; }
+    bool operator!=(const Node& o) const { return !(*this == o); }
+};
+
+using NodeVector = std::vector<Node>;
+
+// True when the attribute name is a namespace declaration.
+bool isNamespaceDeclaration(const char* name, int32_t len);
+// The content of an element as a view (empty when it has none).
+std::string_view contentOf(const TreeNode* element);
+// The name of an element or attribute as written; empty for others.
+std::string_view nameOf(const Node& n);
+// The value of attribute part of its element.
+std::string_view attributeValue(const Node& n);
+// The string-value: an element's is the text of all its descendants in
+// document order, walked without recursion. The view points into the tree
+// or into scratch.
+std::string_view stringValue(const Node& n, std::string& scratch);
+// The namespace URI bound to prefix (empty for the default namespace) at
+// element, from the xmlns attributes on it and its ancestors.
+std::string namespaceFor(const TreeNode* element, std::string_view prefix);
+
+// Document order. Sibling positions are looked up once per parent and kept,
+// so one instance should serve a whole evaluation.
+class DocumentOrder {
+  public:
+    // True when a comes before b.
+    bool before(const Node& a, const Node& b);
+    // Sorts into document order and drops duplicates.
+    void sortUnique(NodeVector& nodes);
+
+  private:
+    int32_t siblingIndex(const TreeNode* child);
+    bool elementBefore(const TreeNode* a, const TreeNode* b);
+    std::unordered_map<const TreeNode*, int32_t> m_index;
+};
+
+}  // namespace xpath
