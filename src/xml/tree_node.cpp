@@ -174,6 +174,11 @@ namespace {
 constexpr size_t roundUp8(size_t n) {
     return (n + 7) & ~static_cast<size_t>(7);
 }
+
+// A node block not yet taken by its node goes back to NodeBlocks.
+struct BlockFree {
+    void operator()(char* block) const { NodeBlocks::freeBlock(block); }
+};
 }  // namespace
 
 TreeNode* TreeNode::createParsed(PooledTag tag, const int32_t* attrLengths, int32_t attrCount,
@@ -187,14 +192,11 @@ TreeNode* TreeNode::createParsed(PooledTag tag, const int32_t* attrLengths, int3
     std::unique_ptr<StringBuffer> longContent(
         n > kInlineContentLimit ? StringBuffer::createSized(bytes, n, serials.objects.take())
                                 : nullptr);
-    char* memory = static_cast<char*>(blocks.allocate(sizeof(TreeNode) + attrBytes + contentBytes));
-    TreeNode* node;
-    try {
-        node = ::new (memory) TreeNode(tag, serials);
-    } catch (...) {
-        NodeBlocks::freeBlock(memory);
-        throw;
-    }
+    std::unique_ptr<char, BlockFree> block(
+        static_cast<char*>(blocks.allocate(sizeof(TreeNode) + attrBytes + contentBytes)));
+    char* memory = block.get();
+    TreeNode* node = ::new (memory) TreeNode(tag, serials);
+    block.release();  // the node's own block from here on
     char* after = memory + sizeof(TreeNode);
     if (attrBytes) {
         node->m_attributes =
@@ -645,15 +647,10 @@ void TreeNode::AddChild(TreeNode* child) {
         // The second child: from now on the children live in the array. Most
         // elements with children have few (a record's fields): room for 4 in
         // the array's own block; longer lists grow by 15 and then doubling.
-        ExtPtrArray* kids = ExtPtrArray::createWithSlots(4, 15);
-        try {
-            kids->append(m_onlyChild);
-            kids->append(child);
-        } catch (...) {
-            delete kids;
-            throw;
-        }
-        m_children = kids;
+        std::unique_ptr<ExtPtrArray> kids(ExtPtrArray::createWithSlots(4, 15));
+        kids->append(m_onlyChild);
+        kids->append(child);
+        m_children = kids.release();
         m_onlyChild = nullptr;
     }
     if (last) last->m_next = child;
