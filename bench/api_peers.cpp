@@ -26,14 +26,13 @@
 #include "bench_harness.h"
 #include "doc_shapes.h"
 #include "oleauto.h"
+#include "xml_peer_helpers.h"
 
 using bench::Case;
+using bench::kLibxmlOptions;
+using bench::StringWriter;
 
 namespace {
-
-constexpr int kLibxmlOptions = XML_PARSE_NONET | XML_PARSE_HUGE;
-
-void silentError(void*, const char*, ...) {}
 
 // --- The component, from its library's class factory -----------------------------
 IClassFactory* g_factory = nullptr;
@@ -53,34 +52,12 @@ IOrvalexXml* newNode() {
     return node;
 }
 
-// UTF-8 to UTF-16 (as a BSTR holds it).
-std::u16string toUtf16(const std::string& s) {
-    std::u16string out;
-    out.reserve(s.size());
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
-    const unsigned char* end = p + s.size();
-    while (p < end) {
-        uint32_t c = *p++;
-        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (more) c &= (0x3F >> more);
-        for (; more > 0 && p < end; --more) c = (c << 6) | (*p++ & 0x3F);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
-    return out;
-}
-
 using Bstr = std::shared_ptr<OLECHAR>;
 Bstr makeBstr(const std::u16string& s) {
     return Bstr(SysAllocStringLen(s.data(), static_cast<UINT>(s.size())), SysFreeString);
 }
 Bstr makeBstr(const std::string& ascii) {
-    return makeBstr(toUtf16(ascii));
+    return makeBstr(bench::toUtf16(ascii));
 }
 
 // The check of a load: the element children of the document element.
@@ -139,17 +116,10 @@ std::string writeFile(const std::string& name, const std::string& text) {
     return path;
 }
 
-struct StringWriter : pugi::xml_writer {
-    std::string text;
-    void write(const void* data, size_t size) override {
-        text.append(static_cast<const char*>(data), size);
-    }
-};
-
 // --- load: LoadXml of a BSTR made beforehand, then Release ---------------------------
 void loadWorkload(const bench::Options& o, const std::string& workload, const std::string& doc) {
     if (!bench::selected(o, workload)) return;
-    auto wide = std::make_shared<std::u16string>(toUtf16(doc));
+    auto wide = std::make_shared<std::u16string>(bench::toUtf16(doc));
     Bstr bstr = makeBstr(*wide);
     const size_t wideBytes = wide->size() * sizeof(char16_t);
     std::vector<Case> cases;
@@ -258,7 +228,7 @@ std::shared_ptr<Trees> loadAll(const std::string& doc) {
     auto t = std::make_shared<Trees>();
     t->ours = newNode();
     LONG ok = 0;
-    Bstr text = makeBstr(toUtf16(doc));
+    Bstr text = makeBstr(bench::toUtf16(doc));
     t->ours->LoadXml(text.get(), &ok);
     t->pugi.load_buffer(doc.data(), doc.size());
     t->lx =
@@ -447,17 +417,8 @@ void searchWorkload(const bench::Options& o, const std::string& label,
 void sortWorkload(const bench::Options& o) {
     const std::string workload = "api-sort-children-100000";
     if (!bench::selected(o, workload)) return;
-    bench::Words w(777);
-    std::string doc = "<list>\n";
-    for (int i = 0; i < 100000; ++i) {
-        doc += "<r k=\"";
-        doc += w.next();
-        doc += std::to_string(w.nextInt() % 100000);
-        doc += "\"/>\n";
-    }
-    doc += "</list>\n";
-    auto text = std::make_shared<std::string>(std::move(doc));
-    Bstr bstr = makeBstr(toUtf16(*text));
+    auto text = std::make_shared<std::string>(bench::makeSortList(100000));
+    Bstr bstr = makeBstr(bench::toUtf16(*text));
     Bstr key = makeBstr(std::string("k"));
     std::vector<Case> cases;
 
@@ -496,26 +457,9 @@ void sortWorkload(const bench::Options& o) {
                          *pugi = std::make_unique<pugi::xml_document>();
                          (*pugi)->load_buffer(text->data(), text->size());
                      },
+                     [=] { bench::pugiSortByKey((*pugi)->first_child()); },
                      [=] {
-                         pugi::xml_node list = (*pugi)->first_child();
-                         std::vector<std::pair<const char*, pugi::xml_node>> kids;
-                         for (pugi::xml_node c = list.first_child(); c; c = c.next_sibling())
-                             kids.emplace_back(c.attribute("k").value(), c);
-                         std::stable_sort(kids.begin(), kids.end(),
-                                          [](const auto& x, const auto& y) {
-                                              return std::strcmp(x.first, y.first) < 0;
-                                          });
-                         for (auto& c : kids) list.append_move(c.second);
-                     },
-                     [=] {
-                         uint64_t inOrder = 1;
-                         pugi::xml_node list = (*pugi)->first_child();
-                         for (pugi::xml_node c = list.first_child(); c && c.next_sibling();
-                              c = c.next_sibling()) {
-                             if (std::strcmp(c.attribute("k").value(),
-                                             c.next_sibling().attribute("k").value()) <= 0)
-                                 ++inOrder;
-                         }
+                         uint64_t inOrder = bench::pugiChildrenInOrder((*pugi)->first_child());
                          pugi->reset();
                          return inOrder;
                      }});
@@ -548,7 +492,7 @@ int rssChild(const std::string& impl, const std::string& path) {
         size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
         std::fclose(f);
-        wide = toUtf16(text);
+        wide = bench::toUtf16(text);
         std::string().swap(text);
     }
     Bstr bstr;
@@ -654,7 +598,7 @@ int main(int argc, char** argv) {
     bench::Options o = bench::parseOptions(argc, argv);
     bench::heapFigures() = false;
     xmlInitParser();
-    xmlSetGenericErrorFunc(nullptr, silentError);
+    xmlSetGenericErrorFunc(nullptr, bench::silentError);
     if (!openComponent()) {
         bench::skip("api", std::string("the component library does not load: ") + ORVALEX_LIBRARY);
         return 0;

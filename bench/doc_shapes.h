@@ -149,6 +149,43 @@ struct Shape {
     std::string (*make)(size_t);
 };
 
+// The sort workloads' document: a list of n empty children, each with a
+// short text key k (a word and a number).
+inline std::string makeSortList(int n) {
+    Words w(777);
+    std::string doc = "<list>\n";
+    for (int i = 0; i < n; ++i) {
+        doc += "<r k=\"";
+        doc += w.next();
+        doc += std::to_string(w.nextInt() % 100000);
+        doc += "\"/>\n";
+    }
+    doc += "</list>\n";
+    return doc;
+}
+
+// UTF-8 to UTF-16 (little-endian in memory, as a BSTR holds it).
+inline std::u16string toUtf16(const std::string& s) {
+    std::u16string out;
+    out.reserve(s.size());
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+    const unsigned char* end = p + s.size();
+    while (p < end) {
+        uint32_t c = *p++;
+        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (more) c &= (0x3F >> more);
+        for (; more > 0 && p < end; --more) c = (c << 6) | (*p++ & 0x3F);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
 inline const std::vector<Shape>& shapes() {
     static const std::vector<Shape> all = {
         {"records", makeRecords}, {"text", makeText}, {"attrs", makeAttrs}, {"deep", makeDeep}};

@@ -24,8 +24,11 @@
 #include "xml/tree_sort.h"
 #include "xml/xml_parser.h"
 #include "xml/xml_writer.h"
+#include "xml_peer_helpers.h"
 
 using bench::Case;
+using bench::kLibxmlOptions;
+using bench::StringWriter;
 
 namespace {
 
@@ -92,32 +95,6 @@ uint64_t countRapid(rapidxml::xml_node<>* top) {
         for (auto* c = t->first_node(); c; c = c->next_sibling()) stack.push_back(c);
     }
     return n;
-}
-
-void silentError(void*, const char*, ...) {}
-
-constexpr int kLibxmlOptions = XML_PARSE_NONET | XML_PARSE_HUGE;
-
-// UTF-8 to UTF-16 (little-endian in memory, as a BSTR holds it).
-std::u16string toUtf16(const std::string& s) {
-    std::u16string out;
-    out.reserve(s.size());
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
-    const unsigned char* end = p + s.size();
-    while (p < end) {
-        uint32_t c = *p++;
-        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (more) c &= (0x3F >> more);
-        for (; more > 0 && p < end; --more) c = (c << 6) | (*p++ & 0x3F);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
-    return out;
 }
 
 std::string sizeLabel(size_t bytes) {
@@ -232,7 +209,7 @@ void parseWorkload(const bench::Options& o, const std::string& workload, const s
 // --- load: LoadXml through the interface, from a UTF-16 string ---------------
 void loadWorkload(const bench::Options& o, const std::string& workload, const std::string& doc) {
     if (!bench::selected(o, workload)) return;
-    std::u16string wide = toUtf16(doc);
+    std::u16string wide = bench::toUtf16(doc);
     std::shared_ptr<OLECHAR> bstr(SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size())),
                                   SysFreeString);
     const size_t wideBytes = wide.size() * sizeof(char16_t);
@@ -304,13 +281,6 @@ uint64_t startTags(const char* p, size_t n) {
     }
     return tags;
 }
-
-struct StringWriter : pugi::xml_writer {
-    std::string text;
-    void write(const void* data, size_t size) override {
-        text.append(static_cast<const char*>(data), size);
-    }
-};
 
 void writeWorkload(const bench::Options& o, const std::string& workload, const std::string& doc) {
     if (!bench::selected(o, workload)) return;
@@ -420,21 +390,12 @@ void searchWorkload(const bench::Options& o, const std::string& workload, const 
 }
 
 // --- sort: 100,000 children by an attribute -------------------------------------
-// The peer has no sort of its own: its children are sorted with std::sort and
-// moved back in order, the same job done on its tree.
+// The peer has no sort of its own: each key looked up once, the (key, child)
+// pairs sorted stably, the children moved back in order (pugiSortByKey).
 void sortWorkload(const bench::Options& o) {
     const std::string workload = "sort-children-100000";
     if (!bench::selected(o, workload)) return;
-    bench::Words w(777);
-    std::string doc = "<list>\n";
-    for (int i = 0; i < 100000; ++i) {
-        doc += "<r k=\"";
-        doc += w.next();
-        doc += std::to_string(w.nextInt() % 100000);
-        doc += "\"/>\n";
-    }
-    doc += "</list>\n";
-    auto text = std::make_shared<std::string>(std::move(doc));
+    auto text = std::make_shared<std::string>(bench::makeSortList(100000));
     std::vector<Case> cases;
 
     auto ours = std::make_shared<TreeNode*>(nullptr);
@@ -462,27 +423,9 @@ void sortWorkload(const bench::Options& o) {
                          *pugi = std::make_unique<pugi::xml_document>();
                          (*pugi)->load_buffer(text->data(), text->size());
                      },
+                     [=] { bench::pugiSortByKey((*pugi)->first_child()); },
                      [=] {
-                         pugi::xml_node list = (*pugi)->first_child();
-                         std::vector<pugi::xml_node> kids;
-                         for (pugi::xml_node c = list.first_child(); c; c = c.next_sibling())
-                             kids.push_back(c);
-                         std::sort(kids.begin(), kids.end(),
-                                   [](const pugi::xml_node& x, const pugi::xml_node& y) {
-                                       return std::strcmp(x.attribute("k").value(),
-                                                          y.attribute("k").value()) < 0;
-                                   });
-                         for (pugi::xml_node& c : kids) list.append_move(c);
-                     },
-                     [=] {
-                         uint64_t inOrder = 1;
-                         pugi::xml_node list = (*pugi)->first_child();
-                         for (pugi::xml_node c = list.first_child(); c && c.next_sibling();
-                              c = c.next_sibling()) {
-                             if (std::strcmp(c.attribute("k").value(),
-                                             c.next_sibling().attribute("k").value()) <= 0)
-                                 ++inOrder;
-                         }
+                         uint64_t inOrder = bench::pugiChildrenInOrder((*pugi)->first_child());
                          pugi->reset();
                          return inOrder;
                      }});
@@ -494,7 +437,7 @@ void sortWorkload(const bench::Options& o) {
 int main(int argc, char** argv) {
     bench::Options o = bench::parseOptions(argc, argv);
     xmlInitParser();
-    xmlSetGenericErrorFunc(nullptr, silentError);
+    xmlSetGenericErrorFunc(nullptr, bench::silentError);
 
     struct Doc {
         std::string label;  // shape-size

@@ -121,6 +121,8 @@ function(orvalex_install_bash_completion file command)
     RENAME ${command} COMPONENT orvalexxml)
 endfunction()
 
+orvalex_install_man(${PROJECT_SOURCE_DIR}/tools/oxml/oxml.1)
+orvalex_install_bash_completion(${PROJECT_SOURCE_DIR}/tools/oxml/oxml.bash-completion oxml)
 orvalex_install_man(${PROJECT_SOURCE_DIR}/tools/regsvr/regsvr.1)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)

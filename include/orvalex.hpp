@@ -7,14 +7,17 @@
 //     AddRef, move = steal, destructor = Release). Node::create() makes a node
 //     object by its ProgID and, when the component is not registered, through
 //     the DllGetClassObject of the component library itself (ORVALEX_LIBRARY,
-//     default "liborvalexxml.so", or the path given to create()).
+//     default "liborvalexxml.so.3", its soname, for the loader to find; or the
+//     path given to create()).
 //   - orvalex::bstr and orvalex::com_ptr<T>: RAII owners for the rest of the
 //     interface; bstr converts to and from UTF-8 std::string and std::u16string.
 //   - natural calls: tag(), content(), attrs(), attr(name), children() (a
 //     random-access range), parent(), root(), find()/find_if() (input ranges
-//     over the breadth-first search), sort(), append(), remove(), extract(),
-//     set_bytes()/get_bytes(), bytes() (the serializer's exact bytes), xml(),
-//     save(), post(), the log as log_text()/log_xml(), progress events.
+//     over the breadth-first search), walk() (every node, moving one object in
+//     place), sort(), append(), remove(), extract(), set_bytes()/get_bytes(),
+//     bytes() (the serializer's exact bytes), xml(), save(), parse_bytes()
+//     (documents from bytes as they are), post(), the log as
+//     log_text()/log_xml(), progress events through on_progress().
 //
 // Strings are UTF-8. A string argument that is not valid UTF-8, or that holds
 // a NUL character (the component would cut the string there), is refused
@@ -28,10 +31,12 @@
 // std::runtime_error, carrying the HRESULT, the description and the source of
 // the error information the component published for the call (what() is the
 // description). Members that the component reports as success but whose
-// failure shows only in a success flag (LoadXmlFile) throw E_FAIL with the
-// object's log text as description. Callers who do not use exceptions call
-// orvalex::attempt(f), which returns orvalex::result<T>, or the nothrow
-// overloads of load() and parse().
+// failure shows only in a flag or a missing result (LoadXmlFile, the flag of
+// ConvertToEncoding, HttpPost without a reply) throw E_FAIL whose description
+// is the log entries that call added. Callers who do not use exceptions call
+// orvalex::attempt(f), which returns orvalex::result<T> (it catches
+// orvalex::error only), or the nothrow overloads of load(), parse(), save().
+// Indexes out of range throw std::out_of_range.
 //
 // Threads: a node object belongs to the thread that created it, and every
 // node object of one tree to that same thread (the component uses no locks).
@@ -93,7 +98,7 @@
 #ifdef _WIN32
 #define ORVALEX_LIBRARY "OrvalexXml.dll"
 #else
-#define ORVALEX_LIBRARY "liborvalexxml.so"
+#define ORVALEX_LIBRARY "liborvalexxml.so.3"
 #endif
 #endif
 
@@ -913,8 +918,9 @@ class Node {
     void convert(std::string_view charset) {
         bstr name(charset);
         LONG ok = 0;
+        const std::size_t mark = log_mark();
         detail::check(raw()->ConvertToEncoding(name.get(), &ok));
-        if (!ok) throw log_error("ConvertToEncoding");
+        if (!ok) throw log_error(mark, "ConvertToEncoding failed");
     }
     std::string encoding() const { return get_string(&IOrvalexXml::get_Encoding); }
     // The name of the form field that post() sends the document in ("xml").
@@ -925,7 +931,12 @@ class Node {
     // Posts the document as a form field and parses the reply into a new tree.
     Node post(std::string_view url) const {
         bstr u(url);
-        return node_result([&](IOrvalexXml** out) { return raw()->HttpPost(u.get(), out); });
+        const std::size_t mark = log_mark();
+        std::optional<Node> reply =
+            optional_result([&](IOrvalexXml** out) { return raw()->HttpPost(u.get(), out); });
+        // A post that fails, or a reply that is not XML, is reported as success without a reply.
+        if (!reply) throw log_error(mark, "HttpPost gave no reply");
+        return std::move(*reply);
     }
 
     // The activity log.
@@ -952,8 +963,9 @@ class Node {
     void load_file(const std::string& path) {
         bstr p(path);
         LONG ok = 0;
+        const std::size_t mark = log_mark();
         detail::check(raw()->LoadXmlFile(p.get(), &ok));
-        if (!ok) throw log_error("LoadXmlFile");
+        if (!ok) throw log_error(mark, "LoadXmlFile failed");
     }
 
     // Loads the document from bytes in memory as they are (any encoding: the
@@ -1025,10 +1037,22 @@ class Node {
         return std::move(*n);
     }
     // An error for a member that reports failure through a flag: the log's text.
-    error log_error(const char*) const {
-        std::string text = log_text();
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        return error(E_FAIL, std::move(text), progid_node);
+    // For members that report failure through a flag or a missing result: the
+    // error is E_FAIL with the log entries the call added (the whole log when
+    // the call trimmed it), from a mark taken before the call.
+    std::size_t log_mark() const {
+        bstr b;
+        detail::check(raw()->get_ErrorLogText(b.out()));
+        return b.size();
+    }
+    error log_error(std::size_t mark, const char* what) const {
+        bstr b;
+        detail::check(raw()->get_ErrorLogText(b.out()));
+        std::u16string_view text = b.u16view();
+        if (text.size() >= mark) text.remove_prefix(mark);
+        while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r'))
+            text.remove_suffix(1);
+        return error(E_FAIL, detail::utf16_to_utf8(text.data(), text.size()), progid_node, what);
     }
     static std::u16string_view trimmed(std::u16string_view s) {
         auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };

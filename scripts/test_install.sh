@@ -89,9 +89,15 @@ for file in "$PREFIX"/bin/* "$LIBDIR"/*.so.3; do
     absolute="$(echo "$paths" | tr ':' '\n' | grep -v '^$ORIGIN' | grep -v '^$' || true)"
     check "$(basename "$file"): run paths relative to itself ($paths)" "" "$absolute"
 done
-check "the component exports its four entry points only" \
-    "DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer" \
-    "$(nm -D --defined-only "$LIBDIR/liborvalexxml.so.3" | awk '{print $3}' | sort | xargs)"
+# The component: the four entry points of an in-process server, and beyond
+# them only what its export list (src/com/exports.map) names.
+component_exports="$(nm -D --defined-only "$LIBDIR/liborvalexxml.so.3" | awk '{print $3}' | sort | xargs)"
+declared="$(sed -n '/global:/,/local:/p' "$ROOT/src/com/exports.map" | grep -o '^ *[A-Za-z_][A-Za-z0-9_]*;' |
+    tr -d ' ;' | sort | xargs)"
+check "the component exports the names of its export list only" "$declared" "$component_exports"
+for entry in DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer; do
+    check_contains "the component exports $entry" " $entry " " $component_exports "
+done
 check "the platform library exports its API only" "" \
     "$(nm -D --defined-only "$LIBDIR/liborvalexplatform.so.3" | awk '{print $3}' | grep -v '^[A-Z]' || true)"
 
@@ -143,7 +149,8 @@ for path in ./usr/bin/oxml ./usr/bin/regsvr "./usr/$LIBSUBDIR/liborvalexxml.so.3
     "./usr/$LIBSUBDIR/liborvalexplatform.so.3" ./usr/include/orvalex/OrvalexXml.h \
     ./usr/include/orvalex/platform/windows.h "./usr/$LIBSUBDIR/pkgconfig/orvalexxml.pc" \
     "./usr/$LIBSUBDIR/cmake/OrvalexXml/OrvalexXmlConfig.cmake" \
-    ./usr/share/doc/orvalexxml/copyright ./usr/share/man/man1/regsvr.1.gz; do
+    ./usr/share/doc/orvalexxml/copyright ./usr/share/man/man1/oxml.1.gz \
+    ./usr/share/man/man1/regsvr.1.gz ./usr/share/bash-completion/completions/oxml; do
     if echo "$contents" | grep -qxF "$path"; then echo "ok: the package holds $path"; else fail "the package lacks $path"; fi
 done
 if echo "$contents" | grep -q '^./usr/include/[^/]*\.h$'; then fail "a header lies flat in /usr/include"; fi

@@ -163,10 +163,12 @@ for arch in "${ARCHES[@]}"; do
         # Tests that check Linux platform behaviour (POSIX error texts, what the
         # Linux conversion engine gives where this Wine's MLang cannot convert).
         excluded="$(sed -n "s/^$name \([^ #]*\).*/\1/p" "$ROOT/tests/windows/linux_only_tests.txt" | paste -sd:)"
-        if (cd "$BUILD/$arch/tests" && timeout 600 "$(loader "$arch")" "$exe" ${excluded:+--gtest_filter=-$excluded} >"$log" 2>&1); then
+        (cd "$BUILD/$arch/tests" && timeout 600 "$(loader "$arch")" "$exe" ${excluded:+--gtest_filter=-$excluded} >"$log" 2>&1)
+        status=$?
+        if [ "$status" -eq 0 ]; then
             pass "$arch $name: $(grep -E '^\[  PASSED  \]' "$log" | tail -1)"
         else
-            fail "$arch $name (see $log):"
+            fail "$arch $name (exit $status, see $log):"
             grep -E '^\[  FAILED  \]|Failure' "$log" | head -20
         fi
         grep -E '^\[ NOTE' "$log" | sort -u

@@ -11,6 +11,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // COM for this thread, for the life of the program: the component then stays loaded until
+    // the process ends, rather than being unloaded while the thread's storage is torn down.
+    CoInitialize(nullptr);
     const std::string dir = argc > 1 ? argv[1] : "examples/data";
     try {
         orvalex::Node feed = orvalex::load(dir + "/feed.xml");

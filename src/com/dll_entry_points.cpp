@@ -6,13 +6,10 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdint>
-#include <string>
 
 #include "com/class_factory.h"
 #include "com/com_module.h"
 #include "com/registration.h"
-#include "net/http_client_settings.h"
 #include "text/string_buffer.h"
 
 namespace {
@@ -77,16 +74,4 @@ STDAPI DllRegisterServer(void) {
 STDAPI DllUnregisterServer(void) {
     if (!g_initialised) return E_INVALIDARG;
     return Registration::unregisterServer();
-}
-
-// For the oxml tool's --max-size, outside COM: the most bytes an HttpPost
-// answer may have from now on in this process (0 for no limit); returns the
-// limit it replaces. A post whose answer grows past it fails, and its log
-// holds the data entry "maxAnswerBytes" before "HTTP Post failed.".
-extern "C" int64_t OrvalexHttpSetAnswerLimit(int64_t maxBytes) {
-    HttpClientSettings settings = HttpClientSettings::current();
-    const int64_t previous = settings.maxAnswerBytes;
-    settings.maxAnswerBytes = maxBytes > 0 ? maxBytes : 0;
-    HttpClientSettings::replace(settings);
-    return previous;
 }

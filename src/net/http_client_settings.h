@@ -5,8 +5,9 @@
 // certificates are checked against the system's trust store. The settings
 // are process-wide and guarded; every client reads them once, when it is
 // made. Tests shorten the limits and trust their own authority through
-// replace(); the oxml tool sets the answer limit through the library's
-// OrvalexHttpSetAnswerLimit (its --max-size); nothing else changes them.
+// replace(); nothing else changes them. A client with no answer limit of its
+// own takes the process-wide one of the platform (OrvalexSetHttpAnswerLimit,
+// which the oxml tool's --max-size sets).
 #pragma once
 
 #include <cstdint>

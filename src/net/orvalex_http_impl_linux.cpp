@@ -1,6 +1,7 @@
 #include "net/orvalex_http_impl.h"
 
 #include <curl/curl.h>
+#include <orvalex_platform.h>
 
 #include <climits>
 #include <exception>
@@ -107,6 +108,9 @@ bool setRequestOptions(CURL* curl, const StringBuffer& transportUrl, const Strin
 }  // namespace
 
 OrvalexHttpImpl::OrvalexHttpImpl() : m_service(nullptr), m_settings(HttpClientSettings::current()) {
+    // Without a limit of its own, a client takes the one its host program
+    // set for the whole process.
+    if (m_settings.maxAnswerBytes == 0) m_settings.maxAnswerBytes = OrvalexHttpAnswerLimit();
     if (!startLibcurl()) return;
     CURL* curl = curl_easy_init();
     if (!curl) return;

@@ -128,25 +128,26 @@ void* NodeBlocks::allocateSingle(size_t size) {
     return static_cast<char*>(raw) + kHeader;
 }
 
-void NodeBlocks::freeBlock(void* block) {
-    if (!block) return;
+namespace {
+// The chunk a block was cut from; a block of its own goes back to the heap
+// here (null is returned for it and for a null block).
+NodeBlocks::Chunk* chunkOrFree(void* block) {
+    if (!block) return nullptr;
     char* raw = static_cast<char*>(block) - kHeader;
-    Chunk* chunk = *reinterpret_cast<Chunk**>(raw);
-    if (!chunk) {
-        ::operator delete(raw);
-        return;
-    }
-    if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) giveChunk(chunk);
+    NodeBlocks::Chunk* chunk = *reinterpret_cast<NodeBlocks::Chunk**>(raw);
+    if (!chunk) ::operator delete(raw);
+    return chunk;
+}
+}  // namespace
+
+void NodeBlocks::freeBlock(void* block) {
+    Chunk* chunk = chunkOrFree(block);
+    if (chunk && chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) giveChunk(chunk);
 }
 
 void NodeBlocks::FreeRun::free(void* block) {
-    if (!block) return;
-    char* raw = static_cast<char*>(block) - kHeader;
-    Chunk* chunk = *reinterpret_cast<Chunk**>(raw);
-    if (!chunk) {
-        ::operator delete(raw);
-        return;
-    }
+    Chunk* chunk = chunkOrFree(block);
+    if (!chunk) return;
     if (chunk != m_chunk) {
         flush();
         m_chunk = chunk;

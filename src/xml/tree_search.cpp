@@ -105,8 +105,13 @@ struct WalkState {
         }
         if (!parent || next >= parent->NumChildren()) return nullptr;
         // The children a few places on are read soon: start loading them.
-        if (TreeNode* ahead = parent->childAt(next + 4)) __builtin_prefetch(ahead);
+        if (TreeNode* ahead = parent->childAt(next + 8)) __builtin_prefetch(ahead);
         return parent->childAt(next++);
+    }
+    // Whether node may have children, read from the node alone (its
+    // children array, a block apart, is read when the node's turn comes).
+    static bool mayHaveChildren(const TreeNode* node) {
+        return node->childArray() || node->firstChild();
     }
     // Moves the children of the next node on the expand queue to the visit
     // queue; false when the expand queue is empty.
@@ -114,8 +119,10 @@ struct WalkState {
         parent = expand.take();
         next = 0;
         if (!parent) return false;
-        // The parents after it are read next: their children arrays too.
-        if (TreeNode* ahead = expand.peek(2)) __builtin_prefetch(ahead->childArray());
+        // The parents after it are read next: start loading them, and the
+        // children arrays of the nearest ones (loaded by now).
+        if (TreeNode* later = expand.peek(8)) __builtin_prefetch(later);
+        if (TreeNode* soon = expand.peek(1)) __builtin_prefetch(soon->childArray());
         return true;
     }
 };
@@ -239,7 +246,9 @@ TreeNode* breadthFirst(TreeNode* start, TreeNode* after, Matches matches) {
                 if (points) points->keep(start, node, root, walk);
                 return node;
             }
-            if (node->NumChildren() > 0) walk.expand.put(node);
+            // A node whose children all left keeps an empty array: its turn
+            // on the expand queue then puts nothing on the visit queue.
+            if (WalkState::mayHaveChildren(node)) walk.expand.put(node);
         }
         if (!walk.expandNext()) {
             t_visited += visited;

@@ -316,6 +316,12 @@ TEST(OrvalexHpp, PostSendsTheDocumentAndParsesTheReply) {
     EXPECT_EQ(reply.tag(), "reply");
     EXPECT_EQ(reply.content(), "ok");
     ASSERT_EQ(server.requests().size(), 1u);
+    // An answer that is not XML: success without a reply, the reason in the log.
+    LoopbackHttpServer text({LoopbackHttpServer::Answer::Whole, 200, "plain words"});
+    const orvalex::error e = thrown([&] { doc.post(text.url("/")); });
+    EXPECT_EQ(e.hresult(), E_FAIL);
+    EXPECT_EQ(e.description(), "response: plain words\r\nFailed to parse response");
+    EXPECT_NE(doc.log_text().find("Failed to parse response"), std::string::npos);
     EXPECT_EQ(server.requests()[0].body, "xml=%3Cq%3E1%3C%2Fq%3E%0A");
 }
 

@@ -7,6 +7,7 @@
 // unencrypted. An answer larger than --max-size (256 MiB unless given)
 // fails the post, as does an answer that is not XML.
 #include <oleauto.h>
+#include <orvalex_platform.h>
 
 #include <cctype>
 #include <cstdint>
@@ -113,9 +114,7 @@ int runPost(const std::vector<std::string>& args) {
     request.source = line.operands()[1];
     NodeHandle document = loadDocument(request);
     if (!document) return kExitFailure;
-    if (!setHttpAnswerLimit(maxSize))
-        reportWarning("",
-                      "this component library takes no answer limit: --max-size is not applied");
+    OrvalexSetHttpAnswerLimit(maxSize);
     if (param) document->put_HttpParamName(ComText(*param));
     IOrvalexXml* answer = nullptr;
     HRESULT hr = document->HttpPost(ComText(url), &answer);

@@ -100,16 +100,6 @@ class LoadedComponent {
         return node;
     }
 
-    bool setAnswerLimit(int64_t maxBytes) {
-        if (!m_module) return false;
-        using SetLimit = int64_t (*)(int64_t);
-        auto set = reinterpret_cast<SetLimit>(
-            reinterpret_cast<void (*)()>(GetProcAddress(m_module, "OrvalexHttpSetAnswerLimit")));
-        if (!set) return false;
-        set(maxBytes);
-        return true;
-    }
-
   private:
     // Without a library beside the platform's, the class factory of the
     // OrvalexXml class the registry names (the user's, else the machine's).
@@ -158,8 +148,4 @@ LoadedComponent& loadedComponent() {
 
 IOrvalexXml* newNodeObject() {
     return loadedComponent().create();
-}
-
-bool setHttpAnswerLimit(int64_t maxBytes) {
-    return loadedComponent().setAnswerLimit(maxBytes);
 }

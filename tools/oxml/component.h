@@ -24,8 +24,3 @@ IOrvalexXml* newNodeObject();
 
 // Where oxml looks for the component library first.
 std::string componentLibraryPath();
-
-// Sets the largest answer an HttpPost may have in this process (0 for no
-// limit) through the library's OrvalexHttpSetAnswerLimit; false when the
-// library cannot be loaded or has no such setting.
-bool setHttpAnswerLimit(int64_t maxBytes);

@@ -41,7 +41,7 @@ def _component_library():
     try:
         from ._build_paths import LIBRARY
     except ImportError:
-        return "liborvalexxml.so"
+        return "liborvalexxml.so.3"
     return _os.path.normpath(_os.path.join(_HERE, LIBRARY))
 
 

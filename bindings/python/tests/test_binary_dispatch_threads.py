@@ -189,6 +189,10 @@ def test_post_sends_the_document_and_parses_the_reply():
         doc.post("http://%s/x" % address, param="doc")
         assert _Reply.received == [b"xml=%3Cq%3E1%3C%2Fq%3E%0A", b"doc=%3Cq%3E1%3C%2Fq%3E%0A"]
         assert orvalex.Dispatch(doc).HttpParamName == "xml"  # the field name is per call
+        with pytest.raises(orvalex.ComError) as e:  # nothing listens there: success, no reply
+            doc.post("http://%s:1/" % address)
+        assert e.value.description.endswith("HTTP Post failed.")
+        assert "HTTP Post failed." in doc.log_text
     finally:
         server.shutdown()
         thread.join()

@@ -1,4 +1,9 @@
-"""Errors with the component's own texts, and bad input refused cleanly."""
+"""Errors with the component's own texts, bad input refused cleanly, and creation
+by ProgID once the component is registered."""
+
+import os
+import subprocess
+import sys
 
 import pytest
 
@@ -106,3 +111,29 @@ def test_dispatch_errors():
         d.GetChild(2**40)
     with pytest.raises(orvalex.ComError, match="no class is registered"):
         orvalex.Dispatch("No.SuchClass")
+
+
+REGISTERED_CHECK = """
+import orvalex
+orvalex._native._set_library("/nonexistent/liborvalexxml.so")  # the ProgID must serve
+assert orvalex.Node().tag == "unnamed"
+assert orvalex.Dispatch("OrvalexXml.OrvalexXml").Version == "3.0.0"
+assert orvalex.Dispatch("OrvalexXml.XmlFactory").NewXml().Tag == "unnamed"
+print("by ProgID")
+"""
+
+
+def test_registered_component_is_created_by_progid(tmp_path):
+    regsvr = os.environ.get("ORVALEX_REGSVR")
+    if not regsvr:
+        pytest.skip("ORVALEX_REGSVR (the regsvr tool) is set by the build's test")
+    env = dict(os.environ, ORVALEX_REGISTRY=str(tmp_path / "registry.txt"))
+    subprocess.run([regsvr, orvalex._native._library()], env=env, check=True, capture_output=True)
+    assert "OrvalexXml.OrvalexXml" in (tmp_path / "registry.txt").read_text()
+    out = subprocess.run([sys.executable, "-c", REGISTERED_CHECK], env=env, capture_output=True, text=True)
+    assert out.stdout == "by ProgID\n", out.stderr
+    # Unregistered and no library: a clear error, not a crash.
+    env["ORVALEX_REGISTRY"] = str(tmp_path / "empty.txt")
+    out = subprocess.run([sys.executable, "-c", REGISTERED_CHECK], env=env, capture_output=True, text=True)
+    assert out.returncode == 1
+    assert "the component library /nonexistent/liborvalexxml.so could not be loaded" in out.stderr
