@@ -8,8 +8,11 @@
 // forms are written by scripts/c_interfaces.py from the C++ declarations.
 #pragma once
 
-#include <oleauto.h>
+// windows.h first: on Windows, oleauto.h needs the base types it declares.
+// clang-format off
 #include <windows.h>
+#include <oleauto.h>
+// clang-format on
 
 #ifdef __cplusplus
 extern "C" {

@@ -90,6 +90,18 @@ for arch in "${ARCHES[@]}"; do
     fi
 done
 
+# The public header stands on its own, in C++ and in C, as a client's first include.
+for arch in "${ARCHES[@]}"; do
+    triple=i686-w64-mingw32
+    [ "$arch" = x64 ] && triple=x86_64-w64-mingw32
+    if echo '#include <OrvalexXml.h>' | "$triple-g++" -x c++ -fsyntax-only -I"$ROOT/include" - &&
+        echo '#include <OrvalexXml.h>' | "$triple-gcc" -x c -std=c11 -fsyntax-only -I"$ROOT/include" -; then
+        pass "$arch OrvalexXml.h compiles as the first include, in C++ and C"
+    else
+        fail "$arch OrvalexXml.h does not compile as the first include"
+    fi
+done
+
 # The MSI, from the two DLLs.
 rm -f "$MSI"
 if [ -e "$BUILD/x86/OrvalexXml.dll" ] && [ -e "$BUILD/x64/OrvalexXml.dll" ]; then
