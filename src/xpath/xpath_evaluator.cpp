@@ -202,8 +202,7 @@ class Evaluator {
                 case Op::Union: {
                     if (out.type != ValueType::NodeSet || rhs.type != ValueType::NodeSet)
                         fail("'|' needs node-sets on both sides");
-                    out.nodes.insert(out.nodes.end(), rhs.nodes.begin(), rhs.nodes.end());
-                    m_order.sortUnique(out.nodes);
+                    m_order.mergeUnique(out.nodes, rhs.nodes);
                     break;
                 }
                 default:

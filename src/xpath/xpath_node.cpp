@@ -137,4 +137,28 @@ void DocumentOrder::sortUnique(NodeVector& nodes) {
     nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
 }
 
+void DocumentOrder::mergeUnique(NodeVector& into, const NodeVector& other) {
+    if (other.empty()) return;
+    if (into.empty()) {
+        into = other;
+        return;
+    }
+    NodeVector merged;
+    merged.reserve(into.size() + other.size());
+    size_t i = 0, j = 0;
+    while (i < into.size() && j < other.size()) {
+        if (into[i] == other[j]) {
+            merged.push_back(into[i++]);
+            ++j;
+        } else if (before(into[i], other[j])) {
+            merged.push_back(into[i++]);
+        } else {
+            merged.push_back(other[j++]);
+        }
+    }
+    merged.insert(merged.end(), into.begin() + static_cast<std::ptrdiff_t>(i), into.end());
+    merged.insert(merged.end(), other.begin() + static_cast<std::ptrdiff_t>(j), other.end());
+    into.swap(merged);
+}
+
 }  // namespace xpath

@@ -67,6 +67,8 @@ class DocumentOrder {
     bool before(const Node& a, const Node& b);
     // Sorts into document order and drops duplicates.
     void sortUnique(NodeVector& nodes);
+    // into := the union of two sets each in document order, in document order.
+    void mergeUnique(NodeVector& into, const NodeVector& other);
 
   private:
     int32_t siblingIndex(const TreeNode* child);

@@ -72,6 +72,25 @@ TEST(OxmlSelect, SyntaxErrorsShowWhere) {
     EXPECT_EQ(missing.wait().status, 1);
 }
 
+// Many elements of a plain UTF-8 document go the fast way, those of any other
+// document element by element: both give the component's bytes exactly.
+TEST(OxmlSelect, ManyElementsKeepTheirBytes) {
+    TempDir dir;
+    for (const std::string& text : {std::string("caf\xC3\xA9"), std::string("caf\xE9")}) {
+        std::string doc = "<l>", expected;
+        for (int i = 0; i < 100; ++i) {
+            doc += "<i n=\"" + std::to_string(i) + "\">" + text + "</i>";
+            expected += "<i n=\"" + std::to_string(i) + "\">" + text + "</i>\n";
+        }
+        doc += "</l>";
+        const std::string file = dir.write("many.xml", doc);
+        OxmlProcess run(dir, {"select", file, "/l/i"});
+        auto result = run.wait();
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, expected);
+    }
+}
+
 TEST(OxmlSelect, ReadsStandardInput) {
     TempDir dir;
     const std::string input = dir.write("in.xml", "<a><b>1</b><b>2</b></a>");

@@ -70,8 +70,40 @@ int reportXPathFailure(IOrvalexXml* node, const std::string& label, const std::s
     return kExitUsage;
 }
 
+// True when bytes are valid UTF-8 without a NUL: then a COM string carries
+// them unchanged.
+bool plainUtf8(const std::string& bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        unsigned char c = p[i];
+        if (c == 0) return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
+        if (extra == 0 || c == 0xC0 || c == 0xC1 || c > 0xF4 || i + extra >= n) return false;
+        for (size_t k = 1; k <= extra; ++k)
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+        // Overlong three- and four-byte forms, surrogates and code points past U+10FFFF.
+        if ((c == 0xE0 && p[i + 1] < 0xA0) || (c == 0xED && p[i + 1] >= 0xA0) ||
+            (c == 0xF0 && p[i + 1] < 0x90) || (c == 0xF4 && p[i + 1] >= 0x90))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// How elements print: each as SaveXml writes it (exact for any bytes, but a
+// file write per element), or as GetXml gives it, which is the same text
+// when the whole document is plain UTF-8 and far cheaper for many elements.
+struct ElementWriter {
+    bool throughText = false;
+};
+
 // One item of a node list, as it prints.
-bool printItem(IOrvalexXmlNodeList* list, LONG index, OutputFile& out) {
+bool printItem(IOrvalexXmlNodeList* list, LONG index, OutputFile& out, const ElementWriter& how) {
     VARIANT item;
     VariantInit(&item);
     if (FAILED(list->Item(index, &item))) return false;
@@ -80,7 +112,12 @@ bool printItem(IOrvalexXmlNodeList* list, LONG index, OutputFile& out) {
         IOrvalexXml* node = nullptr;
         if (SUCCEEDED(
                 item.pdispVal->QueryInterface(IID_IOrvalexXml, reinterpret_cast<void**>(&node)))) {
-            ok = writeSerialized(node, out);
+            if (how.throughText) {
+                BSTR xml = nullptr;
+                ok = SUCCEEDED(node->GetXml(&xml)) && out.write(takeText(xml));
+            } else {
+                ok = writeSerialized(node, out);
+            }
             node->Release();
         }
     } else if (item.vt == VT_BSTR) {
@@ -144,7 +181,12 @@ int runSelect(const std::vector<std::string>& args) {
             written = out.write(std::to_string(count) + "\n");
         } else {
             LONG shown = line.has("--first") && count > 0 ? 1 : count;
-            for (LONG i = 0; i < shown && written; ++i) written = printItem(list, i, out);
+            ElementWriter how;
+            std::string whole;
+            if (shown > 64 && serializedXml(document.get(), whole))
+                how.throughText = plainUtf8(whole);
+            whole = std::string();
+            for (LONG i = 0; i < shown && written; ++i) written = printItem(list, i, out, how);
         }
         if (list) list->Release();
         if (count == 0) status = kExitFailure;
