@@ -199,6 +199,17 @@ bool OutputFile::commit() {
         // Nothing was there: the unnamed file simply gets the target's name.
         return finishCommit();
     }
+    if (m_unnamed && m_secret) {
+        // Secret bytes never get a second name, not even for the moment of
+        // a rename: the old file goes, then the unnamed file takes the
+        // target's name. A SIGKILL between the two leaves the target
+        // absent, never a stray copy of the secret. Should the name be
+        // taken again in between, the rename below replaces it.
+        if (unlinkat(m_dirFd, m_base.c_str(), 0) == 0 || errno == ENOENT) {
+            if (linkat(AT_FDCWD, self.c_str(), m_dirFd, m_base.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                return finishCommit();
+        }
+    }
     if (m_unnamed) {
         // It gets a name beside the target for the moment of the rename;
         // nothing runs between the two calls, so that a SIGKILL can hardly

@@ -6,7 +6,10 @@
 // 0600 for secret content), reaches the disk, and is then renamed over the
 // target. Until commit() nothing is visible under the target's name, and an
 // output that is abandoned (a failure, the object going without commit)
-// leaves the old file as it was. Devices and FIFOs are written in place.
+// leaves the old file as it was. Secret content never gets a second name:
+// its unnamed file takes the target's name after the old file is removed,
+// so a SIGKILL at that moment leaves the target absent rather than a copy
+// of the secret beside it. Devices and FIFOs are written in place.
 #pragma once
 
 #include <cstddef>
