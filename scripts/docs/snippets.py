@@ -15,8 +15,7 @@ PATH (examples/...) prints.
                                                 runs COMMAND; it must print that text
     snippets.py check-python DOCS_DIR           runs each ```python block marked
                                                 `<!-- runnable: python -->`; each must print
-                                                its text (exit 77, skipped, when the module
-                                                cannot be imported)
+                                                its text (the module must import)
 """
 import os
 import re
@@ -142,8 +141,8 @@ def check_python(docs_dir):
     blocks = collect.python
     probe = subprocess.run([sys.executable, "-c", "import orvalex"], capture_output=True, text=True)
     if probe.returncode != 0:
-        print(f"the orvalex module cannot be imported here: {len(blocks)} Python blocks not run")
-        return 77
+        print(f"the orvalex module cannot be imported: {probe.stderr.strip()}")
+        return 1
     ok = True
     for where, code, expected in blocks:
         run = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
