@@ -16,35 +16,6 @@
 namespace {
 using namespace member_table;
 
-// The type library's spelling of a parameter type. A type added to the table
-// and not named here prints "?", which the site's build refuses.
-const char* typeName(ParamType t) {
-    switch (t) {
-        case ParamType::Bstr:
-            return "BSTR";
-        case ParamType::Long:
-            return "long";
-        case ParamType::Variant:
-            return "VARIANT";
-        case ParamType::Node:
-            return "IOrvalexXml*";
-        case ParamType::BstrOut:
-            return "BSTR*";
-        case ParamType::LongOut:
-            return "long*";
-        case ParamType::VariantOut:
-            return "VARIANT*";
-        case ParamType::NodeOut:
-            return "IOrvalexXml**";
-        case ParamType::NodeListOut:
-            return "IOrvalexXmlNodeList**";
-        case ParamType::UnknownOut:
-            return "IUnknown**";
-        default:
-            return "?";
-    }
-}
-
 const char* kindName(MemberKind k) {
     switch (k) {
         case MemberKind::PropGet:
@@ -102,7 +73,7 @@ int main() {
                 kindName(info.kind), info.slot, quoted(info.helpString).c_str());
             for (int p = 0; p < info.paramCount; ++p) {
                 std::printf("%s{\"name\": %s, \"type\": \"%s\", \"out\": %s}", p ? ", " : "",
-                            quoted(info.params[p].name).c_str(), typeName(info.params[p].type),
+                            quoted(info.params[p].name).c_str(), idlTypeName(info.params[p].type),
                             isOut(info.params[p].type) ? "true" : "false");
             }
             std::printf("]}");
