@@ -644,10 +644,8 @@ void TreeNode::AddChild(TreeNode* child) {
     } else if (!m_onlyChild) {
         m_onlyChild = child;
     } else {
-        // The second child: from now on the children live in the array. Most
-        // elements with children have few (a record's fields): room for 4 in
-        // the array's own block; longer lists grow by 15 and then doubling.
-        std::unique_ptr<ExtPtrArray> kids(ExtPtrArray::createWithSlots(4, 15));
+        // The second child: from now on the children live in the array.
+        std::unique_ptr<ExtPtrArray> kids(ExtPtrArray::createWithSlots(15, 15));
         kids->append(m_onlyChild);
         kids->append(child);
         m_children = kids.release();
