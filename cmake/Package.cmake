@@ -58,4 +58,30 @@ clients.")
 set(CPACK_DEBIAN_ORVALEXXML_PACKAGE_CONTROL_EXTRA
   ${ORVALEX_DEB_DIR}/postinst ${ORVALEX_DEB_DIR}/prerm ${ORVALEX_DEB_DIR}/postrm
   ${ORVALEX_DEB_DIR}/triggers)
+
+# python3-orvalex: the Python module, for the python3 it was built with,
+# over the libraries of the orvalexxml package.
+if(TARGET orvalex_python)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${ORVALEX_DEB_DIR}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/python3-orvalex COMPONENT python3-orvalex EXCLUDE_FROM_ALL)
+  list(APPEND CPACK_COMPONENTS_ALL python3-orvalex)
+  set(CPACK_COMPONENT_PYTHON3-ORVALEX_GROUP python3-orvalex)
+  set(CPACK_DEBIAN_PYTHON3-ORVALEX_PACKAGE_NAME python3-orvalex)
+  set(CPACK_DEBIAN_PYTHON3-ORVALEX_PACKAGE_SECTION python)
+  # The module links the platform library of the other package: dpkg-shlibdeps
+  # finds it in the build tree, and that dependency is named here.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/lib)
+  string(REPLACE "." ";" python_version "${ORVALEX_PYTHON_VERSION}")
+  list(GET python_version 0 python_major)
+  list(GET python_version 1 python_minor)
+  math(EXPR python_next "${python_minor} + 1")
+  set(CPACK_DEBIAN_PYTHON3-ORVALEX_PACKAGE_DEPENDS
+      "orvalexxml (= ${PROJECT_VERSION}), python3 (>= ${ORVALEX_PYTHON_VERSION}), python3 (<< ${python_major}.${python_next})")
+  set(CPACK_DEBIAN_PYTHON3-ORVALEX_DESCRIPTION
+"Python module of the OrvalexXml component
+The module orvalex gives Python a node API over the OrvalexXml component
+(load, walk, edit, search, sort, binary content, charsets, HTTP, XPath)
+and late binding to every member through IDispatch, as Windows scripts
+drive the component.")
+endif()
 include(CPack)

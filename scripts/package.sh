@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package (orvalexxml_<version>_<arch>.deb) from a Release
-# build tree with CPack: build/release unless a tree is given, configured and
-# built when needed. The package lands in build/package/ (or the second
-# argument) and its path is printed.
+# Builds the Debian packages (orvalexxml_<version>_<arch>.deb and, when the
+# tree has the Python module, python3-orvalex_<version>_<arch>.deb) from a
+# Release build tree with CPack: build/release unless a tree is given,
+# configured and built when needed. The packages land in build/package/ (or
+# the second argument) and their paths are printed.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 PACKAGE_PACKAGES=(dpkg-dev file binutils)  # dpkg-shlibdeps; CPack's look at each file; strip

@@ -13,7 +13,8 @@
 # 2. The Debian package (scripts/package.sh): its contents (dpkg-deb -c) and
 #    lintian (no error); then, as root on a machine without the package,
 #    dpkg -i, a client run by an unprivileged user who has no registration of
-#    their own, a reinstall that keeps the registration, and dpkg --purge,
+#    their own (and the Python module of python3-orvalex imported by that
+#    user), a reinstall that keeps the registration, and dpkg --purge,
 #    after which no file of the package and no registry is left. If anything
 #    fails in between, the package is purged again on the way out.
 #
@@ -37,7 +38,7 @@ failures=0
 cleanup() {
     if [ "$PACKAGE_INSTALLED" = 1 ]; then
         echo "test_install: purging the package installed by this test" >&2
-        dpkg --purge orvalexxml >/dev/null 2>&1 || true
+        dpkg --purge python3-orvalex orvalexxml >/dev/null 2>&1 || true
         rm -rf /var/lib/orvalex
     fi
     if [ -n "$MOVED_BUILD" ] && [ -d "$MOVED_BUILD" ]; then mv "$MOVED_BUILD" "$BUILD"; fi
@@ -143,7 +144,23 @@ MOVED_BUILD=""
 unset ORVALEX_REGISTRY ORVALEX_SYSTEM_REGISTRY
 
 # --- 2. The Debian package -------------------------------------------------
-DEB="$(bash "$ROOT/scripts/package.sh" "$BUILD" "$WORK/package" | tail -n 1)"
+PACKAGES="$(bash "$ROOT/scripts/package.sh" "$BUILD" "$WORK/package")"
+DEB="$(echo "$PACKAGES" | grep '/orvalexxml_' || true)"
+# The Python module's package comes from a build tree that has the module.
+PYDEB=""
+if compgen -G "$BUILD/bindings/python/orvalex/_native*.so" >/dev/null; then
+    PYDEB="$(echo "$PACKAGES" | grep '/python3-orvalex_' || true)"
+    check "Python package file name" "python3-orvalex_3.0.0_$(dpkg --print-architecture).deb" \
+        "$(basename "${PYDEB:-none}")"
+    pycontents="$(dpkg-deb -c "$PYDEB" | awk '{print $6}')"
+    if echo "$pycontents" | grep -q '^./usr/lib/python3/dist-packages/orvalex/_native.*\.so$'; then
+        echo "ok: the Python package holds the module in Debian's directory for Python modules"
+    else
+        fail "the Python package lacks ./usr/lib/python3/dist-packages/orvalex/_native*.so"
+    fi
+    check_contains "the Python package depends on the component's package" "orvalexxml (= 3.0.0)" \
+        "$(dpkg-deb -f "$PYDEB" Depends)"
+fi
 check "package file name" "orvalexxml_3.0.0_$(dpkg --print-architecture).deb" "$(basename "$DEB")"
 contents="$(dpkg-deb -c "$DEB" | awk '{print $6}')"
 for path in ./usr/bin/oxml ./usr/bin/regsvr "./usr/$LIBSUBDIR/liborvalexxml.so.3" \
@@ -155,7 +172,7 @@ for path in ./usr/bin/oxml ./usr/bin/regsvr "./usr/$LIBSUBDIR/liborvalexxml.so.3
     if echo "$contents" | grep -qxF "$path"; then echo "ok: the package holds $path"; else fail "the package lacks $path"; fi
 done
 if echo "$contents" | grep -q '^./usr/include/[^/]*\.h$'; then fail "a header lies flat in /usr/include"; fi
-if lintian_out="$(lintian --fail-on error "$DEB" 2>&1)"; then
+if lintian_out="$(lintian --fail-on error "$DEB" $PYDEB 2>&1)"; then
     echo "ok: lintian finds no error"
 else
     fail "lintian: $lintian_out"
@@ -190,6 +207,14 @@ else
     check "a user's C client creates the object by ProgID" "$TITLE" \
         "$(as_nobody "$PUBLIC/find_element" "$PUBLIC/sample.xml" title)"
     check "a user's oxml" "$shown" "$(as_nobody oxml show "$PUBLIC/sample.xml")"
+    if [ -n "$PYDEB" ]; then
+        dpkg -i "$PYDEB" >/dev/null
+        # Debian's directory first: /usr/local may hold a module installed from the build tree.
+        check "a user's Python imports the packaged module" \
+            "/usr/lib/python3/dist-packages/orvalex/__init__.py x" \
+            "$(as_nobody PYTHONPATH=/usr/lib/python3/dist-packages /usr/bin/python3 -c \
+                "import orvalex; print(orvalex.__file__, orvalex.loads(b'<r><a>x</a></r>').children[0].content)" 2>&1)"
+    fi
     before="$(cat /var/lib/orvalex/registry.txt)"
     refused="$(as_nobody regsvr -u --system "/usr/$LIBSUBDIR/liborvalexxml.so.3" 2>&1 || echo "status $?")"
     check_contains "regsvr --system refuses a user" "run it as root" "$refused"
@@ -199,7 +224,8 @@ else
     check "a reinstall keeps the registration" "$TITLE" \
         "$(as_nobody "$PUBLIC/find_element" "$PUBLIC/sample.xml" title)"
     dpkg -L orvalexxml >"$WORK/package-files"
-    dpkg --purge orvalexxml >/dev/null
+    if [ -n "$PYDEB" ]; then dpkg -L python3-orvalex >>"$WORK/package-files"; fi
+    dpkg --purge python3-orvalex orvalexxml >/dev/null
     PACKAGE_INSTALLED=0
     left="$(while read -r f; do if [ -f "$f" ] || [ -L "$f" ]; then echo "$f"; fi; done <"$WORK/package-files")"
     check "no file of the package is left after purging" "" "$left"
