@@ -219,21 +219,10 @@ bool MultiLangImpl::convertOneStep(MultiLangConverter& converter, StringBuffer& 
     size_t n = static_cast<size_t>(text.getSize());
     std::vector<uint8_t> spaced;
     spaceNoBreakSpaces(converter.fromCodePage(), converter.toCodePage(), input, n, spaced);
-    const uint64_t areaSize = uint64_t(n) * 3;
-    std::unique_ptr<uint8_t[]> ownArea;
-    uint8_t* area;
-    size_t areaBytes;
-    if (areaSize < kSharedAreaSize) {
-        area = sharedArea(kSharedAreaSize);
-        areaBytes = kSharedAreaSize;
-    } else {
-        ownArea.reset(new uint8_t[areaSize]);
-        area = ownArea.get();
-        areaBytes = static_cast<size_t>(areaSize);
-    }
+    OneStepArea area(n, kSharedAreaSize);
     DataBuffer result;
     DataBufferSink sink(result);
-    if (!converter.convert(input, n, area, areaBytes, sink)) {
+    if (!converter.convert(input, n, area.data(), area.size(), sink)) {
         logError(log, "1-Step charset conversion failed");
         logCodePage(log, "fromCodePage", converter.fromCodePage());
         logCodePage(log, "toCodePage", converter.toCodePage());

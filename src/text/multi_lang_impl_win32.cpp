@@ -187,28 +187,19 @@ bool MultiLangImpl::convertOneStep(IMLangConvertCharset* converter, StringBuffer
     size_t n = static_cast<size_t>(text.getSize());
     std::vector<uint8_t> spaced;
     spaceNoBreakSpaces(m_directFrom, m_directTo, input, n, spaced);
-    const uint64_t areaSize = uint64_t(n) * 3;
-    std::unique_ptr<BYTE[]> ownArea;
-    BYTE* area;
-    UINT areaBytes;
-    if (areaSize < kSharedAreaSize) {
-        area = sharedArea(kSharedAreaSize);
-        areaBytes = kSharedAreaSize;
-    } else {
-        ownArea.reset(new BYTE[areaSize]);
-        area = ownArea.get();
-        areaBytes = static_cast<UINT>(areaSize);
-    }
+    OneStepArea area(n, kSharedAreaSize);
+    const UINT areaBytes = static_cast<UINT>(area.size());
     UINT sourceSize = static_cast<UINT>(n);
     UINT produced = areaBytes;
-    HRESULT hr = converter->DoConversion(const_cast<BYTE*>(input), &sourceSize, area, &produced);
+    HRESULT hr =
+        converter->DoConversion(const_cast<BYTE*>(input), &sourceSize, area.data(), &produced);
     if (hr != S_OK || produced > areaBytes) {
         logError(log, "1-Step charset conversion failed");
         logCodePage(log, "fromCodePage", m_directFrom);
         logCodePage(log, "toCodePage", m_directTo);
         return false;
     }
-    replaceText(text, area, produced);
+    replaceText(text, area.data(), produced);
     return true;
 }
 

@@ -45,6 +45,31 @@ inline uint8_t* sharedArea(size_t size) {
     return area.get();
 }
 
+// The one-step path's work area for an input of n bytes (room for three
+// output bytes per input byte): the thread's shared area (sharedSize bytes)
+// when that suffices, else a block of its own, freed with this object.
+class OneStepArea {
+  public:
+    OneStepArea(size_t n, size_t sharedSize) {
+        const uint64_t wanted = uint64_t(n) * 3;
+        if (wanted < sharedSize) {
+            m_data = sharedArea(sharedSize);
+            m_size = sharedSize;
+        } else {
+            m_own.reset(new uint8_t[wanted]);
+            m_data = m_own.get();
+            m_size = static_cast<size_t>(wanted);
+        }
+    }
+    uint8_t* data() const { return m_data; }
+    size_t size() const { return m_size; }
+
+  private:
+    std::unique_ptr<uint8_t[]> m_own;
+    uint8_t* m_data;
+    size_t m_size;
+};
+
 // Replaces the bytes of text; text is unchanged if memory runs out.
 inline void replaceText(StringBuffer& text, const void* bytes, uint32_t n) {
     if (n >= static_cast<uint32_t>(INT32_MAX)) throw std::bad_alloc();
