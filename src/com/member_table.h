@@ -61,6 +61,7 @@ struct ImplementedType {
 
 // A dual interface with implCount 1 derives from implemented[0] (its
 // members come after the base's in the vtable); otherwise from IDispatch.
+// A coclass lists the interfaces its objects answer for.
 struct TypeEntry {
     const char* name;
     const GUID* guid;
@@ -70,7 +71,7 @@ struct TypeEntry {
     const MemberInfo* members;
     uint16_t memberCount;
     uint8_t implCount;
-    ImplementedType implemented[2];
+    ImplementedType implemented[3];
 };
 
 struct LibraryEntry {
@@ -262,9 +263,11 @@ inline constexpr TypeEntry kTypes[] = {
      "Orvalex Xml 3.0.0",
      nullptr,
      0,
-     2,
+     3,
+     // IOrvalexXml2 comes last, so the first two keep their indexes.
      {{kIOrvalexXml, IMPLTYPEFLAG_FDEFAULT},
-      {kIOrvalexXmlEvents, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}}},
+      {kIOrvalexXmlEvents, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE},
+      {kIOrvalexXml2, 0}}},
     {"IOrvalexXml",
      &IID_IOrvalexXml,
      TypeKind::DualInterface,

@@ -1,5 +1,5 @@
 // The type information clients reach through IDispatch::GetTypeInfo and
-// IProvideClassInfo: the library ORVALEXXMLLib, its five types, their
+// IProvideClassInfo: the library ORVALEXXMLLib, its seven types, their
 // members' descriptions, names and help strings.
 #include <gtest/gtest.h>
 
@@ -84,15 +84,21 @@ TEST_F(RegisteredServer, TheTypeLibraryDescribesFiveTypes) {
     Ref<ITypeInfo> none;
     EXPECT_EQ(library->GetTypeInfo(7, none.out()), TYPE_E_ELEMENTNOTFOUND);
 
-    // The coclass OrvalexXml: IOrvalexXml by default, _IOrvalexXmlEvents as its default source.
+    // The coclass OrvalexXml: IOrvalexXml by default, _IOrvalexXmlEvents as its default source,
+    // and IOrvalexXml2 after them.
     Ref<ITypeInfo> coclass;
     ASSERT_EQ(library->GetTypeInfo(0, coclass.out()), S_OK);
     const struct {
         const GUID* iid;
         INT flags;
     } implemented[] = {{&IID_IOrvalexXml, IMPLTYPEFLAG_FDEFAULT},
-                       {&DIID__IOrvalexXmlEvents, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}};
-    for (UINT i = 0; i < 2; ++i) {
+                       {&DIID__IOrvalexXmlEvents, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE},
+                       {&IID_IOrvalexXml2, 0}};
+    TYPEATTR* classAttr = nullptr;
+    ASSERT_EQ(coclass->GetTypeAttr(&classAttr), S_OK);
+    EXPECT_EQ(classAttr->cImplTypes, 3);
+    coclass->ReleaseTypeAttr(classAttr);
+    for (UINT i = 0; i < 3; ++i) {
         HREFTYPE ref = 0;
         ASSERT_EQ(coclass->GetRefTypeOfImplType(i, &ref), S_OK);
         INT flags = -1;
@@ -105,6 +111,8 @@ TEST_F(RegisteredServer, TheTypeLibraryDescribesFiveTypes) {
         EXPECT_TRUE(IsEqualGUID(a->guid, *implemented[i].iid));
         target->ReleaseTypeAttr(a);
     }
+    HREFTYPE past = 0;
+    EXPECT_EQ(coclass->GetRefTypeOfImplType(3, &past), TYPE_E_ELEMENTNOTFOUND);
     // A coclass creates its objects.
     Ref<IXmlFactory> made;
     Ref<ITypeInfo> factoryClass;

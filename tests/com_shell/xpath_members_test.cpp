@@ -2,6 +2,7 @@
 // on a node object, the vtable, and IDispatch by name as a script host calls
 // (including Item as the default member and _NewEnum for For Each).
 #include <gtest/gtest.h>
+#include <olectl.h>
 
 #include <string>
 #include <vector>
@@ -268,6 +269,63 @@ TEST_F(XPathMembers, ReachedThroughIDispatch) {
     EXPECT_NE(take(excep.bstrDescription).find("XPath syntax error"), std::string::npos);
     SysFreeString(excep.bstrSource);
     SysFreeString(excep.bstrHelpFile);
+}
+
+// A client that knows only the object's class information (an early-binding
+// tool, a type library browser) finds IOrvalexXml2 among the interfaces the
+// coclass lists, and calls it through the type information it found.
+TEST_F(XPathMembers, FoundThroughTheCoclassTypeInformation) {
+    Ref<IOrvalexXml2> root(loaded(kDoc));
+    Ref<IProvideClassInfo> provider;
+    ASSERT_EQ(root->QueryInterface(IID_IProvideClassInfo, provider.outVoid()), S_OK);
+    Ref<ITypeInfo> coclass;
+    ASSERT_EQ(provider->GetClassInfo(coclass.out()), S_OK);
+    TYPEATTR* attr = nullptr;
+    ASSERT_EQ(coclass->GetTypeAttr(&attr), S_OK);
+    ASSERT_EQ(attr->typekind, TKIND_COCLASS);
+    const UINT listed = attr->cImplTypes;
+    coclass->ReleaseTypeAttr(attr);
+
+    Ref<ITypeInfo> second;
+    for (UINT i = 0; i < listed; ++i) {
+        INT flags = 0;
+        ASSERT_EQ(coclass->GetImplTypeFlags(i, &flags), S_OK);
+        HREFTYPE ref = 0;
+        ASSERT_EQ(coclass->GetRefTypeOfImplType(i, &ref), S_OK);
+        Ref<ITypeInfo> implemented;
+        ASSERT_EQ(coclass->GetRefTypeInfo(ref, implemented.out()), S_OK);
+        ASSERT_EQ(implemented->GetTypeAttr(&attr), S_OK);
+        const bool isSecond = IsEqualGUID(attr->guid, IID_IOrvalexXml2);
+        implemented->ReleaseTypeAttr(attr);
+        if (!isSecond) continue;
+        EXPECT_EQ(flags, 0);  // neither the default interface nor a source
+        ASSERT_EQ(coclass->GetRefTypeInfo(ref, second.out()), S_OK);
+    }
+    ASSERT_NE(second.get(), nullptr) << "the coclass does not list IOrvalexXml2";
+
+    // The interface the type information names: QueryInterface for its GUID,
+    // then a member by name through that type information's Invoke.
+    ASSERT_EQ(second->GetTypeAttr(&attr), S_OK);
+    const GUID iid = attr->guid;
+    second->ReleaseTypeAttr(attr);
+    Ref<IUnknown> object;
+    ASSERT_EQ(root->QueryInterface(iid, object.outVoid()), S_OK);
+    LPOLESTR name[] = {const_cast<LPOLESTR>(u"EvaluateXPath")};
+    MEMBERID id = 0;
+    ASSERT_EQ(second->GetIDsOfNames(name, 1, &id), S_OK);
+    EXPECT_EQ(id, 89);
+    VARIANT arg;
+    VariantInit(&arg);
+    arg.vt = VT_BSTR;
+    arg.bstrVal = SysAllocString(u"count(//item)");
+    DISPPARAMS params = {&arg, nullptr, 1, 0};
+    Var result;
+    ASSERT_EQ(
+        second->Invoke(object.get(), id, DISPATCH_METHOD, &params, &result.v, nullptr, nullptr),
+        S_OK);
+    SysFreeString(arg.bstrVal);
+    ASSERT_EQ(result.v.vt, VT_R8);
+    EXPECT_EQ(result.v.dblVal, 2.0);
 }
 
 }  // namespace

@@ -65,10 +65,15 @@ void renderType(std::ostream& out, const TypeEntry& type) {
             for (int i = 0; i < type.implCount; ++i) {
                 const ImplementedType& impl = type.implemented[i];
                 const TypeEntry& target = kTypes[impl.typeIndex];
-                out << "        [default";
-                if (impl.implTypeFlags & IMPLTYPEFLAG_FSOURCE) out << ", source";
-                out << "] "
-                    << (target.kind == TypeKind::DispInterface ? "dispinterface " : "interface ")
+                const bool isDefault = impl.implTypeFlags & IMPLTYPEFLAG_FDEFAULT;
+                const bool isSource = impl.implTypeFlags & IMPLTYPEFLAG_FSOURCE;
+                out << "        ";
+                if (isDefault || isSource) {
+                    out << "[" << (isDefault ? "default" : "")
+                        << (isDefault && isSource ? ", " : "") << (isSource ? "source" : "")
+                        << "] ";
+                }
+                out << (target.kind == TypeKind::DispInterface ? "dispinterface " : "interface ")
                     << target.name << ";\n";
             }
             break;
@@ -126,7 +131,12 @@ TEST(TypeLibraryIdl, RendersEveryMemberWithItsDispidAndParameters) {
                  "[in] BSTR attr, [in] BSTR valuePattern, [out, retval] IOrvalexXml** node);"),
         std::string::npos);
     EXPECT_NE(idl.find("void ParsePercentDone([in] long percentDone);"), std::string::npos);
-    EXPECT_NE(idl.find("[default, source] dispinterface _IOrvalexXmlEvents;"), std::string::npos);
+    // The coclass lists IOrvalexXml2 after the two it always listed, with no attribute.
+    EXPECT_NE(idl.find("    coclass OrvalexXml\n    {\n"
+                       "        [default] interface IOrvalexXml;\n"
+                       "        [default, source] dispinterface _IOrvalexXmlEvents;\n"
+                       "        interface IOrvalexXml2;\n    };\n"),
+              std::string::npos);
     EXPECT_NE(idl.find("        hidden,\n        helpstring(\"Orvalex Xml 3.0.0\")"),
               std::string::npos);
     size_t members = 0;
