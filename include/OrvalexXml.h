@@ -644,6 +644,12 @@ struct IOrvalexXmlNodeList : public IDispatch {
                                                /* [retval][out] */ BSTR* name) = 0;
     // slot 10, [id(-4)][propget] _NewEnum: an IEnumVARIANT over the items.
     virtual HRESULT STDMETHODCALLTYPE get__NewEnum(/* [retval][out] */ IUnknown** pVal) = 0;
+    // slot 11, [id(3)] ItemBytes: the item in the document's own bytes (no
+    // code page conversion), VT_ARRAY | VT_UI1: an element as SaveXml writes
+    // it, an attribute as its start tag holds it (name="value", the value
+    // escaped as SaveXml escapes it), a text as stored.
+    virtual HRESULT STDMETHODCALLTYPE ItemBytes(/* [in] */ LONG index,
+                                                /* [retval][out] */ VARIANT* bytes) = 0;
 };
 #else
 typedef struct IOrvalexXmlNodeList IOrvalexXmlNodeList;
@@ -668,6 +674,7 @@ typedef struct IOrvalexXmlNodeListVtbl {
     HRESULT(STDMETHODCALLTYPE* get_Count)(IOrvalexXmlNodeList* This, LONG* pVal);
     HRESULT(STDMETHODCALLTYPE* ItemName)(IOrvalexXmlNodeList* This, LONG index, BSTR* name);
     HRESULT(STDMETHODCALLTYPE* get__NewEnum)(IOrvalexXmlNodeList* This, IUnknown** pVal);
+    HRESULT(STDMETHODCALLTYPE* ItemBytes)(IOrvalexXmlNodeList* This, LONG index, VARIANT* bytes);
 } IOrvalexXmlNodeListVtbl;
 struct IOrvalexXmlNodeList {
     const struct IOrvalexXmlNodeListVtbl* lpVtbl;
@@ -691,6 +698,8 @@ struct IOrvalexXmlNodeList {
 #define IOrvalexXmlNodeList_ItemName(This, index, name) \
     ((This)->lpVtbl->ItemName(This, index, name))
 #define IOrvalexXmlNodeList_get__NewEnum(This, pVal) ((This)->lpVtbl->get__NewEnum(This, pVal))
+#define IOrvalexXmlNodeList_ItemBytes(This, index, bytes) \
+    ((This)->lpVtbl->ItemBytes(This, index, bytes))
 #endif  // C form of IOrvalexXmlNodeList
 
 // IOrvalexXml2: slots 0 to 96 are IOrvalexXml's.

@@ -1,5 +1,6 @@
 #include "com/c_orvalex_xml_node_list.h"
 
+#include <cstring>
 #include <new>
 
 #include "com/c_orvalex_xml.h"
@@ -9,11 +10,40 @@
 #include "text/string_buffer.h"
 #include "xml/attribute_set.h"
 #include "xml/tree_node.h"
+#include "xml/xml_output.h"
+#include "xml/xml_writer.h"
 
 namespace {
 
 BSTR bstrOfBytes(std::string_view bytes) {
     return StringBuffer(bytes.data(), static_cast<int32_t>(bytes.size())).toBstr();
+}
+
+// VT_ARRAY | VT_UI1 holding bytes (an empty array for none).
+HRESULT byteArrayOf(std::string_view bytes, VARIANT* out) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+    if (!array) return E_OUTOFMEMORY;
+    if (!bytes.empty()) {
+        void* data = nullptr;
+        if (FAILED(SafeArrayAccessData(array, &data))) {
+            SafeArrayDestroy(array);
+            return E_OUTOFMEMORY;
+        }
+        std::memcpy(data, bytes.data(), bytes.size());
+        SafeArrayUnaccessData(array);
+    }
+    out->vt = VT_ARRAY | VT_UI1;
+    out->parray = array;
+    return S_OK;
+}
+
+// The string value of an attribute or text node: its stored bytes.
+std::string_view storedText(const xpath::Node& node) {
+    const TreeNode* element = node.element;
+    if (node.isText()) return xpath::contentOf(element);
+    if (element->attributes() && node.part < element->attributes()->count())
+        return xpath::attributeValue(node);
+    return {};
 }
 
 // IEnumVARIANT over a list: a reference on the list and a position in it.
@@ -126,13 +156,7 @@ HRESULT COrvalexXmlNodeList::itemOf(const xpath::Node& node, VARIANT* item) {
             item->pdispVal = object;
             return S_OK;
         }
-        std::string_view text;
-        if (node.isText()) {
-            text = xpath::contentOf(element);
-        } else if (element->attributes() && node.part < element->attributes()->count()) {
-            text = xpath::attributeValue(node);
-        }
-        item->bstrVal = bstrOfBytes(text);
+        item->bstrVal = bstrOfBytes(storedText(node));
         if (!item->bstrVal) return E_OUTOFMEMORY;
         item->vt = VT_BSTR;
         return S_OK;
@@ -240,4 +264,40 @@ HRESULT COrvalexXmlNodeList::get__NewEnum(IUnknown** pVal) {
     if (!pVal) return E_POINTER;
     *pVal = new (std::nothrow) NodeListEnumerator(this, 0);
     return *pVal ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT COrvalexXmlNodeList::ItemBytes(LONG index, VARIANT* bytes) {
+    if (!bytes) return E_POINTER;
+    VariantInit(bytes);
+    if (index < 0 || static_cast<size_t>(index) >= m_nodes.size()) return E_INVALIDARG;
+    if (!stillValid()) return E_FAIL;
+    const xpath::Node& node = m_nodes[static_cast<size_t>(index)];
+    const TreeNode* element = node.element;
+    try {
+        if (node.isElement() || node.isRoot()) {
+            StringBuffer xml;
+            writeXml(node.isRoot() ? element->root() : element, xml);
+            return byteArrayOf(
+                std::string_view(xml.getString(), static_cast<size_t>(xml.getSize())), bytes);
+        }
+        if (node.isText()) return byteArrayOf(storedText(node), bytes);
+        // An attribute as its start tag holds it: name="value", escaped as the writer escapes.
+        StringBuffer pair;
+        {
+            XmlOutput out(pair);
+            const std::string_view name =
+                element->attributes() && node.part < element->attributes()->count()
+                    ? xpath::nameOf(node)
+                    : std::string_view();
+            const std::string_view value = storedText(node);
+            out.put(name.data(), name.size());
+            out.put("=\"", 2);
+            out.putEscaped(value.data(), value.size());
+            out.put('"');
+        }
+        return byteArrayOf(std::string_view(pair.getString(), static_cast<size_t>(pair.getSize())),
+                           bytes);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
 }

@@ -1,5 +1,5 @@
 // COrvalexXmlNodeList: the nodes an XPath selection gave, in document order,
-// behind IOrvalexXmlNodeList (Count, Item, ItemName, _NewEnum). The list is a
+// behind IOrvalexXmlNodeList (Count, Item, ItemName, _NewEnum, ItemBytes). The list is a
 // snapshot of one tree: it holds the tree's root as a node object would (so
 // the tree lives as long as the list, whatever happens to the objects it was
 // selected through) and remembers the root's shape count. Once the tree's
@@ -10,7 +10,9 @@
 // selection as cheap as the walk that made it. Items: an element (or the
 // root node: the tree's root element) is a new node object; an attribute is
 // its value and a text node its text, read when asked for (an attribute
-// removed meanwhile reads as empty).
+// removed meanwhile reads as empty). ItemBytes gives the same items as the
+// document's own bytes, which a COM string would convert through the ANSI
+// code page: an element as SaveXml writes it, a value or text as stored.
 #pragma once
 
 #include <atomic>
@@ -54,6 +56,7 @@ class COrvalexXmlNodeList final : public IOrvalexXmlNodeList, public ISupportErr
     HRESULT STDMETHODCALLTYPE get_Count(LONG* pVal) override;
     HRESULT STDMETHODCALLTYPE ItemName(LONG index, BSTR* name) override;
     HRESULT STDMETHODCALLTYPE get__NewEnum(IUnknown** pVal) override;
+    HRESULT STDMETHODCALLTYPE ItemBytes(LONG index, VARIANT* bytes) override;
 
   private:
     COrvalexXmlNodeList(TreeNode* root, xpath::NodeVector nodes);

@@ -241,6 +241,7 @@ inline constexpr MemberInfo kOrvalexXmlNodeListMembers[] = {
     {"Count", 1, K::PropGet, 8, 1, {{"pVal", P::LongOut}}, "property Count"},
     {"ItemName", 2, K::Method, 9, 2, {{"index", P::Long}, {"name", P::BstrOut}}, "method ItemName"},
     {"_NewEnum", -4, K::PropGet, 10, 1, {{"pVal", P::UnknownOut}}, "property _NewEnum"},
+    {"ItemBytes", 3, K::Method, 11, 2, {{"index", P::Long}, {"bytes", P::VariantOut}}, "method ItemBytes"},
 };
 // clang-format on
 

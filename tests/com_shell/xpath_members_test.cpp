@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <olectl.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "com_shell/com_shell_support.h"
+#include "support/temp_dir.h"
 
 using namespace com_shell;
 
@@ -195,6 +198,9 @@ TEST_F(XPathMembers, AListOfAChangedTreeRefusesItsItems) {
     EXPECT_EQ(take(description), "The tree changed since the nodes were selected");
     BSTR name = nullptr;
     EXPECT_EQ(list->ItemName(0, &name), E_FAIL);
+    Var bytes;
+    EXPECT_EQ(list->ItemBytes(0, &bytes.v), E_FAIL);
+    EXPECT_EQ(bytes.v.vt, VT_EMPTY);
     LONG count = 0;
     EXPECT_EQ(list->get_Count(&count), S_OK);
     EXPECT_EQ(count, 2);
@@ -206,6 +212,81 @@ TEST_F(XPathMembers, AListOfAChangedTreeRefusesItsItems) {
     ULONG fetched = 7;
     EXPECT_EQ(e->Next(1, &v, &fetched), E_FAIL);
     EXPECT_EQ(fetched, 0u);
+}
+
+std::string bytesOf(const VARIANT& v) {
+    if (v.vt != (VT_ARRAY | VT_UI1) || !v.parray) return "<not bytes>";
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(v.parray, &data))) return "<not bytes>";
+    std::string bytes(static_cast<const char*>(data), v.parray->rgsabound[0].cElements);
+    SafeArrayUnaccessData(v.parray);
+    return bytes;
+}
+
+// The bytes SaveXml writes for a node.
+std::string savedBytes(IOrvalexXml* node, const TempDir& dir) {
+    const std::string path = dir.file("saved.xml");
+    if (FAILED(node->SaveXml(Text(path.c_str())))) return "<not saved>";
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A document in windows-1252: Item's strings go through the ANSI code page,
+// ItemBytes gives the document's own bytes for every kind of item (an
+// attribute as its start tag holds it).
+TEST_F(XPathMembers, ItemBytesAreTheDocumentsOwnBytes) {
+    TempDir dir;
+    const std::string file =
+        dir.write("latin.xml",
+                  "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n"
+                  "<r a=\"caf\xE9 &amp; &lt;b&gt;\" b=\"\">d\xE9j\xE0 vu<e>\x80\x9F\xFF</e></r>\n");
+    Ref<IOrvalexXml> node(newNode());
+    LONG ok = 0;
+    ASSERT_EQ(node->LoadXmlFile(Text(file.c_str()), &ok), S_OK);
+    ASSERT_EQ(ok, 1);
+    Ref<IOrvalexXml2> root;
+    ASSERT_EQ(node->QueryInterface(IID_IOrvalexXml2, root.outVoid()), S_OK);
+    Ref<IOrvalexXmlNodeList> list;
+    ASSERT_EQ(root->SelectNodes(Text("/ | //@* | //text() | //e"), list.out()), S_OK);
+    LONG count = 0;
+    ASSERT_EQ(list->get_Count(&count), S_OK);
+    ASSERT_EQ(count, 6);
+    Var e;
+    ASSERT_EQ(list->Item(4, &e.v), S_OK);
+    Ref<IOrvalexXml> element;
+    ASSERT_EQ(e.v.pdispVal->QueryInterface(IID_IOrvalexXml, element.outVoid()), S_OK);
+    const std::string expected[] = {savedBytes(node.get(), dir),
+                                    "a=\"caf\xE9 &amp; &lt;b&gt;\"",
+                                    "b=\"\"",
+                                    "d\xE9j\xE0 vu",
+                                    savedBytes(element.get(), dir),
+                                    "\x80\x9F\xFF"};
+    EXPECT_EQ(expected[0].find("<?xml"), 0u);
+    EXPECT_EQ(expected[4], "<e>\x80\x9F\xFF</e>\n");
+    for (LONG i = 0; i < count; ++i) {
+        Var bytes;
+        ASSERT_EQ(list->ItemBytes(i, &bytes.v), S_OK) << i;
+        EXPECT_EQ(bytesOf(bytes.v), expected[i]) << i;
+    }
+    Var bytes;
+    EXPECT_EQ(list->ItemBytes(6, &bytes.v), E_INVALIDARG);
+    EXPECT_EQ(list->ItemBytes(-1, &bytes.v), E_INVALIDARG);
+    EXPECT_EQ(list->ItemBytes(0, nullptr), E_POINTER);
+
+    // Late bound, as a script calls it.
+    DISPID id = 0;
+    LPOLESTR name[] = {const_cast<LPOLESTR>(u"ItemBytes")};
+    ASSERT_EQ(list->GetIDsOfNames(IID_NULL, name, 1, 0x409, &id), S_OK);
+    EXPECT_EQ(id, 3);
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = 5;
+    DISPPARAMS one = {&index, nullptr, 1, 0};
+    Var late;
+    ASSERT_EQ(list->Invoke(id, IID_NULL, 0x409, DISPATCH_METHOD, &one, &late.v, nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(bytesOf(late.v), "\x80\x9F\xFF");
 }
 
 // A script host: the node object's IDispatch resolves the new names, the

@@ -1,5 +1,6 @@
 // Every oxml command reads the document's bytes as they are (from a file or
-// from standard input) and writes exactly what SaveXml writes: documents in
+// from standard input) and writes exactly what SaveXml writes (select: the
+// stored bytes of the values and texts it prints too): documents in
 // 8-bit and multi-byte charsets, with bytes 0x80-0xFF in content,
 // attributes, tags and the document type, come out as the members in
 // process make them. Also the real XML files Debian installs.
@@ -112,6 +113,26 @@ TEST_P(OxmlExactBytes, ShowSortFindAndConvertWriteWhatTheMembersWrite) {
                    LONG success = 0;
                    d->ConvertToEncoding(Bstr("utf-8"), &success);
                }));
+}
+
+// select prints elements, attribute values and texts as the document's own
+// bytes, never converted through a COM string.
+TEST_P(OxmlExactBytes, SelectPrintsTheDocumentsOwnBytes) {
+    const std::string& high = GetParam().high;
+    const std::string name = "n" + high.substr(0, 2);
+    NodeRef document(loadFile(file));
+    std::string items;
+    for (LONG index : {0, 2}) {
+        NodeRef item(nodeAt(document.get(), {index}));
+        items += serialized(item.get());
+    }
+    expectBoth({"select", "FILE", "//item"}, items);
+    expectBoth({"select", "FILE", "/"}, shown);
+    expectBoth({"select", "FILE", "//@*"},
+               name + "=\"" + high + "\"\nn=\"2\"\n" + name + "=\"b" + high + "\"\nn=\"1\"\n");
+    expectBoth({"select", "FILE", "--first", "/*/@*"}, name + "=\"" + high + "\"\n");
+    expectBoth({"select", "FILE", "/*/*/text()"},
+               "two " + high + "\n" + high + "\none " + high + "\n" + high + " in clear\n");
 }
 
 TEST_P(OxmlExactBytes, ElementCommandsKeepTheRestOfTheDocument) {

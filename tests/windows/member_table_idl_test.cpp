@@ -143,8 +143,8 @@ TEST(TypeLibraryIdl, RendersEveryMemberWithItsDispidAndParameters) {
     for (size_t at = idl.find("HRESULT "); at != std::string::npos;
          at = idl.find("HRESULT ", at + 1))
         ++members;
-    // IOrvalexXml's accessors and methods, NewXml, IOrvalexXml2's three and the node list's four.
-    EXPECT_EQ(members, 90u + 1u + 3u + 4u);
+    // IOrvalexXml's accessors and methods, NewXml, IOrvalexXml2's three and the node list's five.
+    EXPECT_EQ(members, 90u + 1u + 3u + 5u);
     EXPECT_NE(idl.find("interface IOrvalexXml2 : IOrvalexXml\n"), std::string::npos);
     EXPECT_NE(idl.find("HRESULT SelectNodes([in] BSTR xpath, [out, retval] IOrvalexXmlNodeList** "
                        "nodes);"),

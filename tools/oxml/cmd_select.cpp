@@ -1,12 +1,12 @@
 // oxml select FILE XPATH [--count] [--first]: loads FILE ("-" for standard
 // input) and evaluates the XPath 1.0 expression with the document's root
 // element as the context node. A node-set prints each node in document
-// order: an element as the component writes it, an attribute as
-// name="value" and a text node as its text, each of those two on a line of
-// its own. --count prints the number of nodes instead, --first only the
-// first node. A number, string or boolean prints its XPath string value and
-// a newline. Exit code 1 when the node-set is empty (as grep does), 2 for a
-// malformed expression, shown with a mark under the place it goes wrong.
+// order, in the document's own bytes: an element as the component writes
+// it, an attribute as name="value" and a text node as its text, each of
+// those two on a line of its own. --count prints the number of nodes
+// instead, --first only the first node. A number, string or boolean prints its XPath string value
+// and a newline. Exit code 1 when the node-set is empty (as grep does), 2 for a malformed
+// expression, shown with a mark under the place it goes wrong.
 #include <oleauto.h>
 
 #include <cstdio>
@@ -19,7 +19,6 @@
 #include "document_loader.h"
 #include "option_values.h"
 #include "output_file.h"
-#include "serialized_xml.h"
 
 namespace {
 int runSelect(const std::vector<std::string>& args);
@@ -70,81 +69,37 @@ int reportXPathFailure(IOrvalexXml* node, const std::string& label, const std::s
     return kExitUsage;
 }
 
-// True when bytes are valid UTF-8 without a NUL: then a COM string carries
-// them unchanged.
-bool plainUtf8(const std::string& bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    for (size_t i = 0; i < n;) {
-        unsigned char c = p[i];
-        if (c == 0) return false;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
-        if (extra == 0 || c == 0xC0 || c == 0xC1 || c > 0xF4 || i + extra >= n) return false;
-        for (size_t k = 1; k <= extra; ++k)
-            if ((p[i + k] & 0xC0) != 0x80) return false;
-        // Overlong three- and four-byte forms, surrogates and code points past U+10FFFF.
-        if ((c == 0xE0 && p[i + 1] < 0xA0) || (c == 0xED && p[i + 1] >= 0xA0) ||
-            (c == 0xF0 && p[i + 1] < 0x90) || (c == 0xF4 && p[i + 1] >= 0x90))
-            return false;
-        i += extra + 1;
-    }
-    return true;
+// The bytes of a VT_ARRAY | VT_UI1 value.
+std::string bytesOf(const VARIANT& value) {
+    if (value.vt != (VT_ARRAY | VT_UI1) || !value.parray) return "";
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(value.parray, &data))) return "";
+    std::string bytes(static_cast<const char*>(data), value.parray->rgsabound[0].cElements);
+    SafeArrayUnaccessData(value.parray);
+    return bytes;
 }
 
-// How elements print: each as SaveXml writes it (exact for any bytes, but a
-// file write per element), or as GetXml gives it, which is the same text
-// when the whole document is plain UTF-8 and far cheaper for many elements.
-struct ElementWriter {
-    bool throughText = false;
-};
-
-// One item of a node list, as it prints.
-bool printItem(IOrvalexXmlNodeList* list, LONG index, OutputFile& out, const ElementWriter& how) {
-    VARIANT item;
+// One item of a node list, as it prints: the document's own bytes
+// (ItemBytes: an element as SaveXml writes it, an attribute as name="value",
+// a text as stored), never a COM string, which would convert a document in
+// another charset. Attributes and texts end with a newline.
+bool printItem(IOrvalexXmlNodeList* list, LONG index, OutputFile& out, const std::string& label) {
+    VARIANT item, bytes;
     VariantInit(&item);
-    if (FAILED(list->Item(index, &item))) return false;
-    bool ok = true;
-    if (item.vt == VT_DISPATCH && item.pdispVal) {
-        IOrvalexXml* node = nullptr;
-        if (SUCCEEDED(
-                item.pdispVal->QueryInterface(IID_IOrvalexXml, reinterpret_cast<void**>(&node)))) {
-            if (how.throughText) {
-                BSTR xml = nullptr;
-                ok = SUCCEEDED(node->GetXml(&xml)) && out.write(takeText(xml));
-            } else {
-                ok = writeSerialized(node, out);
-            }
-            node->Release();
-        }
-    } else if (item.vt == VT_BSTR) {
-        BSTR name = nullptr;
-        list->ItemName(index, &name);
-        std::string itemName = takeText(name);
-        std::string value = textOf(item.bstrVal);
-        if (itemName == "#text") {
-            ok = out.write(value + "\n");
-        } else {
-            // The value as it would stand in the start tag.
-            std::string escaped;
-            for (char c : value) {
-                if (c == '&')
-                    escaped += "&amp;";
-                else if (c == '<')
-                    escaped += "&lt;";
-                else if (c == '"')
-                    escaped += "&quot;";
-                else
-                    escaped += c;
-            }
-            ok = out.write(itemName + "=\"" + escaped + "\"\n");
-        }
-    }
+    VariantInit(&bytes);
+    const bool read =
+        SUCCEEDED(list->Item(index, &item)) && SUCCEEDED(list->ItemBytes(index, &bytes));
+    const bool element = item.vt == VT_DISPATCH;
     VariantClear(&item);
-    return ok;
+    if (!read) {
+        VariantClear(&bytes);
+        reportError(label, "cannot read selected node " + std::to_string(index + 1));
+        return false;
+    }
+    std::string value = bytesOf(bytes);
+    VariantClear(&bytes);
+    if (!element) value += '\n';
+    return out.write(value);
 }
 
 int runSelect(const std::vector<std::string>& args) {
@@ -181,12 +136,7 @@ int runSelect(const std::vector<std::string>& args) {
             written = out.write(std::to_string(count) + "\n");
         } else {
             LONG shown = line.has("--first") && count > 0 ? 1 : count;
-            ElementWriter how;
-            std::string whole;
-            if (shown > 64 && serializedXml(document.get(), whole))
-                how.throughText = plainUtf8(whole);
-            whole = std::string();
-            for (LONG i = 0; i < shown && written; ++i) written = printItem(list, i, out, how);
+            for (LONG i = 0; i < shown && written; ++i) written = printItem(list, i, out, label);
         }
         if (list) list->Release();
         if (count == 0) status = kExitFailure;
