@@ -3,14 +3,18 @@
 // memory of the process that did it (each case runs in a child process of
 // its own, so peaks do not mix). A cost that grows linearly shows as a time
 // per unit that stays flat as the size doubles.
-//   hostile_documents [MAX_TEXT_MB]   (default 100; 1024 for the 1 GB text node)
+//   hostile_documents [MAX_TEXT_MB [SHAPE]]   (default 100; 1024 for the 1 GB
+//   text node; SHAPE: only the cases whose name contains it, e.g. "//")
 // Shapes: nesting depth, distinct tag names, attributes on one element (all
 // through the node object's members, from COM strings), and one text node
 // (through the parser and writer directly, as COM strings of a gigabyte
 // would double the memory); entity expansion under the validating parser
 // (billion laughs, one large entity used many times); deflate bombs given to
 // GetBinaryContent (zeros) and DecompressSubtree (a document of tiny
-// elements). A bomb's size is what it inflates to.
+// elements). A bomb's size is what it inflates to. XPath over trees of up
+// to ten million elements (flat, and a chain nested as deep), through
+// IOrvalexXml2: count(//*), //* and //x[last()], each answer checked; for
+// these the middle column is the evaluation, not a write.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -224,9 +228,112 @@ Timings subtreeBomb(int64_t inflated) {
     return t;
 }
 
+// A tree of n elements: flat (n - 1 children <x/> under the root) or a
+// chain of n nested <x>.
+std::string xpathTree(bool flat, int64_t n) {
+    if (!flat) {
+        std::string s;
+        s.reserve(static_cast<size_t>(n) * 7);
+        for (int64_t i = 0; i < n; ++i) s += "<x>";
+        for (int64_t i = 0; i < n; ++i) s += "</x>";
+        return s;
+    }
+    std::string s = "<r>";
+    s.reserve(static_cast<size_t>(n) * 4 + 7);
+    for (int64_t i = 1; i < n; ++i) s += "<x/>";
+    return s + "</r>";
+}
+
+// Loads the tree through LoadXml, evaluates the expression through
+// IOrvalexXml2::EvaluateXPath (timed as the middle column), checks the value,
+// then releases it and the tree.
+Timings throughXPath(std::string text, const char* expression,
+                     const std::function<bool(const VARIANT&)>& check) {
+    Timings t;
+    BSTR input = StringBuffer(text.c_str()).toBstr();
+    std::string().swap(text);
+    COrvalexXml* node = COrvalexXml::create();
+    LONG success = 0;
+    auto start = Clock::now();
+    node->LoadXml(input, &success);
+    t.load = secondsSince(start);
+    SysFreeString(input);
+    IOrvalexXml2* xpath = nullptr;
+    if (success != 1 ||
+        FAILED(node->QueryInterface(IID_IOrvalexXml2, reinterpret_cast<void**>(&xpath)))) {
+        node->Release();
+        return t;
+    }
+    BSTR source = StringBuffer(expression).toBstr();
+    VARIANT value;
+    VariantInit(&value);
+    start = Clock::now();
+    const HRESULT hr = xpath->EvaluateXPath(source, &value);
+    t.write = secondsSince(start);
+    SysFreeString(source);
+    const bool right = hr == S_OK && check(value);
+    start = Clock::now();
+    VariantClear(&value);
+    xpath->Release();
+    node->Release();
+    t.release = secondsSince(start);
+    t.ok = right && TreeNode::liveNodeCount() == 0;
+    return t;
+}
+
+// The node list of a node-set value with its count, or null.
+IOrvalexXmlNodeList* listOf(const VARIANT& value, LONG& count) {
+    IOrvalexXmlNodeList* list = nullptr;
+    count = -1;
+    if (value.vt != VT_DISPATCH || !value.pdispVal ||
+        FAILED(value.pdispVal->QueryInterface(IID_IOrvalexXmlNodeList,
+                                              reinterpret_cast<void**>(&list))))
+        return nullptr;
+    list->get_Count(&count);
+    return list;
+}
+
+bool countIs(const VARIANT& value, int64_t n) {
+    LONG count = 0;
+    IOrvalexXmlNodeList* list = listOf(value, count);
+    if (list) list->Release();
+    return list && count == n;
+}
+
+// //x[last()]: in a flat tree one element, the root's last child; in a chain
+// every element (each is its parent's only child).
+bool lastChildren(const VARIANT& value, bool flat, int64_t n) {
+    LONG count = 0;
+    IOrvalexXmlNodeList* list = listOf(value, count);
+    if (!list) return false;
+    bool ok = count == (flat ? 1 : n);
+    VARIANT item;
+    VariantInit(&item);
+    IOrvalexXml* element = nullptr;
+    if (ok && SUCCEEDED(list->Item(count - 1, &item)) && item.vt == VT_DISPATCH &&
+        SUCCEEDED(
+            item.pdispVal->QueryInterface(IID_IOrvalexXml, reinterpret_cast<void**>(&element)))) {
+        IOrvalexXml* next = nullptr;
+        LONG children = -1;
+        element->get_NumChildren(&children);
+        ok = (FAILED(element->NextSibling(&next)) || !next) && children == 0;
+        if (next) next->Release();
+        element->Release();
+    } else {
+        ok = false;
+    }
+    VariantClear(&item);
+    list->Release();
+    return ok;
+}
+
+// Only the cases whose shape contains this run.
+std::string g_only;
+
 // Runs one case in a child and prints its timings and peak memory.
 void runCase(const char* shape, int64_t size, const char* unit,
-             const std::function<Timings()>& work) {
+             const std::function<Timings()>& work, const char* middle = "write") {
+    if (std::string(shape).find(g_only) == std::string::npos) return;
     int pipeFd[2];
     if (pipe(pipeFd) != 0) return;
     pid_t child = fork();
@@ -246,9 +353,9 @@ void runCase(const char* shape, int64_t size, const char* unit,
     const bool finished = got == static_cast<ssize_t>(sizeof t) && WIFEXITED(status);
     const double total = t.load + t.write + t.release;
     std::printf(
-        "%-16s %12lld %-6s load %8.3f s  write %8.3f s  release %8.3f s  %8.1f ns/%s  peak %8.1f "
+        "%-16s %12lld %-6s load %8.3f s  %5s %8.3f s  release %8.3f s  %8.1f ns/%s  peak %8.1f "
         "MB  %s\n",
-        shape, static_cast<long long>(size), unit, t.load, t.write, t.release,
+        shape, static_cast<long long>(size), unit, t.load, middle, t.write, t.release,
         total * 1e9 / static_cast<double>(size), unit, usage.ru_maxrss / 1024.0,
         finished ? (t.ok ? (t.refused ? "ok, refused" : "ok") : "WRONG RESULT") : "DID NOT FINISH");
     std::fflush(stdout);
@@ -257,6 +364,7 @@ void runCase(const char* shape, int64_t size, const char* unit,
 
 int main(int argc, char** argv) {
     const int64_t maxTextMb = argc > 1 ? std::atoll(argv[1]) : 100;
+    if (argc > 2) g_only = argv[2];
     for (int64_t depth : {250000LL, 500000LL, 1000000LL}) {
         runCase("nesting", depth, "level", [depth] {
             return throughMembers(nested(depth), [](IOrvalexXml*) { return true; });
@@ -292,6 +400,32 @@ int main(int argc, char** argv) {
             [] { return binaryBomb((int64_t(1) << 30) + 1); });
     for (int64_t mb : {4LL, 16LL, 64LL}) {
         runCase("subtree bomb", mb << 20, "byte", [mb] { return subtreeBomb(mb << 20); });
+    }
+    for (bool flat : {true, false}) {
+        for (int64_t n : {2500000LL, 5000000LL, 10000000LL}) {
+            const char* tree = flat ? "flat" : "chain";
+            runCase((std::string(tree) + " count(//*)").c_str(), n, "node",
+                    [=] {
+                        return throughXPath(
+                            xpathTree(flat, n), "count(//*)", [n](const VARIANT& v) {
+                                return v.vt == VT_R8 && v.dblVal == static_cast<double>(n);
+                            });
+                    },
+                    "xpath");
+            runCase((std::string(tree) + " //*").c_str(), n, "node",
+                    [=] {
+                        return throughXPath(xpathTree(flat, n), "//*",
+                                            [n](const VARIANT& v) { return countIs(v, n); });
+                    },
+                    "xpath");
+            runCase((std::string(tree) + " //x[last()]").c_str(), n, "node",
+                    [=] {
+                        return throughXPath(
+                            xpathTree(flat, n), "//x[last()]",
+                            [=](const VARIANT& v) { return lastChildren(v, flat, n); });
+                    },
+                    "xpath");
+        }
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the measuring tool hostile_documents (optimised, no sanitizers) and
 # runs it: time and peak memory of hostile document shapes at growing sizes.
-#   fuzz/hostile_documents.sh [MAX_TEXT_MB]   (1024 for the 1 GB text node)
+#   fuzz/hostile_documents.sh [MAX_TEXT_MB [SHAPE]]   (1024 for the 1 GB text
+#   node; SHAPE runs only the cases whose name contains it, e.g. "//")
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
 ensure_packages "${BUILD_PACKAGES[@]}"
