@@ -10,6 +10,7 @@
 
 extern "C" int plainCClientRun(const char* library, char* report, size_t size);
 extern "C" int headerCClientRun(char* report, size_t size);
+extern "C" int headerCXPathClientRun(char* report, size_t size);
 
 using namespace com_shell;
 
@@ -172,6 +173,23 @@ TEST_F(RegisteredServer, ACClientUsesTheHeadersCallMacros) {
     readBackSecondChild(node.get(), report, b);
     ASSERT_TRUE(b.get());
     EXPECT_EQ(contentOf(b.get()), "from C");
+}
+
+TEST_F(RegisteredServer, ACClientSelectsThroughIOrvalexXml2) {
+    char report[1024] = "";
+    ASSERT_EQ(headerCXPathClientRun(report, sizeof report), 0);
+    expectFields(report, {{"xtag", "shop"},
+                          {"count", "4"},
+                          {"names", "item,sku,item,sku"},
+                          {"value", "a1"},
+                          {"attrbytes", "sku=\"b2\""},
+                          {"elementbytes", "1"},
+                          {"enumerated", "4"},
+                          {"elements", "2"},
+                          {"number", "4"},
+                          {"single", "ink"},
+                          {"syntax", "80004005"},
+                          {"left", "0"}});
 }
 
 TEST_F(RegisteredServer, AFailedCallPublishesErrorInformation) {

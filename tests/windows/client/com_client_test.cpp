@@ -216,6 +216,65 @@ TEST(Registered, ClassInfoErrorInfoAndDispatchIdentifiers) {
     EXPECT_EQ(id, 7);
 }
 
+// The coclass in the type library the DLL carries lists IOrvalexXml2 (after
+// the default interface and the event source): a client that starts from the
+// class information finds it, asks the object for it and selects; ItemBytes
+// hands the selection over as a byte array.
+TEST(Registered, TheClassInformationLeadsToIOrvalexXml2) {
+    Ref<IOrvalexXml> node;
+    createNode(node);
+    LONG ok = 0;
+    BSTR xml = SysAllocString(L"<shop><item sku=\"a&amp;1\">pen</item></shop>");
+    ASSERT_EQ(node->LoadXml(xml, &ok), S_OK);
+    SysFreeString(xml);
+    Ref<IProvideClassInfo> classInfo;
+    ASSERT_EQ(
+        node->QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void**>(classInfo.out())),
+        S_OK);
+    Ref<ITypeInfo> coclass;
+    ASSERT_EQ(classInfo->GetClassInfo(coclass.out()), S_OK);
+    TYPEATTR* attr = nullptr;
+    ASSERT_EQ(coclass->GetTypeAttr(&attr), S_OK);
+    const UINT listed = attr->cImplTypes;
+    coclass->ReleaseTypeAttr(attr);
+    ASSERT_EQ(listed, 3u);
+    const GUID expected[] = {IID_IOrvalexXml, DIID__IOrvalexXmlEvents, IID_IOrvalexXml2};
+    const INT flags[] = {IMPLTYPEFLAG_FDEFAULT, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE, 0};
+    for (UINT i = 0; i < listed; ++i) {
+        INT implFlags = -1;
+        EXPECT_EQ(coclass->GetImplTypeFlags(i, &implFlags), S_OK);
+        EXPECT_EQ(implFlags, flags[i]) << i;
+        HREFTYPE ref = 0;
+        ASSERT_EQ(coclass->GetRefTypeOfImplType(i, &ref), S_OK);
+        Ref<ITypeInfo> implemented;
+        ASSERT_EQ(coclass->GetRefTypeInfo(ref, implemented.out()), S_OK);
+        ASSERT_EQ(implemented->GetTypeAttr(&attr), S_OK);
+        const GUID iid = attr->guid;
+        implemented->ReleaseTypeAttr(attr);
+        EXPECT_TRUE(IsEqualGUID(iid, expected[i])) << i;
+    }
+
+    Ref<IOrvalexXml2> second;
+    ASSERT_EQ(node->QueryInterface(expected[2], reinterpret_cast<void**>(second.out())), S_OK);
+    Ref<IOrvalexXmlNodeList> list;
+    BSTR expression = SysAllocString(L"//@sku | //item");
+    ASSERT_EQ(second->SelectNodes(expression, list.out()), S_OK);
+    SysFreeString(expression);
+    const char* bytes[] = {"<item sku=\"a&amp;1\">pen</item>\n", "sku=\"a&amp;1\""};
+    for (LONG i = 0; i < 2; ++i) {
+        VARIANT value;
+        VariantInit(&value);
+        ASSERT_EQ(list->ItemBytes(i, &value), S_OK);
+        ASSERT_EQ(value.vt, VT_ARRAY | VT_UI1);
+        void* data = nullptr;
+        ASSERT_EQ(SafeArrayAccessData(value.parray, &data), S_OK);
+        EXPECT_EQ(std::string(static_cast<const char*>(data), value.parray->rgsabound[0].cElements),
+                  bytes[i]);
+        SafeArrayUnaccessData(value.parray);
+        VariantClear(&value);
+    }
+}
+
 // IDispatch is OLE Automation's ITypeInfo::Invoke over the type library the
 // DLL carries: the type information handed out is that library's (its
 // IDispatch base resolves through the standard library), arguments are
