@@ -48,26 +48,31 @@ struct Timings {
     bool refused = false;  // ended in a clean failure (a bomb refused or over a limit)
 };
 
-// Loads text through LoadXml, writes it back through GetXml, releases it.
-Timings throughMembers(const std::string& text, const std::function<bool(IOrvalexXml*)>& check) {
-    Timings t;
-    BSTR input = StringBuffer(text.c_str()).toBstr();
+// A node object holding input loaded through LoadXml (timed as t.load), or
+// null when it did not load; input is freed.
+COrvalexXml* loadedNode(BSTR input, Timings& t) {
     COrvalexXml* node = COrvalexXml::create();
     LONG success = 0;
     auto start = Clock::now();
     node->LoadXml(input, &success);
     t.load = secondsSince(start);
     SysFreeString(input);
-    if (success != 1) {
-        node->Release();
-        return t;
-    }
+    if (success == 1) return node;
+    node->Release();
+    return nullptr;
+}
+
+// Loads text through LoadXml, writes it back through GetXml, releases it.
+Timings throughMembers(const std::string& text, const std::function<bool(IOrvalexXml*)>& check) {
+    Timings t;
+    COrvalexXml* node = loadedNode(StringBuffer(text.c_str()).toBstr(), t);
+    if (!node) return t;
     if (!check(node)) {
         node->Release();
         return t;
     }
     BSTR output = nullptr;
-    start = Clock::now();
+    auto start = Clock::now();
     const HRESULT hr = node->GetXml(&output);
     t.write = secondsSince(start);
     SysFreeString(output);
@@ -252,22 +257,17 @@ Timings throughXPath(std::string text, const char* expression,
     Timings t;
     BSTR input = StringBuffer(text.c_str()).toBstr();
     std::string().swap(text);
-    COrvalexXml* node = COrvalexXml::create();
-    LONG success = 0;
-    auto start = Clock::now();
-    node->LoadXml(input, &success);
-    t.load = secondsSince(start);
-    SysFreeString(input);
+    COrvalexXml* node = loadedNode(input, t);
+    if (!node) return t;
     IOrvalexXml2* xpath = nullptr;
-    if (success != 1 ||
-        FAILED(node->QueryInterface(IID_IOrvalexXml2, reinterpret_cast<void**>(&xpath)))) {
+    if (FAILED(node->QueryInterface(IID_IOrvalexXml2, reinterpret_cast<void**>(&xpath)))) {
         node->Release();
         return t;
     }
     BSTR source = StringBuffer(expression).toBstr();
     VARIANT value;
     VariantInit(&value);
-    start = Clock::now();
+    auto start = Clock::now();
     const HRESULT hr = xpath->EvaluateXPath(source, &value);
     t.write = secondsSince(start);
     SysFreeString(source);
