@@ -1,6 +1,6 @@
 ' XPath selection from VBScript: SelectNodes on the node object a script
 ' already has, the node list walked with For Each and by index (Item is the
-' default member), SelectSingleNode, EvaluateXPath, and the error of a
+' default member), ItemBytes, SelectSingleNode, EvaluateXPath, and the error of a
 ' malformed expression. The last line is the runner's sentinel.
 Option Explicit
 
@@ -36,6 +36,12 @@ For Each item In list
     tags = tags & item & " "
 Next
 Check tags = "a1 b2 ", "attribute values: " & tags
+
+' ItemBytes gives a byte array (this Wine's VBScript cannot measure or index
+' one: UBound and LenB fail; the C++ clients check the bytes).
+Dim bytes
+bytes = xml.SelectNodes("//@sku").ItemBytes(1)
+Check VarType(bytes) = vbArray + vbByte, "ItemBytes gives a byte array, not " & VarType(bytes)
 
 Set single = xml.SelectSingleNode("item[@sku='b2']")
 Check single.Content = "ink", "SelectSingleNode"
