@@ -1,6 +1,6 @@
 """XPath selection: node.select, select_one and eval, and the same members
 late-bound through Dispatch (SelectNodes, SelectSingleNode, EvaluateXPath,
-the node list's Count, Item and iteration)."""
+the node list's Count, Item, ItemBytes and iteration)."""
 
 import pytest
 
@@ -60,6 +60,9 @@ def test_late_bound_members_and_node_list():
     assert d.selectsinglenode("//@price") == "3"
     assert d.EvaluateXPath("count(//item) * 2") == 4.0
     assert d.EvaluateXPath("//part").Count == 1
+    # ItemBytes: the document's own bytes, as Python bytes.
+    assert nodes.ItemBytes(0) == b'<item sku="a1" price="3">pen</item>\n'
+    assert d.SelectNodes("//@sku").ItemBytes(1) == b'sku="b2"'
     with pytest.raises(orvalex.ComError) as e:
         d.SelectNodes("((")
     assert "XPath syntax error" in e.value.description
