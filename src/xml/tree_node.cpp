@@ -313,7 +313,7 @@ class TagReturns {
 // order, the order a parse laid them out in memory; their tag uses and their
 // blocks are given back in runs.
 void TreeNode::deleteChildren() {
-    if (!m_children && !m_onlyChild) return;
+    if (!m_children && !m_firstChild) return;
     TagReturns tags;
     NodeBlocks::FreeRun blocks;
     TreeNode* node = this;
@@ -333,7 +333,7 @@ void TreeNode::deleteChildren() {
         // The last child of up is gone, and with it all of them.
         delete up->m_children;
         up->m_children = nullptr;
-        up->m_onlyChild = nullptr;
+        up->m_firstChild = nullptr;
         node = up;
     }
     // A children array emptied before (all its children detached) is left.
@@ -641,15 +641,15 @@ void TreeNode::AddChild(TreeNode* child) {
     TreeNode* last = lastChild();
     if (m_children) {
         m_children->append(child);
-    } else if (!m_onlyChild) {
-        m_onlyChild = child;
+        if (!m_firstChild) m_firstChild = child;
+    } else if (!m_firstChild) {
+        m_firstChild = child;
     } else {
         // The second child: from now on the children live in the array.
         std::unique_ptr<ExtPtrArray> kids(ExtPtrArray::createWithSlots(15, 15));
-        kids->append(m_onlyChild);
+        kids->append(m_firstChild);
         kids->append(child);
         m_children = kids.release();
-        m_onlyChild = nullptr;
     }
     if (last) last->m_next = child;
     child->m_prev = last;
@@ -671,7 +671,7 @@ void TreeNode::Detach() {
     int32_t position = -1;
     if (siblings && siblings->getSize() > 0) {
         position = siblings->last() == this ? siblings->getSize() - 1 : siblings->indexOf(this);
-    } else if (!siblings && m_parent->m_onlyChild == this) {
+    } else if (!siblings && m_parent->m_firstChild == this) {
         position = 0;
     }
     if (position < 0) return;
@@ -684,8 +684,10 @@ void TreeNode::Detach() {
     m_next = nullptr;
     if (siblings) {
         siblings->removeAt(position);
+        if (position == 0)
+            m_parent->m_firstChild = siblings->getSize() > 0 ? siblings->at<TreeNode>(0) : nullptr;
     } else {
-        m_parent->m_onlyChild = nullptr;
+        m_parent->m_firstChild = nullptr;
     }
 
     TreeNode* oldRoot = root();
@@ -706,7 +708,7 @@ void TreeNode::RemoveAllChildren() {
     if (n == 0) return;
     // The slots still hold the children after the array's count or the single
     // child's slot is cleared, until the array grows again.
-    TreeNode* single = m_onlyChild;
+    TreeNode* single = m_firstChild;
     TreeNode* const* kids = m_children ? childSlots() : &single;
     // The records of the children that take subtrees along, made before
     // anything changes.
@@ -728,7 +730,7 @@ void TreeNode::RemoveAllChildren() {
     }
     ++oldRoot->m_shapeVersion;
     if (m_children) m_children->reset();
-    m_onlyChild = nullptr;
+    m_firstChild = nullptr;
     for (int32_t i = 0; i < n; ++i) {
         if (kids[i]->m_treeHandleCount == 0) delete kids[i];
     }
@@ -761,7 +763,7 @@ void TreeNode::SwapSubtrees(TreeNode* other) {
     other->ensureRecord();
     SwapContents(other);
     std::swap(m_children, other->m_children);
-    std::swap(m_onlyChild, other->m_onlyChild);
+    std::swap(m_firstChild, other->m_firstChild);
     int32_t movedToA = 0;
     int32_t movedToB = 0;
     int64_t nodesToA = 0;
@@ -808,6 +810,7 @@ void TreeNode::RelinkChildren() {
     int32_t n = NumChildren();
     TreeNode* previous = nullptr;
     TreeNode* const* kids = childSlots();
+    m_firstChild = n > 0 ? kids[0] : nullptr;
     for (int32_t i = 0; i < n; ++i) {
         TreeNode* child = kids[i];
         child->m_prev = previous;

@@ -78,14 +78,15 @@ class TreeNode : public OrvalexObject {
 
     // --- Children and navigation ------------------------------------------
     int32_t NumChildren() const {
-        return m_children ? m_children->getSize() : (m_onlyChild ? 1 : 0);
+        return m_children ? m_children->getSize() : (m_firstChild ? 1 : 0);
     }
     TreeNode* childAt(int32_t index) const {
         return index >= 0 && index < NumChildren() ? childSlots()[index] : nullptr;
     }
-    TreeNode* firstChild() const { return childAt(0); }
+    // One load from the node itself: walks go down without the array.
+    TreeNode* firstChild() const { return m_firstChild; }
     TreeNode* lastChild() const {
-        return m_children ? static_cast<TreeNode*>(m_children->last()) : m_onlyChild;
+        return m_children ? static_cast<TreeNode*>(m_children->last()) : m_firstChild;
     }
     TreeNode* ChildWithTag(const char* tag) const;
     TreeNode* NthChildWithTag(const char* tag, int32_t n) const;
@@ -96,7 +97,7 @@ class TreeNode : public OrvalexObject {
     TreeNode* root() const { return m_tree ? m_tree->root : const_cast<TreeNode*>(this); }
     bool isRoot() const { return m_parent == nullptr; }
     // The children array: null until the node has a second child (a single
-    // child is kept in its own slot); every child is in it from then on.
+    // child is kept in the first-child slot); every child is in it from then on.
     ExtPtrArray* childArray() const { return m_children; }
     // True when this node is other or one of other's ancestors.
     bool isSelfOrAncestorOf(const TreeNode* other) const;
@@ -191,7 +192,7 @@ class TreeNode : public OrvalexObject {
     void deleteChildren();
     // The children in order (the array's slots, or the single child's slot).
     TreeNode* const* childSlots() const {
-        return m_children ? reinterpret_cast<TreeNode* const*>(m_children->slots()) : &m_onlyChild;
+        return m_children ? reinterpret_cast<TreeNode* const*>(m_children->slots()) : &m_firstChild;
     }
 
     // First, so that it fills the base class's tail padding.
@@ -210,8 +211,9 @@ class TreeNode : public OrvalexObject {
     uint8_t m_contentInline = 0;
     uint8_t m_attributesInline = 0;
     ExtPtrArray* m_children = nullptr;
-    // The only child while there is no children array.
-    TreeNode* m_onlyChild = nullptr;
+    // The first child, with or without a children array (the array's first
+    // slot when there is one).
+    TreeNode* m_firstChild = nullptr;
     TreeRecord* m_tree = nullptr;
     TreeNode* m_parent = nullptr;
     TreeNode* m_next = nullptr;
