@@ -179,6 +179,27 @@ constexpr size_t roundUp8(size_t n) {
 struct BlockFree {
     void operator()(char* block) const { NodeBlocks::freeBlock(block); }
 };
+
+// A children array in a node block with its first slots: a parse cuts it
+// from its chunks next to the nodes, so that it costs no heap allocation and
+// goes back with them. It is deleted as any array (its slots move to a block
+// of their own once it grows).
+class BlockChildArray final : public ExtPtrArray {
+  public:
+    static constexpr int32_t kCapacity = 15;
+    static constexpr int32_t kGrowth = 15;
+    static ExtPtrArray* create(NodeBlocks* blocks) {
+        constexpr size_t size = sizeof(BlockChildArray) + sizeof(void*) * kCapacity;
+        void* memory = blocks ? blocks->allocate(size) : NodeBlocks::allocateSingle(size);
+        void** slots =
+            reinterpret_cast<void**>(static_cast<char*>(memory) + sizeof(BlockChildArray));
+        return ::new (memory) BlockChildArray(slots);
+    }
+    static void operator delete(void* p) { NodeBlocks::freeBlock(p); }
+
+  private:
+    explicit BlockChildArray(void** slots) : ExtPtrArray(slots, kCapacity, kGrowth) {}
+};
 }  // namespace
 
 TreeNode* TreeNode::createParsed(PooledTag tag, const int32_t* attrLengths, int32_t attrCount,
@@ -330,8 +351,12 @@ void TreeNode::deleteChildren() {
             node = next;
             continue;
         }
-        // The last child of up is gone, and with it all of them.
-        delete up->m_children;
+        // The last child of up is gone, and with it all of them. Every
+        // children array is a node block (AddChild makes them so).
+        if (ExtPtrArray* array = up->m_children) {
+            array->~ExtPtrArray();
+            blocks.free(array);
+        }
         up->m_children = nullptr;
         up->m_firstChild = nullptr;
         node = up;
@@ -635,7 +660,7 @@ int32_t TreeNode::leaveTree(TreeRecord* own) {
     return handles;
 }
 
-void TreeNode::AddChild(TreeNode* child) {
+void TreeNode::AddChild(TreeNode* child, NodeBlocks* blocks) {
     if (!child) return;
     ensureRecord();
     TreeNode* last = lastChild();
@@ -646,7 +671,7 @@ void TreeNode::AddChild(TreeNode* child) {
         m_firstChild = child;
     } else {
         // The second child: from now on the children live in the array.
-        std::unique_ptr<ExtPtrArray> kids(ExtPtrArray::createWithSlots(15, 15));
+        std::unique_ptr<ExtPtrArray> kids(BlockChildArray::create(blocks));
         kids->append(m_firstChild);
         kids->append(child);
         m_children = kids.release();

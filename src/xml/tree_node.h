@@ -128,8 +128,9 @@ class TreeNode : public OrvalexObject {
     void SetDocTypeText(const char* text);
 
     // --- Tree structure -----------------------------------------------------
-    // Appends a root node as the last child, bringing its handles along.
-    void AddChild(TreeNode* child);
+    // Appends a root node as the last child, bringing its handles along. A
+    // parse passes its blocks, from which a children array is then cut.
+    void AddChild(TreeNode* child, NodeBlocks* blocks = nullptr);
     // Makes this node the root of a tree of its own. When the old tree is left
     // with no handle it is deleted (this node survives).
     void Detach();

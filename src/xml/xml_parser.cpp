@@ -488,7 +488,7 @@ bool XmlParser::readStartTag() {
     }
     if (m_current) {
         try {
-            m_current->AddChild(fresh.get());
+            m_current->AddChild(fresh.get(), &m_blocks);
         } catch (...) {
             // The node gives its tag back to the registry as it goes: the
             // registry must hold the uses counted here first.
