@@ -133,7 +133,7 @@ class ParseEngine {
     static constexpr ByteSet kWhitespace{" \t\r\n", false};
 
   private:
-    static constexpr int32_t kDiscardStep = 4 << 20;
+    static constexpr int32_t kDiscardStep = 1 << 20;
     void startOn(const char* bytes, int32_t size);
     void discardUpTo(int32_t offset);
     // Offset of the first marker at or after the position, or -1.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sys/common_strings.h"
@@ -140,13 +141,20 @@ std::atomic<uint32_t>& TreeNode::serialCounter() {
 }
 
 TreeNode::TreeNode(const char* tag, SerialSource& serials)
-    : OrvalexObject(serials.objects.take()), m_serial(serials.nodes.take()) {
+    : OrvalexObject(serials.objects.take()),
+      m_serial(serials.nodes.take()),
+      m_contentInline(0),
+      m_attributesInline(0),
+      m_hasPrologue(0) {
     if (tag && *tag) m_tag = CommonStrings::instance().intern(tag);
     countLive(1);
 }
 
 TreeNode::TreeNode(const char* tag, const char* content)
-    : m_serial(g_nextNodeSerial.fetch_add(1, std::memory_order_relaxed)) {
+    : m_serial(g_nextNodeSerial.fetch_add(1, std::memory_order_relaxed)),
+      m_contentInline(0),
+      m_attributesInline(0),
+      m_hasPrologue(0) {
     if (tag && *tag) m_tag = CommonStrings::instance().intern(tag);
     if (content && *content) {
         try {
@@ -160,8 +168,57 @@ TreeNode::TreeNode(const char* tag, const char* content)
 }
 
 TreeNode::TreeNode(PooledTag tag, SerialSource& serials)
-    : OrvalexObject(serials.objects.take()), m_tag(tag.own), m_serial(serials.nodes.take()) {
+    : OrvalexObject(serials.objects.take()),
+      m_tag(tag.own),
+      m_serial(serials.nodes.take()),
+      m_contentInline(0),
+      m_attributesInline(0),
+      m_hasPrologue(0) {
     countLive(1);
+}
+
+namespace {
+// The declaration nodes and document-type texts of the nodes that have them
+// (roots, nearly always), by node. A node's flag says whether it has an
+// entry, so that the others never look here.
+struct PrologueTable {
+    OsMutex lock;
+    std::unordered_map<const TreeNode*, TreeNode::Prologue> entries;
+};
+
+PrologueTable& prologues() {
+    static PrologueTable* table =
+        new PrologueTable();  // never destroyed: nodes may outlive statics
+    return *table;
+}
+}  // namespace
+
+TreeNode::Prologue TreeNode::prologueOf(const TreeNode* node) {
+    PrologueTable& t = prologues();
+    std::lock_guard<OsMutex> hold(t.lock);
+    auto it = t.entries.find(node);
+    return it == t.entries.end() ? Prologue{} : it->second;
+}
+
+bool TreeNode::setPrologue(const TreeNode* node, const Prologue& prologue) {
+    PrologueTable& t = prologues();
+    std::lock_guard<OsMutex> hold(t.lock);
+    if (!prologue.declaration && !prologue.docType) {
+        t.entries.erase(node);
+        return false;
+    }
+    t.entries[node] = prologue;
+    return true;
+}
+
+TreeNode::Prologue TreeNode::takePrologue(const TreeNode* node) {
+    PrologueTable& t = prologues();
+    std::lock_guard<OsMutex> hold(t.lock);
+    auto it = t.entries.find(node);
+    if (it == t.entries.end()) return Prologue{};
+    Prologue taken = it->second;
+    t.entries.erase(it);
+    return taken;
 }
 
 namespace {
@@ -274,11 +331,11 @@ TreeNode::~TreeNode() {
     dropContent();
     dropAttributes();
     deleteChildren();
-    delete m_docType;
-    if (m_declaration) {
-        TreeNode* declaration = m_declaration;
-        m_declaration = nullptr;
-        delete declaration;
+    if (m_hasPrologue) {
+        Prologue gone = takePrologue(this);
+        m_hasPrologue = 0;
+        delete gone.docType;
+        delete gone.declaration;
     }
     if (m_tree && --m_tree->nodes == 0) delete m_tree;
     countLive(-1);
@@ -573,17 +630,32 @@ void TreeNode::removeAllAttributes() {
 
 // --- Declaration and document type -------------------------------------------
 
+TreeNode* TreeNode::declarationNode() const {
+    return m_hasPrologue ? prologueOf(this).declaration : nullptr;
+}
+
+StringBuffer* TreeNode::docTypeText() const {
+    return m_hasPrologue ? prologueOf(this).docType : nullptr;
+}
+
 void TreeNode::setDeclarationNode(TreeNode* declaration) {
-    if (declaration == m_declaration) return;
-    delete m_declaration;
-    m_declaration = declaration;
+    Prologue now = m_hasPrologue ? prologueOf(this) : Prologue{};
+    if (declaration == now.declaration) return;
+    TreeNode* old = now.declaration;
+    now.declaration = declaration;
+    m_hasPrologue = setPrologue(this, now) ? 1 : 0;
+    delete old;
 }
 
 void TreeNode::SetDocTypeText(const char* text) {
     TreeNode* r = root();
-    delete r->m_docType;
-    r->m_docType = nullptr;
-    if (text && *text) r->m_docType = new StringBuffer(text);
+    std::unique_ptr<StringBuffer> fresh(text && *text ? new StringBuffer(text) : nullptr);
+    Prologue now = r->m_hasPrologue ? prologueOf(r) : Prologue{};
+    StringBuffer* old = now.docType;
+    now.docType = fresh.get();
+    r->m_hasPrologue = setPrologue(r, now) ? 1 : 0;
+    fresh.release();  // the table's now
+    delete old;
 }
 
 // --- Tree structure ------------------------------------------------------------
@@ -855,3 +927,6 @@ bool TreeNode::dropHold() {
     --m_handleCount;
     return --root()->m_treeHandleCount == 0;
 }
+
+// A parse makes one of these per element.
+static_assert(sizeof(void*) != 8 || sizeof(TreeNode) == 104, "a tree node grew");

@@ -4,7 +4,8 @@
 // "xml") and the document-type text.
 //
 // Ownership: a node owns its subtree, content, attributes, declaration node
-// and document-type text. Node objects (handles) are counted: every node
+// and document-type text (the last two kept in a table aside, since few
+// nodes have them). Node objects (handles) are counted: every node
 // counts the handles on it, and every root counts the handles on any node of
 // its tree; a tree whose count falls to 0 is deleted by whoever dropped it.
 // Deleting a tree and every subtree walk use explicit stacks, never recursion.
@@ -120,10 +121,12 @@ class TreeNode : public OrvalexObject {
     void removeAllAttributes();
 
     // --- Declaration and document-type text (held by roots) -----------------
-    TreeNode* declarationNode() const { return m_declaration; }
+    // Few nodes carry either, so they are kept aside rather than in every node.
+    bool hasPrologue() const { return m_hasPrologue != 0; }
+    TreeNode* declarationNode() const;
     // Takes ownership; deletes the previous declaration node.
     void setDeclarationNode(TreeNode* declaration);
-    StringBuffer* docTypeText() const { return m_docType; }
+    StringBuffer* docTypeText() const;
     // Replaces the document-type text of this node's root; null or empty leaves none.
     void SetDocTypeText(const char* text);
 
@@ -166,7 +169,17 @@ class TreeNode : public OrvalexObject {
     // The number of tree nodes alive in the process (for leak checks in tests).
     static int64_t liveNodeCount();
 
+    // A node's entry in the prologue table.
+    struct Prologue {
+        TreeNode* declaration = nullptr;
+        StringBuffer* docType = nullptr;
+    };
+
   private:
+    static Prologue prologueOf(const TreeNode* node);
+    // Stores the entry (none when both are null); true when there is one.
+    static bool setPrologue(const TreeNode* node, const Prologue& prologue);
+    static Prologue takePrologue(const TreeNode* node);
     // What the nodes of one tree share: its root, and how many nodes point
     // here (the record goes with the last of them).
     struct TreeRecord {
@@ -198,8 +211,6 @@ class TreeNode : public OrvalexObject {
 
     // First, so that it fills the base class's tail padding.
     uint32_t m_shapeVersion = 0;
-    TreeNode* m_declaration = nullptr;
-    StringBuffer* m_docType = nullptr;
     const char* m_tag = nullptr;
     AttributeSet* m_attributes = nullptr;
     StringBuffer* m_content = nullptr;
@@ -209,8 +220,11 @@ class TreeNode : public OrvalexObject {
     uint8_t m_cdata = 0;
     uint8_t m_resumeMark = 0;
     // The content buffer, the attribute set: in the node's own allocation.
-    uint8_t m_contentInline = 0;
-    uint8_t m_attributesInline = 0;
+    // (Bits, set to 0 by every constructor.)
+    uint8_t m_contentInline : 1;
+    uint8_t m_attributesInline : 1;
+    // A declaration node or a document-type text is in the prologue table.
+    uint8_t m_hasPrologue : 1;
     ExtPtrArray* m_children = nullptr;
     // The first child, with or without a children array (the array's first
     // slot when there is one).
