@@ -394,6 +394,7 @@ void TreeNode::deleteChildren() {
     if (!m_children && !m_firstChild) return;
     TagReturns tags;
     NodeBlocks::FreeRun blocks;
+    int64_t gone = 0;
     TreeNode* node = this;
     for (;;) {
         while (TreeNode* first = node->firstChild()) node = first;
@@ -402,8 +403,9 @@ void TreeNode::deleteChildren() {
         TreeNode* up = node->m_parent;
         tags.add(node->m_tag);
         node->m_tag = nullptr;
-        node->~TreeNode();
-        blocks.free(node);
+        node->releaseParts();
+        blocks.free(node);  // the node's life ends with its block
+        ++gone;
         if (next) {
             node = next;
             continue;
@@ -421,6 +423,23 @@ void TreeNode::deleteChildren() {
     // A children array emptied before (all its children detached) is left.
     delete m_children;
     m_children = nullptr;
+    // Every node below shared this node's record, which this node still counts.
+    if (m_tree) m_tree->nodes -= gone;
+    countLive(-gone);
+}
+
+// What the destructor frees for a node that goes with the subtree above it,
+// whose children are gone already: the tree record and the live count are
+// settled for all of them together, and no search can stop at a non-root.
+void TreeNode::releaseParts() {
+    dropContent();
+    dropAttributes();
+    delete m_children;  // an array emptied before
+    if (m_hasPrologue) {
+        Prologue gone = takePrologue(this);
+        delete gone.docType;
+        delete gone.declaration;
+    }
 }
 
 // --- Node data ---------------------------------------------------------------

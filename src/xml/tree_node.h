@@ -204,6 +204,7 @@ class TreeNode : public OrvalexObject {
     void moveOutOfBlock();
     // Gives up the subtree below this node into the stack-based deleter.
     void deleteChildren();
+    void releaseParts();
     // The children in order (the array's slots, or the single child's slot).
     TreeNode* const* childSlots() const {
         return m_children ? reinterpret_cast<TreeNode* const*>(m_children->slots()) : &m_firstChild;
