@@ -18,7 +18,8 @@ MemberCall::~MemberCall() {
 
 void MemberCall::open(bool trim) {
     if (trim) m_log.trimIfFull();
-    m_log.enterContext(m_context, true);
+    // Most calls log nothing: the context's entry is made once something is.
+    m_log.enterContextLater(m_context, true);
     m_open = true;
 }
 

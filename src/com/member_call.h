@@ -50,6 +50,8 @@ HRESULT unexpectedError(MemberCall& call);
 
 class MemberCall {
   public:
+    // context: the member's name, a literal (the log keeps it, not a copy,
+    // until something is logged in the context).
     MemberCall(Logger& log, RichErrorInfo& errorInfo, const char* context)
         : m_log(log), m_errorInfo(errorInfo), m_context(context) {}
     MemberCall(const MemberCall&) = delete;
