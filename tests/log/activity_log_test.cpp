@@ -286,19 +286,20 @@ TEST(Logger, ContextEnteredLaterKeepsTheMomentItWasEntered) {
     // entry carries the second it was entered in, as if it had been made then.
     Logger log;
     OsTimeStamp before, after;
+    OsLocalTime entered, enteredBy;
     do {
         osGetTimeStamp(before);
         log.clearLog();
         log.enterContextLater("Slow", true);
         osGetTimeStamp(after);
-    } while (before.seconds != after.seconds);
-    OsLocalTime entered;
-    osLocalTimeOf(before, entered);
-    OsTimeStamp now;
+        osLocalTimeOf(before, entered);
+        osLocalTimeOf(after, enteredBy);
+    } while (entered.second != enteredBy.second);
+    OsLocalTime now;
     do {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        osGetTimeStamp(now);
-    } while (now.seconds == before.seconds);
+        osGetLocalTime(now);
+    } while (now.second == entered.second);
     log.logError("late");
     ASSERT_EQ(log.activityLog().entryCount(), 2);
     const LogEntry* start = log.activityLog().entryAt(0);
