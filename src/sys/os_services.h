@@ -13,6 +13,12 @@ uint32_t osLastError();
 // false when the system has no text for it.
 bool osErrorMessage(uint32_t code, char* buf, size_t size);
 
+// Tells the system that the whole pages inside the n bytes at start (memory
+// the caller owns) will not be read again: their memory goes back at once,
+// and reading them afterwards gives zeros. A hint: where the system has no
+// such call it does nothing.
+void osDiscardPages(void* start, size_t n);
+
 struct OsLocalTime {
     uint16_t year, month, dayOfWeek, day, hour, minute, second, millisecond;
 };

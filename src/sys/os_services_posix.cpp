@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -36,6 +37,13 @@ bool osErrorMessage(uint32_t code, char* buf, size_t size) {
     if (strerror_r(static_cast<int>(code), buf, size) != 0) return false;
 #endif
     return buf[0] != 0;
+}
+
+void osDiscardPages(void* start, size_t n) {
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + n) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 void osGetTimeStamp(OsTimeStamp& out) {

@@ -39,6 +39,10 @@ bool osErrorMessage(uint32_t code, char* buf, size_t size) {
     return true;
 }
 
+// Heap blocks here come from the process heap, whose pages are not ours to
+// reset: the hint does nothing.
+void osDiscardPages(void*, size_t) {}
+
 void osGetLocalTime(OsLocalTime& out) {
     SYSTEMTIME now;
     GetLocalTime(&now);

@@ -45,6 +45,19 @@ class ParseEngine {
     // while the engine is in use. Position 0.
     void restartOn(const StringBuffer& other);
 
+    // The engine's own text is read once, by one parse, and looked at no
+    // more afterwards (a file read only to be parsed): discardConsumed() may
+    // then give back the memory of what the parse has passed.
+    void readOnce() {
+        m_readOnce = m_bytes == reinterpret_cast<const unsigned char*>(m_text.getString());
+    }
+    // With readOnce, gives back the memory of the text before the position
+    // once a few megabytes of it have built up; the caller looks at nothing
+    // before the position again.
+    void discardConsumed() {
+        if (m_readOnce && m_pos - m_discarded >= kDiscardStep) discardUpTo(m_pos);
+    }
+
     int32_t position() const { return m_pos; }
     // The length of the text the scanner sees (up to its first NUL).
     int32_t length() const { return m_end; }
@@ -120,7 +133,9 @@ class ParseEngine {
     static constexpr ByteSet kWhitespace{" \t\r\n", false};
 
   private:
+    static constexpr int32_t kDiscardStep = 1 << 20;
     void startOn(const char* bytes, int32_t size);
+    void discardUpTo(int32_t offset);
     // Offset of the first marker at or after the position, or -1.
     int32_t find(const char* marker) const;
 
@@ -128,4 +143,6 @@ class ParseEngine {
     const unsigned char* m_bytes = reinterpret_cast<const unsigned char*>("");
     int32_t m_pos = 0;
     int32_t m_end = 0;
+    bool m_readOnce = false;
+    int32_t m_discarded = 0;  // the text before it may have been given back
 };

@@ -279,6 +279,8 @@ TreeNode* XmlParser::run() {
     if (m_monitor && m_engine.length() > 0)
         m_monitor->begin(static_cast<uint32_t>(m_engine.length()));
     while (m_engine.peek() != 0) {
+        // Everything before the position has been copied into the tree.
+        m_engine.discardConsumed();
         // 1. Text (or a CDATA section) of the open element; outside any
         // element everything up to the next '<' is ignored.
         if (m_textRead) {
@@ -488,7 +490,7 @@ bool XmlParser::readStartTag() {
     }
     if (m_current) {
         try {
-            m_current->AddChild(fresh.get());
+            m_current->AddChild(fresh.get(), &m_blocks);
         } catch (...) {
             // The node gives its tag back to the registry as it goes: the
             // registry must hold the uses counted here first.
@@ -671,6 +673,7 @@ TreeNode* parseFile(const char* path, LogBase* log, bool removeControl, Progress
     }
     if (removeControl) engine.text().removeControlChars();
     engine.restart();
+    engine.readOnce();
     return parseXml(engine, log, monitor);
 }
 
