@@ -658,6 +658,17 @@ TreeNode* parseText(const StringBuffer& text, ProgressMonitor* monitor) {
     return parseXml(engine, nullptr, monitor);
 }
 
+TreeNode* parseTextOnce(StringBuffer& text, ProgressMonitor* monitor) {
+    TreeNode* root;
+    {
+        ParseEngine engine;
+        engine.restartOnDisposable(text);
+        root = parseXml(engine, nullptr, monitor);
+    }
+    text.clear();  // what it held may read as zeros now
+    return root;
+}
+
 TreeNode* parseBytes(const void* bytes, int32_t count, ProgressMonitor* monitor) {
     ParseEngine engine;
     if (bytes && count > 0) engine.text().appendBytes(bytes, count);
