@@ -24,6 +24,23 @@ struct OsLocalTime {
 };
 void osGetLocalTime(OsLocalTime& out);
 
+// A moment taken cheaply now and turned into local time only when needed:
+// osLocalTimeOf(stamp) gives what osGetLocalTime gave at that moment.
+#if defined(_WIN32)
+// GetLocalTime is cheap there: the stamp is the local time itself.
+struct OsTimeStamp {
+    OsLocalTime local;
+};
+#else
+// The wall clock; the conversion to local time (localtime_r) is the costly part.
+struct OsTimeStamp {
+    int64_t seconds;
+    int32_t microseconds;
+};
+#endif
+void osGetTimeStamp(OsTimeStamp& out);
+void osLocalTimeOf(const OsTimeStamp& stamp, OsLocalTime& out);
+
 // A file opened for whole-file reading or writing. The OS error of a failed
 // operation stays available through osLastError().
 class OsFile {

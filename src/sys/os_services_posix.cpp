@@ -46,11 +46,16 @@ void osDiscardPages(void* start, size_t n) {
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
-void osGetLocalTime(OsLocalTime& out) {
+void osGetTimeStamp(OsTimeStamp& out) {
     struct timeval tv;
     gettimeofday(&tv, nullptr);
+    out.seconds = static_cast<int64_t>(tv.tv_sec);
+    out.microseconds = static_cast<int32_t>(tv.tv_usec);
+}
+
+void osLocalTimeOf(const OsTimeStamp& stamp, OsLocalTime& out) {
     struct tm local;
-    time_t seconds = tv.tv_sec;
+    time_t seconds = static_cast<time_t>(stamp.seconds);
     localtime_r(&seconds, &local);
     out.year = static_cast<uint16_t>(local.tm_year + 1900);
     out.month = static_cast<uint16_t>(local.tm_mon + 1);
@@ -59,7 +64,13 @@ void osGetLocalTime(OsLocalTime& out) {
     out.hour = static_cast<uint16_t>(local.tm_hour);
     out.minute = static_cast<uint16_t>(local.tm_min);
     out.second = static_cast<uint16_t>(local.tm_sec);
-    out.millisecond = static_cast<uint16_t>(tv.tv_usec / 1000);
+    out.millisecond = static_cast<uint16_t>(stamp.microseconds / 1000);
+}
+
+void osGetLocalTime(OsLocalTime& out) {
+    OsTimeStamp now;
+    osGetTimeStamp(now);
+    osLocalTimeOf(now, out);
 }
 
 namespace {

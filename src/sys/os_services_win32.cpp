@@ -56,6 +56,14 @@ void osGetLocalTime(OsLocalTime& out) {
     out.millisecond = now.wMilliseconds;
 }
 
+void osGetTimeStamp(OsTimeStamp& out) {
+    osGetLocalTime(out.local);
+}
+
+void osLocalTimeOf(const OsTimeStamp& stamp, OsLocalTime& out) {
+    out = stamp.local;
+}
+
 // A directory cannot be opened this way (CreateFileA refuses it without
 // FILE_FLAG_BACKUP_SEMANTICS), so only regular files are read.
 bool OsFile::openForRead(const char* path) {

@@ -24,11 +24,13 @@ void ParseEngine::startOn(const char* bytes, int32_t size) {
     m_end = nul ? static_cast<int32_t>(static_cast<const unsigned char*>(nul) - m_bytes) : size;
     m_pos = 0;
     m_readOnce = false;
+    m_disposable = nullptr;
     m_discarded = 0;
 }
 
 void ParseEngine::discardUpTo(int32_t offset) {
-    osDiscardPages(m_text.data() + m_discarded, static_cast<size_t>(offset - m_discarded));
+    char* text = m_disposable ? m_disposable : m_text.data();
+    osDiscardPages(text + m_discarded, static_cast<size_t>(offset - m_discarded));
     m_discarded = offset;
 }
 

@@ -51,6 +51,13 @@ class ParseEngine {
     void readOnce() {
         m_readOnce = m_bytes == reinterpret_cast<const unsigned char*>(m_text.getString());
     }
+    // Scans other, read once as with readOnce: the caller keeps it alive
+    // while the engine is in use and afterwards only clears or frees it.
+    void restartOnDisposable(StringBuffer& other) {
+        startOn(other.getString(), other.getSize());
+        m_disposable = other.data();
+        m_readOnce = true;
+    }
     // With readOnce, gives back the memory of the text before the position
     // once a few megabytes of it have built up; the caller looks at nothing
     // before the position again.
@@ -144,5 +151,6 @@ class ParseEngine {
     int32_t m_pos = 0;
     int32_t m_end = 0;
     bool m_readOnce = false;
-    int32_t m_discarded = 0;  // the text before it may have been given back
+    char* m_disposable = nullptr;  // the text being scanned, when the engine may discard it
+    int32_t m_discarded = 0;       // the text before it may have been given back
 };

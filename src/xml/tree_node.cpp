@@ -128,6 +128,10 @@ NthCursor* findCursor(const CursorKey& key, const char* tag) {
 }
 }  // namespace
 
+void TreeNode::countMade(int64_t n) {
+    if (n != 0) countLive(n);
+}
+
 int64_t TreeNode::liveNodeCount() {
     std::lock_guard<OsMutex> lock(g_counterLock);
     int64_t sum = g_lateLiveNodes.load(std::memory_order_relaxed);
@@ -147,7 +151,7 @@ TreeNode::TreeNode(const char* tag, SerialSource& serials)
       m_attributesInline(0),
       m_hasPrologue(0) {
     if (tag && *tag) m_tag = CommonStrings::instance().intern(tag);
-    countLive(1);
+    ++serials.made;
 }
 
 TreeNode::TreeNode(const char* tag, const char* content)
@@ -174,7 +178,7 @@ TreeNode::TreeNode(PooledTag tag, SerialSource& serials)
       m_contentInline(0),
       m_attributesInline(0),
       m_hasPrologue(0) {
-    countLive(1);
+    ++serials.made;
 }
 
 namespace {

@@ -32,9 +32,16 @@ class TreeNode : public OrvalexObject {
     TreeNode(const char* tag, const char* content);
     // Serial numbers for many nodes made in a row (the parser): object and
     // node serials in the order the nodes are made, without a locked add each.
+    // It also counts the nodes made from it, added to the live count when it
+    // goes, so that a parse does not touch the thread's counter per node.
     struct SerialSource {
+        SerialSource() = default;
+        SerialSource(const SerialSource&) = delete;
+        SerialSource& operator=(const SerialSource&) = delete;
+        ~SerialSource() { TreeNode::countMade(made); }
         SerialRun objects{OrvalexObject::serialCounter()};
         SerialRun nodes{TreeNode::serialCounter()};
+        int64_t made = 0;
     };
     // As TreeNode(tag, nullptr), with serial numbers from serials.
     TreeNode(const char* tag, SerialSource& serials);
@@ -168,6 +175,8 @@ class TreeNode : public OrvalexObject {
 
     // The number of tree nodes alive in the process (for leak checks in tests).
     static int64_t liveNodeCount();
+    // Adds n nodes made from a SerialSource to the live count.
+    static void countMade(int64_t n);
 
     // A node's entry in the prologue table.
     struct Prologue {

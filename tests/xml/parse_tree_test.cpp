@@ -199,9 +199,9 @@ TEST(ParseTree, WrappersAgree) {
     EXPECT_EQ(parseBytes(text.data(), -1, nullptr), nullptr);
 }
 
-// A file is read once, and the memory of what the parse has passed goes back
-// as it goes: texts, attributes, CDATA sections and a document type that lie
-// across those points must come out as they do from memory.
+// A file, or a text given up to the parse, is read once, and the memory of
+// what the parse has passed goes back as it goes: texts, attributes, CDATA sections and a document
+// type that lie across those points must come out as they do from memory.
 TEST(ParseTree, LargeFileParsesAsTheSameTextInMemory) {
     std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY e \"x\">]>\n<r>";
     for (int i = 0; text.size() < (13u << 20); ++i) {
@@ -216,9 +216,14 @@ TEST(ParseTree, LargeFileParsesAsTheSameTextInMemory) {
     std::unique_ptr<TreeNode> fromFile(parseFile(path.c_str(), nullptr, false, nullptr));
     std::unique_ptr<TreeNode> fromMemory(
         parseBytes(text.data(), static_cast<int32_t>(text.size()), nullptr));
-    ASSERT_TRUE(fromFile && fromMemory);
+    StringBuffer givenUp(text.data(), static_cast<int32_t>(text.size()));
+    std::unique_ptr<TreeNode> fromGivenUp(parseTextOnce(givenUp, nullptr));
+    ASSERT_TRUE(fromFile && fromMemory && fromGivenUp);
     EXPECT_GT(fromFile->NumChildren(), 50);
-    EXPECT_TRUE(dumpTree(fromFile.get()) == dumpTree(fromMemory.get()));
+    const std::string expected = dumpTree(fromMemory.get());
+    EXPECT_TRUE(dumpTree(fromFile.get()) == expected);
+    EXPECT_TRUE(dumpTree(fromGivenUp.get()) == expected);
+    EXPECT_EQ(givenUp.getSize(), 0);
 }
 
 TEST(ParseTree, NodesAreOrdinaryTreeNodes) {
