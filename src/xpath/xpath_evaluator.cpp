@@ -428,6 +428,7 @@ class Evaluator {
         const TreeNode* n = top->firstChild();
         if (!n) return true;
         for (;;) {
+            n->prefetchAhead();
             if (!f(Node{n, Node::kElement})) return false;
             if (withText && hasText(n) && !f(Node{n, Node::kText})) return false;
             if (const TreeNode* child = n->firstChild()) {
@@ -791,6 +792,7 @@ class Evaluator {
             if (!n) continue;
             ++depth;
             for (;;) {
+                n->prefetchAhead();
                 visit(n, depth);
                 if (const TreeNode* child = n->firstChild()) {
                     n = child;
