@@ -63,6 +63,9 @@ struct Options {
     std::string impls;
     // Real documents: name=path.
     std::vector<std::pair<std::string, std::string>> real;
+    // A directory on a file system in memory (tmpfs) for a second set of
+    // file-writing workloads; empty: none.
+    std::string tmpfsDir;
 };
 
 // Freed memory stays in the heap for whoever allocates next: without this
@@ -108,10 +111,12 @@ inline Options parseOptions(int argc, char** argv) {
             size_t eq = named.find('=');
             if (eq != std::string::npos)
                 o.real.emplace_back(named.substr(0, eq), named.substr(eq + 1));
+        } else if (a == "--tmpfs-dir" && i + 1 < argc) {
+            o.tmpfsDir = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: %s [--sizes 1,10,100] [--reps N] [--only SUBSTRING] [--impl "
-                         "NAME,...] [--real NAME=PATH]...\n",
+                         "NAME,...] [--real NAME=PATH]... [--tmpfs-dir DIR]\n",
                          argv[0]);
             std::exit(2);
         }
