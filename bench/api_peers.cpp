@@ -260,7 +260,7 @@ void fsyncDirectory(const std::string& dir) {
 // a crash leaves either the old file or the new one, never a torn one.
 bool pugiReplaceFile(const pugi::xml_document& doc, const std::string& dir,
                      const std::string& path) {
-    std::string temp = dir + "/.saved.xml.XXXXXX";
+    std::string temp = dir + "/.saved.XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) return false;
     struct stat old;
@@ -284,46 +284,58 @@ bool pugiReplaceFile(const pugi::xml_document& doc, const std::string& dir,
 // The peers: pugixml doing the same (pugixml-replace), pugixml save_file
 // followed by fsync of the file (pugixml: durable content, but written over
 // the old file in place), and without fsync (pugixml-nosync: what durability
-// costs); libxml2 and tinyxml2 saving followed by fsync. Every case writes
-// over a file of the same size that the case before left, in dir.
+// costs); libxml2 and tinyxml2 saving followed by fsync. Every timed save
+// replaces the file of the same size its case wrote before, in dir.
 void saveWorkload(const bench::Options& o, const std::string& workload, const std::string& dir,
                   const std::shared_ptr<Trees>& t, size_t size) {
     if (!bench::selected(o, workload)) return;
-    const std::string path = dir + "/saved.xml";
-    Bstr name = makeBstr(path);
+    // Each case saves over a file of its own, as a client saves over its own
+    // file, not over one another library has just written.
+    auto fileOf = [dir](const char* impl) { return dir + "/saved-" + impl + ".xml"; };
+    const std::string ourFile = fileOf("ours");
+    Bstr name = makeBstr(ourFile);
     std::vector<Case> cases;
     cases.push_back({"ours", [] {}, [=] { t->ours->SaveXml(name.get()); },
-                     [=] { return startTagsOfFile(path); }});
+                     [=] { return startTagsOfFile(ourFile); }});
+    const std::string pugiFile = fileOf("pugixml");
     cases.push_back({"pugixml", [] {},
                      [=] {
-                         t->pugi.save_file(path.c_str(), "", pugi::format_raw);
-                         fsyncPath(path);
+                         t->pugi.save_file(pugiFile.c_str(), "", pugi::format_raw);
+                         fsyncPath(pugiFile);
                      },
-                     [=] { return startTagsOfFile(path); }});
-    cases.push_back({"pugixml-replace", [] {}, [=] { pugiReplaceFile(t->pugi, dir, path); },
-                     [=] { return startTagsOfFile(path); }});
+                     [=] { return startTagsOfFile(pugiFile); }});
+    const std::string replaceFile = fileOf("pugixml-replace");
+    cases.push_back({"pugixml-replace", [] {}, [=] { pugiReplaceFile(t->pugi, dir, replaceFile); },
+                     [=] { return startTagsOfFile(replaceFile); }});
+    const std::string noSyncFile = fileOf("pugixml-nosync");
     cases.push_back({"pugixml-nosync", [] {},
-                     [=] { t->pugi.save_file(path.c_str(), "", pugi::format_raw); },
-                     [=] { return startTagsOfFile(path); }});
+                     [=] { t->pugi.save_file(noSyncFile.c_str(), "", pugi::format_raw); },
+                     [=] { return startTagsOfFile(noSyncFile); }});
+    const std::string libxmlFile = fileOf("libxml2");
     cases.push_back({"libxml2", [] {},
                      [=] {
-                         xmlSaveFormatFile(path.c_str(), t->lx, 0);
-                         fsyncPath(path);
+                         xmlSaveFormatFile(libxmlFile.c_str(), t->lx, 0);
+                         fsyncPath(libxmlFile);
                      },
-                     [=] { return startTagsOfFile(path); }});
+                     [=] { return startTagsOfFile(libxmlFile); }});
+    const std::string tinyFile = fileOf("tinyxml2");
     cases.push_back({"tinyxml2", [] {},
                      [=] {
-                         t->tiny.SaveFile(path.c_str(), true);
-                         fsyncPath(path);
+                         t->tiny.SaveFile(tinyFile.c_str(), true);
+                         fsyncPath(tinyFile);
                      },
-                     [=] { return startTagsOfFile(path); }});
+                     [=] { return startTagsOfFile(tinyFile); }});
+    // Every timed save replaces a file of the same size, the first one too.
+    for (Case& c : cases) c.run();
     // The time of a write and an fsync depends on what the rest of the
     // machine does with the disk meanwhile: more rounds than a computation
     // needs, so that the median of the per-round ratios holds still.
     bench::Options more = o;
     more.reps = std::max(o.reps, 15);
     bench::runWorkload(more, workload, size, cases);
-    std::remove(path.c_str());
+    for (const char* impl :
+         {"ours", "pugixml", "pugixml-replace", "pugixml-nosync", "libxml2", "tinyxml2"})
+        std::remove(fileOf(impl).c_str());
 }
 
 void writeWorkloads(const bench::Options& o, const std::string& label, const std::string& doc) {
