@@ -23,8 +23,9 @@ What is timed is what a client pays: the call, and dropping what it made
 (del of the tree or the result; every match of a search dropped as the loop
 goes on). Before each timed run the cyclic garbage collector runs untimed, so
 that no implementation pays for another's garbage; during the run it stays on,
-as in any program. As in the C++ programs, freed memory stays in the C heap
-and its small free blocks are merged before each run, untimed. After each run the result is checked untimed (the element
+as in any program. As in the C++ programs, the C heap is given room before a
+workload, freed memory stays in it, and its small free blocks are merged before
+each run, untimed. After each run the result is checked untimed (the element
 children of the document element, the start tags of the text, the number of
 matches), and a tree about to be dropped must have no other reference, so that
 the del really frees it. In one process the implementations run in turn,
@@ -115,6 +116,21 @@ def settle_heap():
     LIBC.free(LIBC.malloc(64 << 10))
 
 
+def make_heap_room(size):
+    """As bench_harness.h: room in the C heap (three times the input, its
+    pages touched) before a workload, whatever ran before it."""
+    block = 64 << 10
+    blocks = []
+    for _ in range(3 * size // block + 1):
+        p = LIBC.malloc(block)
+        if not p:
+            break
+        ctypes.memset(p, 0, block)
+        blocks.append(p)
+    for p in blocks:
+        LIBC.free(p)
+
+
 def one_run(case, times):
     gc.collect()
     settle_heap()
@@ -143,6 +159,7 @@ def run_workload(args, workload, size, cases):
         return
     # As bench_harness.h: more rounds for small inputs, never fewer than 5.
     reps = args.reps or (15 if size <= (2 << 20) else 7 if size <= (20 << 20) else 5)
+    make_heap_room(size)
     if size <= (20 << 20):
         for case in cases:
             one_run(case, None)
