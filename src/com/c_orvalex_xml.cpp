@@ -39,7 +39,7 @@ COrvalexXml::COrvalexXml() : COrvalexXml(nullptr) {
     HoldNode(new TreeNode("unnamed", nullptr));
 }
 
-COrvalexXml::COrvalexXml(TreeNode* node) : m_eventTarget(this), m_httpParamName("xml") {
+COrvalexXml::COrvalexXml(TreeNode* node) : m_eventTarget(this) {
     m_log.setComponentName(componentName());
     m_errorInfo.setInterfaceId(IID_IOrvalexXml);
     m_errorInfo.setSource(kProgId);

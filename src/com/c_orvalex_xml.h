@@ -214,7 +214,11 @@ class COrvalexXml : public IOrvalexXml2, public ISupportErrorInfo, public FireCo
     bool m_validatingParser = false;
     bool m_autoFix = false;
     TreeNode* m_node = nullptr;
-    StringBuffer m_httpParamName;
+    // The form field HttpPost sends the document in: "xml" until set.
+    std::unique_ptr<StringBuffer> m_httpParamName;
+    const char* httpParamName() const {
+        return m_httpParamName ? m_httpParamName->getString() : "xml";
+    }
 
     // COM shell: the controlling unknown when aggregated, the inner unknown,
     // and the connection points and control interfaces, made on first use.

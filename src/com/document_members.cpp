@@ -65,7 +65,7 @@ HRESULT COrvalexXml::LoadXml(BSTR xmlData, LONG* success) {
                 if (!root) m_log.logError(errorText.getString());
             } else {
                 ProgressMonitor monitor(m_eventTarget, kLoadContext1, kLoadContext2, 100);
-                root = parseText(text, &monitor);
+                root = parseTextOnce(text, &monitor);
             }
             if (!root) return call.finish(false);
             // The old tree goes when nothing else holds it.

@@ -37,7 +37,7 @@ HRESULT COrvalexXml::HttpPost(BSTR url, IOrvalexXml** response) {
                 StringBuffer xml;
                 writeXml(m_node, xml);
                 HttpRequestData fields;
-                fields.addField(m_httpParamName.getString(), xml.getString());
+                fields.addField(httpParamName(), xml.getString());
                 std::unique_ptr<OrvalexHttpImpl> client(new (std::nothrow) OrvalexHttpImpl());
                 if (!client) {
                     m_log.logError("Failed to create HTTP object");
@@ -87,7 +87,7 @@ HRESULT COrvalexXml::HttpPost(BSTR url, IOrvalexXml** response) {
 HRESULT COrvalexXml::get_HttpParamName(BSTR* pVal) {
     if (!pVal) return E_POINTER;
     return runWithoutLog([&] {
-        *pVal = m_httpParamName.toBstr();
+        *pVal = StringBuffer(httpParamName()).toBstr();
         return S_OK;
     });
 }
@@ -96,7 +96,8 @@ HRESULT COrvalexXml::get_HttpParamName(BSTR* pVal) {
 HRESULT COrvalexXml::put_HttpParamName(BSTR value) {
     return runWithoutLog([&] {
         StringBuffer name(value);
-        m_httpParamName.setBuffer(name);
+        if (!m_httpParamName) m_httpParamName = std::make_unique<StringBuffer>();
+        m_httpParamName->setBuffer(name);
         return S_OK;
     });
 }

@@ -18,7 +18,8 @@ MemberCall::~MemberCall() {
 
 void MemberCall::open(bool trim) {
     if (trim) m_log.trimIfFull();
-    m_log.enterContext(m_context, true);
+    // Most calls log nothing: the context's entry is made once something is.
+    m_log.enterContextLater(m_context, true);
     m_open = true;
 }
 
@@ -74,4 +75,36 @@ void MemberCall::publishError() {
     } catch (...) {
         // Out of memory while publishing: the caller still gets E_FAIL.
     }
+}
+
+namespace {
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+}  // namespace
+
+ArgumentText::ArgumentText(BSTR text, bool trimmed) : m_text(m_inline) {
+    int n = 0;
+    if (text) {
+        for (; text[n] != 0; ++n) {
+            if (text[n] >= 0x80 || n == kInlineBytes - 1) {
+                n = -1;
+                break;
+            }
+            m_inline[n] = static_cast<char>(text[n]);
+        }
+    }
+    if (n < 0) {
+        m_converted = std::make_unique<StringBuffer>(text);
+        if (trimmed) m_converted->trim();
+        m_text = m_converted->getString();
+        return;
+    }
+    int start = 0;
+    if (trimmed) {
+        while (n > 0 && isBlank(m_inline[n - 1])) --n;
+        while (start < n && isBlank(m_inline[start])) ++start;
+    }
+    m_inline[n] = 0;
+    m_text = m_inline + start;
 }

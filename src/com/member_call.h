@@ -16,6 +16,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "crypt/secure_wipe.h"
 #include "log/logger.h"
 #include "log/rich_error_info.h"
@@ -50,6 +52,8 @@ HRESULT unexpectedError(MemberCall& call);
 
 class MemberCall {
   public:
+    // context: the member's name, a literal (the log keeps it, not a copy,
+    // until something is logged in the context).
     MemberCall(Logger& log, RichErrorInfo& errorInfo, const char* context)
         : m_log(log), m_errorInfo(errorInfo), m_context(context) {}
     MemberCall(const MemberCall&) = delete;
@@ -110,6 +114,26 @@ class MemberCall {
     RichErrorInfo& m_errorInfo;
     const char* m_context;
     bool m_open = false;
+};
+
+// A string argument in the ANSI code page, as StringBuffer(BSTR) converts it
+// (a null string reads as empty, the text ends at the first NUL), trimmed of
+// blanks at both ends like StringBuffer::trim when asked. A short ASCII text,
+// the usual tag or pattern, reads the same in every ANSI code page and is
+// copied into the object itself; anything else takes the conversion into a
+// buffer.
+class ArgumentText {
+  public:
+    ArgumentText(BSTR text, bool trimmed);
+    ArgumentText(const ArgumentText&) = delete;
+    ArgumentText& operator=(const ArgumentText&) = delete;
+    const char* text() const { return m_text; }
+
+  private:
+    static constexpr int kInlineBytes = 64;
+    char m_inline[kInlineBytes];
+    std::unique_ptr<StringBuffer> m_converted;
+    const char* m_text;
 };
 
 // A password argument in the ANSI code page, its bytes wiped when the call

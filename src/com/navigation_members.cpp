@@ -57,8 +57,8 @@ HRESULT COrvalexXml::GetChild(LONG index, IOrvalexXml** child) {
 HRESULT COrvalexXml::GetChildWithTag(BSTR Tag, IOrvalexXml** child) {
     return memberCall("GetChildWithTag").runOpeningOnFailure([&](MemberCall& call) {
         if (!Tag || !child) return call.failAlone(kNullParameter);
-        TrimmedTag tag(Tag);
-        TreeNode* node = m_node->ChildWithTag(tag.getString());
+        ArgumentText tag(Tag, true);
+        TreeNode* node = m_node->ChildWithTag(tag.text());
         *child = node ? CreateNodeObject(node) : nullptr;
         return S_OK;
     });
@@ -67,8 +67,8 @@ HRESULT COrvalexXml::GetChildWithTag(BSTR Tag, IOrvalexXml** child) {
 HRESULT COrvalexXml::FindChild(BSTR Tag, IOrvalexXml** child) {
     return memberCall("FindChild").run([&](MemberCall& call) {
         if (!Tag || !child) return call.failQuietly(kNullParameter);
-        TrimmedTag tag(Tag);
-        TreeNode* node = m_node->ChildWithTag(tag.getString());
+        ArgumentText tag(Tag, true);
+        TreeNode* node = m_node->ChildWithTag(tag.text());
         IOrvalexXml* found = nullptr;
         if (node && !(found = CreateNodeObject(node))) return call.failQuietly(kCannotCreate);
         *child = found;
@@ -79,12 +79,12 @@ HRESULT COrvalexXml::FindChild(BSTR Tag, IOrvalexXml** child) {
 HRESULT COrvalexXml::GetNthChildWithTag(BSTR Tag, LONG n, IOrvalexXml** child) {
     if (!Tag || !child) return memberCall("GetNthChildWithTag").failAlone(kNullParameter);
     return memberCall("GetNthChildByTag").runOpeningOnFailure([&](MemberCall& call) {
-        TrimmedTag tag(Tag);
-        TreeNode* node = m_node->NthChildWithTag(tag.getString(), n);
+        ArgumentText tag(Tag, true);
+        TreeNode* node = m_node->NthChildWithTag(tag.text(), n);
         if (!node) {
             call.open();
             m_log.logError("Not enough children have that tag.");
-            m_log.logData("tag", tag.getString());
+            m_log.logData("tag", tag.text());
             m_log.logDataInt("n_value", n);
             return call.finish(false);
         }
@@ -96,10 +96,10 @@ HRESULT COrvalexXml::GetNthChildWithTag(BSTR Tag, LONG n, IOrvalexXml** child) {
 HRESULT COrvalexXml::FindOrAddNewChild(BSTR Tag, IOrvalexXml** child) {
     return memberCall("FindOrAddNewChild").run([&](MemberCall& call) {
         if (!Tag || !child) return call.failQuietly(kNullParameter);
-        TrimmedTag tag(Tag);
-        TreeNode* node = m_node->ChildWithTag(tag.getString());
+        ArgumentText tag(Tag, true);
+        TreeNode* node = m_node->ChildWithTag(tag.text());
         IOrvalexXml* result =
-            node ? CreateNodeObject(node) : CreateChildObject(m_node, tag.getString(), nullptr);
+            node ? CreateNodeObject(node) : CreateChildObject(m_node, tag.text(), nullptr);
         if (!result) return call.failQuietly(kCannotCreate);
         *child = result;
         return call.finish(true);
@@ -154,8 +154,8 @@ HRESULT COrvalexXml::GetRoot(IOrvalexXml** root) {
 HRESULT COrvalexXml::NumChildrenHavingTag(BSTR Tag, LONG* retval) {
     return memberCall("NumChildrenHavingTag").runOpeningOnFailure([&](MemberCall& call) {
         if (!Tag || !retval) return call.failAlone(kNullParameter);
-        TrimmedTag tag(Tag);
-        *retval = m_node->CountChildrenWithTag(tag.getString());
+        ArgumentText tag(Tag, true);
+        *retval = m_node->CountChildrenWithTag(tag.text());
         return S_OK;
     });
 }
@@ -177,8 +177,8 @@ HRESULT COrvalexXml::FindChild2(BSTR Tag, LONG* found) {
     setFound(found, false);
     return memberCall("FindChild2").run([&](MemberCall& call) {
         if (!Tag) return call.failQuietly(kNullParameter);
-        TrimmedTag tag(Tag);
-        TreeNode* node = m_node->ChildWithTag(tag.getString());
+        ArgumentText tag(Tag, true);
+        TreeNode* node = m_node->ChildWithTag(tag.text());
         if (node) {
             MoveTo(node);
             setFound(found, true);

@@ -146,10 +146,9 @@ HRESULT COrvalexXml::GetAttrValue(BSTR name, BSTR* value) {
     if (value) *value = nullptr;
     return memberCall("GetAttrValue").runOpeningOnFailure([&](MemberCall& call) {
         if (!name || !value) return call.failAlone(kNullParameter);
-        StringBuffer attrName(name);
-        attrName.trim();
+        ArgumentText attrName(name, true);
         StringBuffer attrValue;
-        m_node->getAttrValue(attrName.getString(), attrValue);
+        m_node->getAttrValue(attrName.text(), attrValue);
         *value = attrValue.toBstr();
         return S_OK;
     });
@@ -159,10 +158,9 @@ HRESULT COrvalexXml::HasAttrWithValue(BSTR name, BSTR value, LONG* retval) {
     if (retval) *retval = 0;
     return memberCall("HasAttrWithValue").runOpeningOnFailure([&](MemberCall& call) {
         if (!name || !retval) return call.failAlone(kNullParameter);
-        StringBuffer attrName(name);
-        attrName.trim();
-        StringBuffer attrValue(value);
-        *retval = m_node->hasAttrWithValue(attrName.getString(), attrValue.getString()) ? 1 : 0;
+        ArgumentText attrName(name, true);
+        ArgumentText attrValue(value, false);
+        *retval = m_node->hasAttrWithValue(attrName.text(), attrValue.text()) ? 1 : 0;
         return S_OK;
     });
 }

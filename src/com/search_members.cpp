@@ -37,9 +37,8 @@ HRESULT COrvalexXml::finishSearch(MemberCall& call, TreeNode* found, IOrvalexXml
 HRESULT COrvalexXml::SearchForTag(IOrvalexXml* after, BSTR Tag, IOrvalexXml** node) {
     return memberCall("SearchForTag").run([&](MemberCall& call) {
         if (!node) return call.failQuietly(kNullParameter);
-        Trimmed tag(Tag);
-        return finishSearch(call, TreeSearch::byTag(m_node, resumeNode(after), tag.getString()),
-                            node);
+        ArgumentText tag(Tag, true);
+        return finishSearch(call, TreeSearch::byTag(m_node, resumeNode(after), tag.text()), node);
     });
 }
 
@@ -47,11 +46,10 @@ HRESULT COrvalexXml::SearchForContent(IOrvalexXml* after, BSTR Tag, BSTR content
                                       IOrvalexXml** node) {
     return memberCall("SearchForContent").run([&](MemberCall& call) {
         if (!node) return call.failQuietly(kNullParameter);
-        Trimmed tag(Tag);
-        StringBuffer pattern(contentPattern);
+        ArgumentText tag(Tag, true);
+        ArgumentText pattern(contentPattern, false);
         return finishSearch(
-            call,
-            TreeSearch::byContent(m_node, resumeNode(after), tag.getString(), pattern.getString()),
+            call, TreeSearch::byContent(m_node, resumeNode(after), tag.text(), pattern.text()),
             node);
     });
 }
@@ -60,9 +58,9 @@ HRESULT COrvalexXml::SearchAllForContent(IOrvalexXml* after, BSTR contentPattern
                                          IOrvalexXml** node) {
     return memberCall("SearchAllForContent").run([&](MemberCall& call) {
         if (!node) return call.failQuietly(kNullParameter);
-        StringBuffer pattern(contentPattern);
+        ArgumentText pattern(contentPattern, false);
         return finishSearch(
-            call, TreeSearch::byAnyContent(m_node, resumeNode(after), pattern.getString()), node);
+            call, TreeSearch::byAnyContent(m_node, resumeNode(after), pattern.text()), node);
     });
 }
 
@@ -70,12 +68,12 @@ HRESULT COrvalexXml::SearchForAttribute(IOrvalexXml* after, BSTR Tag, BSTR attr,
                                         IOrvalexXml** node) {
     return memberCall("SearchForAttribute").run([&](MemberCall& call) {
         if (!node) return call.failQuietly(kNullParameter);
-        Trimmed tag(Tag);
-        Trimmed name(attr);
-        StringBuffer pattern(valuePattern);
+        ArgumentText tag(Tag, true);
+        ArgumentText name(attr, true);
+        ArgumentText pattern(valuePattern, false);
         return finishSearch(call,
-                            TreeSearch::byAttribute(m_node, resumeNode(after), tag.getString(),
-                                                    name.getString(), pattern.getString()),
+                            TreeSearch::byAttribute(m_node, resumeNode(after), tag.text(),
+                                                    name.text(), pattern.text()),
                             node);
     });
 }
@@ -128,9 +126,9 @@ HRESULT COrvalexXml::FindNextRecord(BSTR Tag, BSTR contentPattern, IOrvalexXml**
     if (!node) return S_OK;
     *node = nullptr;
     try {
-        Trimmed tag(Tag);
-        StringBuffer pattern(contentPattern);
-        TreeNode* record = TreeSearch::nextRecord(m_node, tag.getString(), pattern.getString());
+        ArgumentText tag(Tag, true);
+        ArgumentText pattern(contentPattern, false);
+        TreeNode* record = TreeSearch::nextRecord(m_node, tag.text(), pattern.text());
         if (record) *node = CreateNodeObject(record);
     } catch (...) {
         // Always S_OK: a record that cannot be reached reads as none.

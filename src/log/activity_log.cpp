@@ -9,6 +9,9 @@
 
 namespace {
 constexpr const char* kXmlKeyword = "__xml__";
+constexpr const char* kStandardTemplate = "_STANDARD_\r\n";
+// What the second and later lines of a message start with.
+constexpr const char* kContinuationPrefix = "  ";
 
 // A text is wrapped in CDATA when it holds a line break, TAB or markup byte
 // and does not already hold both CDATA markers.
@@ -25,15 +28,32 @@ void appendFormatted(StringBuffer& out, const char* format, int a, int b, int c,
 }
 }  // namespace
 
-ActivityLog::ActivityLog()
-    : m_template("_STANDARD_\r\n"), m_continuationPrefix("  "), m_maxEntries(kDefaultMaxEntries) {}
+ActivityLog::ActivityLog() : m_maxEntries(kDefaultMaxEntries) {}
 
 ActivityLog::~ActivityLog() {
     m_entries.clearAndDeleteObjects();
 }
 
+void ActivityLog::setMessageTemplate(const char* text) {
+    if (!m_template) m_template = std::make_unique<StringBuffer>();
+    m_template->setString(text);
+}
+
+void ActivityLog::settleContext() const {
+    if (!m_later.name) return;
+    OsLocalTime entered;
+    osLocalTimeOf(m_later.entered, entered);
+    std::unique_ptr<LogEntry> start(
+        new LogEntry(LogEntry::ContextStart, LogEntry::None, m_later.name, nullptr, entered));
+    start->summary = m_later.summary;
+    m_entries.append(static_cast<OrvalexObject*>(start.get()));
+    start.release();  // the log owns it now
+    m_later.name = nullptr;
+}
+
 void ActivityLog::addEntry(LogEntry* entry) {
     std::unique_ptr<LogEntry> owned(entry);
+    settleContext();
     m_entries.append(static_cast<OrvalexObject*>(owned.get()));
     owned.release();  // the log owns it now
 }
@@ -47,7 +67,7 @@ bool ActivityLog::logMessage(LogEntry::Kind kind, const char* text) {
     for (int32_t i = 0; i < lines.getSize(); ++i) {
         StringBuffer* line = lines.at<StringBuffer>(i);
         if (line->isEmpty()) continue;
-        if (!first) line->prepend(m_continuationPrefix.getString());
+        if (!first) line->prepend(kContinuationPrefix);
         LogEntry* entry = new LogEntry(LogEntry::Message, kind, line->getString(), nullptr);
         entry->continuation = !first;
         addEntry(entry);
@@ -80,8 +100,22 @@ bool ActivityLog::enterContext(const char* name, bool summary) {
     return true;
 }
 
+bool ActivityLog::enterContextLater(const char* name, bool summary) {
+    if (!name || !*name) return false;
+    settleContext();
+    m_later.name = name;
+    m_later.summary = summary;
+    osGetTimeStamp(m_later.entered);
+    return true;
+}
+
 bool ActivityLog::leaveContext() {
-    m_errorSummary.clear();
+    if (m_errorSummary) m_errorSummary->clear();
+    if (m_later.name) {
+        // Nothing was logged inside: no entry was made, and none is needed.
+        m_later.name = nullptr;
+        return true;
+    }
     int32_t count = m_entries.getSize();
     if (count == 0) return true;
     LogEntry* last = m_entries.at<LogEntry>(count - 1);
@@ -110,10 +144,12 @@ bool ActivityLog::leaveContext() {
 }
 
 void ActivityLog::buildSummary(int32_t first) {
-    m_errorSummary.clear();
+    if (!m_errorSummary) m_errorSummary = std::make_unique<StringBuffer>();
+    StringBuffer& summary = *m_errorSummary;
+    summary.clear();
     bool any = false;
     auto separate = [&]() {
-        if (any) m_errorSummary.appendChar('\n');
+        if (any) summary.appendChar('\n');
         any = true;
     };
     for (int32_t i = first; i < m_entries.getSize(); ++i) {
@@ -121,22 +157,22 @@ void ActivityLog::buildSummary(int32_t first) {
         switch (e->type) {
             case LogEntry::ContextStart:
                 separate();
-                m_errorSummary.appendChar('(');
-                m_errorSummary.append(e->text());
-                m_errorSummary.appendChar(')');
+                summary.appendChar('(');
+                summary.append(e->text());
+                summary.appendChar(')');
                 break;
             case LogEntry::Data:
                 if (std::strcmp(e->keyword(), kXmlKeyword) == 0) break;
                 separate();
-                m_errorSummary.append(e->keyword());
-                m_errorSummary.append(": ");
-                m_errorSummary.append(e->text());
+                summary.append(e->keyword());
+                summary.append(": ");
+                summary.append(e->text());
                 break;
             case LogEntry::Message:
                 if (e->kind != LogEntry::Error) break;
                 separate();
-                if (e->continuation) m_errorSummary.append("    ");
-                m_errorSummary.append(e->text());
+                if (e->continuation) summary.append("    ");
+                summary.append(e->text());
                 break;
             default:
                 break;
@@ -146,11 +182,16 @@ void ActivityLog::buildSummary(int32_t first) {
 
 bool ActivityLog::clearLog() {
     m_entries.clearAndDeleteObjects();
+    m_later.name = nullptr;
     return true;
 }
 
 bool ActivityLog::trimIfFull() {
-    if (m_entries.getSize() > m_maxEntries) m_entries.clearAndDeleteObjects();
+    const int32_t count = m_entries.getSize() + (m_later.name ? 1 : 0);
+    if (count > m_maxEntries) {
+        m_entries.clearAndDeleteObjects();
+        m_later.name = nullptr;
+    }
     return true;
 }
 
@@ -159,7 +200,11 @@ bool ActivityLog::trimIfFull() {
 void ActivityLog::formatEntry(StringBuffer& out, const LogEntry& entry, const char* text,
                               bool isError, const char* keyword) {
     StringBuffer line;
-    line.setBuffer(m_template);
+    if (m_template) {
+        line.setBuffer(*m_template);
+    } else {
+        line.setString(kStandardTemplate);
+    }
     StringBuffer message(text);
     if (m_html) message.entityEncode();
     const OsLocalTime& t = entry.time;
@@ -199,6 +244,7 @@ void ActivityLog::formatEntry(StringBuffer& out, const LogEntry& entry, const ch
 }
 
 void ActivityLog::renderText(StringBuffer& out) {
+    settleContext();
     for (int32_t i = 0; i < m_entries.getSize(); ++i) {
         const LogEntry* e = m_entries.at<LogEntry>(i);
         if (e->type == LogEntry::Message &&
@@ -218,6 +264,7 @@ void ActivityLog::renderText(StringBuffer& out) {
 
 void ActivityLog::renderXml(StringBuffer& out, bool withDates, bool crlf, int32_t first,
                             int32_t last) {
+    settleContext();
     int32_t count = m_entries.getSize();
     if (count == 0) return;
     if (first < 0) first = 0;
@@ -332,6 +379,7 @@ bool ActivityLog::saveXmlLog(bool withDates, const char* path) {
     OsFile file;
     if (!file.createForWrite(path)) return false;
     try {
+        settleContext();
         StringBuffer rendered;
         renderXml(rendered, withDates, false, 0, m_entries.getSize() - 1);
         StringBuffer text(kDeclaration);

@@ -4,8 +4,19 @@
 
 #include "text/string_buffer.h"
 
-LogEntry::LogEntry(Type t, Kind k, const char* text, const char* keyword) : type(t), kind(k) {
-    osGetLocalTime(time);
+namespace {
+OsLocalTime localTimeNow() {
+    OsLocalTime now;
+    osGetLocalTime(now);
+    return now;
+}
+}  // namespace
+
+LogEntry::LogEntry(Type t, Kind k, const char* text, const char* keyword)
+    : LogEntry(t, k, text, keyword, localTimeNow()) {}
+
+LogEntry::LogEntry(Type t, Kind k, const char* text, const char* keyword, const OsLocalTime& made)
+    : time(made), type(t), kind(k) {
     std::unique_ptr<StringBuffer> ownText(text ? new StringBuffer(text) : nullptr);
     if (keyword) m_keyword = new StringBuffer(keyword);
     m_text = ownText.release();

@@ -16,6 +16,8 @@ class LogEntry : public OrvalexObject {
     enum Kind : char { None = '0', Error = 'E', Info = 'I', Debug = 'D' };
 
     LogEntry(Type type, Kind kind, const char* text, const char* keyword);
+    // The same, made at the given local time rather than now.
+    LogEntry(Type type, Kind kind, const char* text, const char* keyword, const OsLocalTime& made);
     ~LogEntry() override;
 
     const char* text() const;

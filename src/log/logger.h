@@ -19,6 +19,11 @@ class Logger : public LogBase {
     bool enterContext(const char* name, bool summary) override {
         return m_log.enterContext(name, summary);
     }
+    // A context whose entry is made only once something is logged in it or
+    // the log is read (ActivityLog::enterContextLater); name: a lasting text.
+    bool enterContextLater(const char* name, bool summary) {
+        return m_log.enterContextLater(name, summary);
+    }
     bool leaveContext() override { return m_log.leaveContext(); }
     bool logData(const char* keyword, const char* value) override {
         return m_log.logData(keyword, value);
@@ -34,8 +39,10 @@ class Logger : public LogBase {
     }
     void setMaxEntries(int32_t n) override { m_log.setMaxEntries(n); }
 
-    void setComponentName(const char* name) { m_componentName.setString(name); }
-    const char* componentName() const { return m_componentName.getString(); }
+    // The name is kept, not copied: a text that outlives the logger (every
+    // object of a class shares one).
+    void setComponentName(const char* name) { m_componentName = name ? name : ""; }
+    const char* componentName() const { return m_componentName; }
 
     // The renderings behind ErrorLogText, ErrorLogHtml and ErrorLogXml.
     void renderPlainText(StringBuffer& out);
@@ -46,5 +53,5 @@ class Logger : public LogBase {
 
   private:
     ActivityLog m_log;
-    StringBuffer m_componentName;
+    const char* m_componentName = "";
 };

@@ -7,7 +7,7 @@ void RichErrorInfo::publish(const StringBuffer& description) {
     ICreateErrorInfo* creator = nullptr;
     if (FAILED(CreateErrorInfo(&creator)) || !creator) return;
     BSTR text = description.toBstr();
-    BSTR source = m_source.toBstr();
+    BSTR source = StringBuffer(m_source).toBstr();
     creator->SetDescription(text);
     creator->SetGUID(m_iid);
     creator->SetSource(source);

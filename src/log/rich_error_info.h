@@ -14,10 +14,12 @@ class RichErrorInfo {
     virtual ~RichErrorInfo() = default;
 
     void setInterfaceId(const GUID& iid) { m_iid = iid; }
-    void setSource(const char* source) { m_source.setString(source); }
+    // The source is kept, not copied: a text that outlives this object (a
+    // class's ProgID).
+    void setSource(const char* source) { m_source = source ? source : ""; }
     void publish(const StringBuffer& description);
 
   private:
     GUID m_iid{};
-    StringBuffer m_source;
+    const char* m_source = "";
 };

@@ -13,10 +13,33 @@ uint32_t osLastError();
 // false when the system has no text for it.
 bool osErrorMessage(uint32_t code, char* buf, size_t size);
 
+// Tells the system that the whole pages inside the n bytes at start (memory
+// the caller owns) will not be read again: their memory goes back at once,
+// and reading them afterwards gives zeros. A hint: where the system has no
+// such call it does nothing.
+void osDiscardPages(void* start, size_t n);
+
 struct OsLocalTime {
     uint16_t year, month, dayOfWeek, day, hour, minute, second, millisecond;
 };
 void osGetLocalTime(OsLocalTime& out);
+
+// A moment taken cheaply now and turned into local time only when needed:
+// osLocalTimeOf(stamp) gives what osGetLocalTime gave at that moment.
+#if defined(_WIN32)
+// GetLocalTime is cheap there: the stamp is the local time itself.
+struct OsTimeStamp {
+    OsLocalTime local;
+};
+#else
+// The wall clock; the conversion to local time (localtime_r) is the costly part.
+struct OsTimeStamp {
+    int64_t seconds;
+    int32_t microseconds;
+};
+#endif
+void osGetTimeStamp(OsTimeStamp& out);
+void osLocalTimeOf(const OsTimeStamp& stamp, OsLocalTime& out);
 
 // A file opened for whole-file reading or writing. The OS error of a failed
 // operation stays available through osLastError().

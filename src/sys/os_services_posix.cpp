@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -38,11 +39,23 @@ bool osErrorMessage(uint32_t code, char* buf, size_t size) {
     return buf[0] != 0;
 }
 
-void osGetLocalTime(OsLocalTime& out) {
+void osDiscardPages(void* start, size_t n) {
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + n) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+void osGetTimeStamp(OsTimeStamp& out) {
     struct timeval tv;
     gettimeofday(&tv, nullptr);
+    out.seconds = static_cast<int64_t>(tv.tv_sec);
+    out.microseconds = static_cast<int32_t>(tv.tv_usec);
+}
+
+void osLocalTimeOf(const OsTimeStamp& stamp, OsLocalTime& out) {
     struct tm local;
-    time_t seconds = tv.tv_sec;
+    time_t seconds = static_cast<time_t>(stamp.seconds);
     localtime_r(&seconds, &local);
     out.year = static_cast<uint16_t>(local.tm_year + 1900);
     out.month = static_cast<uint16_t>(local.tm_mon + 1);
@@ -51,7 +64,13 @@ void osGetLocalTime(OsLocalTime& out) {
     out.hour = static_cast<uint16_t>(local.tm_hour);
     out.minute = static_cast<uint16_t>(local.tm_min);
     out.second = static_cast<uint16_t>(local.tm_sec);
-    out.millisecond = static_cast<uint16_t>(tv.tv_usec / 1000);
+    out.millisecond = static_cast<uint16_t>(stamp.microseconds / 1000);
+}
+
+void osGetLocalTime(OsLocalTime& out) {
+    OsTimeStamp now;
+    osGetTimeStamp(now);
+    osLocalTimeOf(now, out);
 }
 
 namespace {

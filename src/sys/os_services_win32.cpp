@@ -39,6 +39,10 @@ bool osErrorMessage(uint32_t code, char* buf, size_t size) {
     return true;
 }
 
+// Heap blocks here come from the process heap, whose pages are not ours to
+// reset: the hint does nothing.
+void osDiscardPages(void*, size_t) {}
+
 void osGetLocalTime(OsLocalTime& out) {
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -50,6 +54,14 @@ void osGetLocalTime(OsLocalTime& out) {
     out.minute = now.wMinute;
     out.second = now.wSecond;
     out.millisecond = now.wMilliseconds;
+}
+
+void osGetTimeStamp(OsTimeStamp& out) {
+    osGetLocalTime(out.local);
+}
+
+void osLocalTimeOf(const OsTimeStamp& stamp, OsLocalTime& out) {
+    out = stamp.local;
 }
 
 // A directory cannot be opened this way (CreateFileA refuses it without

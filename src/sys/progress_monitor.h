@@ -34,9 +34,16 @@ class ProgressMonitor {
 
   private:
     void moveTo(uint64_t done);
+    // Sets m_percent to the percent of m_done and m_nextAt to the least
+    // amount done that gives a higher one.
+    void settle();
 
     uint32_t m_total;
     uint32_t m_done = 0;
+    // The percent of m_done, and where it next rises: moves short of that
+    // point need no division (a parse reports every end tag).
+    int32_t m_percent = 0;
+    uint64_t m_nextAt = 0;
     int32_t m_context1;
     int32_t m_context2;
     FireComEvent* m_sink;

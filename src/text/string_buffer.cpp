@@ -87,12 +87,13 @@ void StringBuffer::adoptEmptyBlock(int32_t capacity) {
     m_data[0] = 0;
 }
 
-StringBuffer::StringBuffer() : m_data(nullptr), m_capacity(0), m_length(0), m_growthIncrement(200) {
+StringBuffer::StringBuffer()
+    : m_capacity(0), m_data(nullptr), m_length(0), m_growthIncrement(200), m_blockInline(0) {
     adoptEmptyBlock(kDefaultCapacity);
 }
 
 StringBuffer::StringBuffer(const char* text)
-    : m_data(nullptr), m_capacity(0), m_length(0), m_growthIncrement(200) {
+    : m_capacity(0), m_data(nullptr), m_length(0), m_growthIncrement(200), m_blockInline(0) {
     if (!text) {
         adoptEmptyBlock(4);
         return;
@@ -105,7 +106,7 @@ StringBuffer::StringBuffer(const char* text)
 }
 
 StringBuffer::StringBuffer(const OLECHAR* wide)
-    : m_data(nullptr), m_capacity(0), m_length(0), m_growthIncrement(200) {
+    : m_capacity(0), m_data(nullptr), m_length(0), m_growthIncrement(200), m_blockInline(0) {
     if (!wide) {
         adoptEmptyBlock(4);
         return;
@@ -122,10 +123,11 @@ StringBuffer::StringBuffer(const OLECHAR* wide)
 }
 
 StringBuffer::StringBuffer(const void* bytes, int32_t count, int32_t growthIncrement)
-    : m_data(nullptr),
-      m_capacity(0),
+    : m_capacity(0),
+      m_data(nullptr),
       m_length(0),
-      m_growthIncrement(growthIncrement > 0 ? growthIncrement : 200) {
+      m_growthIncrement(growthIncrement > 0 ? growthIncrement : 200),
+      m_blockInline(0) {
     if (count < 0 || !bytes) count = 0;
     if (count == INT32_MAX) throw std::bad_alloc();
     adoptEmptyBlock(count + 1);
@@ -135,7 +137,7 @@ StringBuffer::StringBuffer(const void* bytes, int32_t count, int32_t growthIncre
 }
 
 StringBuffer::StringBuffer(int32_t capacity)
-    : m_data(nullptr), m_capacity(0), m_length(0), m_growthIncrement(200) {
+    : m_capacity(0), m_data(nullptr), m_length(0), m_growthIncrement(200), m_blockInline(0) {
     if (capacity <= 0) capacity = kDefaultCapacity;
     adoptEmptyBlock(capacity);
     m_growthIncrement = capacity;
@@ -143,11 +145,11 @@ StringBuffer::StringBuffer(int32_t capacity)
 
 StringBuffer::StringBuffer(char* block, const void* bytes, int32_t n, uint32_t serial)
     : OrvalexObject(serial),
-      m_data(block),
       m_capacity(n + 1),
+      m_data(block),
       m_length(n),
       m_growthIncrement(200),
-      m_blockInline(true) {
+      m_blockInline(1) {
     copyBytes(m_data, bytes, static_cast<size_t>(n));
     m_data[n] = 0;
 }
@@ -179,7 +181,7 @@ StringBuffer* StringBuffer::placeSized(void* memory, const void* bytes, int32_t 
 
 void StringBuffer::releaseOwnBlock() {
     if (m_blockInline) {
-        m_blockInline = false;
+        m_blockInline = 0;
         return;
     }
     releaseBlock(m_data, m_capacity);
@@ -378,7 +380,7 @@ char* StringBuffer::takeBuffer(int32_t* lengthOut) {
     }
     char* fresh = allocBlock(m_growthIncrement);
     char* taken = copy ? copy.release() : m_data;
-    m_blockInline = false;
+    m_blockInline = 0;
     m_data = fresh;
     m_capacity = m_growthIncrement;
     m_length = 0;
@@ -778,3 +780,6 @@ const char* intToString(int32_t value) {
     std::snprintf(buffer, sizeof buffer, "%d", value);
     return buffer;
 }
+
+// Every content of a parsed tree pays for one buffer object.
+static_assert(sizeof(void*) != 8 || sizeof(StringBuffer) == 32, "a buffer object grew");

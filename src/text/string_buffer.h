@@ -130,11 +130,13 @@ class StringBuffer : public OrvalexObject {
     // Frees the block (pool rule), unless it lives inside the object's allocation.
     void releaseOwnBlock();
 
-    char* m_data;
+    // First, so that it fills the base class's tail padding: a buffer is
+    // 32 bytes, as many as a node's content needs beside its bytes.
     int32_t m_capacity;
+    char* m_data;
     int32_t m_length;
-    int32_t m_growthIncrement;
-    bool m_blockInline = false;
+    uint32_t m_growthIncrement : 31;  // at most INT32_MAX
+    uint32_t m_blockInline : 1;
 };
 
 // Position of the first occurrence of pattern in text, ASCII case-insensitive;

@@ -45,7 +45,7 @@ AttributeSet* AttributeSet::placeFrom(void* memory, const int32_t* lengths, int3
     size_t lengthBytes = sizeof(int32_t) * 2 * static_cast<size_t>(count);
     AttributeSet* set = ::new (memory) AttributeSet();
     set->m_block = static_cast<char*>(memory) + sizeof(AttributeSet);
-    set->m_blockInline = true;
+    set->m_blockInline = 1;
     set->m_entries = 2 * count;
     set->m_entryCapacity = 2 * count;
     set->m_textLength = textLength;
@@ -62,7 +62,7 @@ AttributeSet::~AttributeSet() {
 void AttributeSet::removeAll() {
     if (!m_blockInline) std::free(m_block);
     m_block = nullptr;
-    m_blockInline = false;
+    m_blockInline = 0;
     m_entries = m_entryCapacity = m_textLength = m_textCapacity = 0;
 }
 
@@ -90,7 +90,7 @@ void AttributeSet::reserve(int32_t n) {
         if (!m_blockInline) std::free(m_block);
     }
     m_block = fresh;
-    m_blockInline = false;
+    m_blockInline = 0;
     m_entryCapacity = static_cast<int32_t>(entries);
     m_textCapacity = static_cast<int32_t>(textRoom);
 }
@@ -315,3 +315,6 @@ void AttributeSet::write(XmlOutput& o) const {
         bytes += nameLen + valueLen;
     }
 }
+
+// Every element with attributes pays for one set object.
+static_assert(sizeof(void*) != 8 || sizeof(AttributeSet) == 32, "an attribute set object grew");

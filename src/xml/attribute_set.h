@@ -15,7 +15,7 @@ class XmlOutput;
 
 class AttributeSet {
   public:
-    AttributeSet() = default;
+    AttributeSet() : m_textCapacity(0), m_blockInline(0) {}
     AttributeSet(const AttributeSet&) = delete;
     AttributeSet& operator=(const AttributeSet&) = delete;
     virtual ~AttributeSet();
@@ -81,6 +81,6 @@ class AttributeSet {
     int32_t m_entries = 0;  // length entries in use (two per attribute)
     int32_t m_entryCapacity = 0;
     int32_t m_textLength = 0;
-    int32_t m_textCapacity = 0;
-    bool m_blockInline = false;  // the block follows the set in its allocation
+    uint32_t m_textCapacity : 31;  // at most INT32_MAX
+    uint32_t m_blockInline : 1;    // the block follows the set in its allocation
 };

@@ -45,6 +45,26 @@ class ParseEngine {
     // while the engine is in use. Position 0.
     void restartOn(const StringBuffer& other);
 
+    // The engine's own text is read once, by one parse, and looked at no
+    // more afterwards (a file read only to be parsed): discardConsumed() may
+    // then give back the memory of what the parse has passed.
+    void readOnce() {
+        m_readOnce = m_bytes == reinterpret_cast<const unsigned char*>(m_text.getString());
+    }
+    // Scans other, read once as with readOnce: the caller keeps it alive
+    // while the engine is in use and afterwards only clears or frees it.
+    void restartOnDisposable(StringBuffer& other) {
+        startOn(other.getString(), other.getSize());
+        m_disposable = other.data();
+        m_readOnce = true;
+    }
+    // With readOnce, gives back the memory of the text before the position
+    // once a few megabytes of it have built up; the caller looks at nothing
+    // before the position again.
+    void discardConsumed() {
+        if (m_readOnce && m_pos - m_discarded >= kDiscardStep) discardUpTo(m_pos);
+    }
+
     int32_t position() const { return m_pos; }
     // The length of the text the scanner sees (up to its first NUL).
     int32_t length() const { return m_end; }
@@ -120,7 +140,9 @@ class ParseEngine {
     static constexpr ByteSet kWhitespace{" \t\r\n", false};
 
   private:
+    static constexpr int32_t kDiscardStep = 1 << 20;
     void startOn(const char* bytes, int32_t size);
+    void discardUpTo(int32_t offset);
     // Offset of the first marker at or after the position, or -1.
     int32_t find(const char* marker) const;
 
@@ -128,4 +150,7 @@ class ParseEngine {
     const unsigned char* m_bytes = reinterpret_cast<const unsigned char*>("");
     int32_t m_pos = 0;
     int32_t m_end = 0;
+    bool m_readOnce = false;
+    char* m_disposable = nullptr;  // the text being scanned, when the engine may discard it
+    int32_t m_discarded = 0;       // the text before it may have been given back
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sys/common_strings.h"
@@ -127,6 +128,10 @@ NthCursor* findCursor(const CursorKey& key, const char* tag) {
 }
 }  // namespace
 
+void TreeNode::countMade(int64_t n) {
+    if (n != 0) countLive(n);
+}
+
 int64_t TreeNode::liveNodeCount() {
     std::lock_guard<OsMutex> lock(g_counterLock);
     int64_t sum = g_lateLiveNodes.load(std::memory_order_relaxed);
@@ -140,13 +145,20 @@ std::atomic<uint32_t>& TreeNode::serialCounter() {
 }
 
 TreeNode::TreeNode(const char* tag, SerialSource& serials)
-    : OrvalexObject(serials.objects.take()), m_serial(serials.nodes.take()) {
+    : OrvalexObject(serials.objects.take()),
+      m_serial(serials.nodes.take()),
+      m_contentInline(0),
+      m_attributesInline(0),
+      m_hasPrologue(0) {
     if (tag && *tag) m_tag = CommonStrings::instance().intern(tag);
-    countLive(1);
+    ++serials.made;
 }
 
 TreeNode::TreeNode(const char* tag, const char* content)
-    : m_serial(g_nextNodeSerial.fetch_add(1, std::memory_order_relaxed)) {
+    : m_serial(g_nextNodeSerial.fetch_add(1, std::memory_order_relaxed)),
+      m_contentInline(0),
+      m_attributesInline(0),
+      m_hasPrologue(0) {
     if (tag && *tag) m_tag = CommonStrings::instance().intern(tag);
     if (content && *content) {
         try {
@@ -160,8 +172,57 @@ TreeNode::TreeNode(const char* tag, const char* content)
 }
 
 TreeNode::TreeNode(PooledTag tag, SerialSource& serials)
-    : OrvalexObject(serials.objects.take()), m_tag(tag.own), m_serial(serials.nodes.take()) {
-    countLive(1);
+    : OrvalexObject(serials.objects.take()),
+      m_tag(tag.own),
+      m_serial(serials.nodes.take()),
+      m_contentInline(0),
+      m_attributesInline(0),
+      m_hasPrologue(0) {
+    ++serials.made;
+}
+
+namespace {
+// The declaration nodes and document-type texts of the nodes that have them
+// (roots, nearly always), by node. A node's flag says whether it has an
+// entry, so that the others never look here.
+struct PrologueTable {
+    OsMutex lock;
+    std::unordered_map<const TreeNode*, TreeNode::Prologue> entries;
+};
+
+PrologueTable& prologues() {
+    static PrologueTable* table =
+        new PrologueTable();  // never destroyed: nodes may outlive statics
+    return *table;
+}
+}  // namespace
+
+TreeNode::Prologue TreeNode::prologueOf(const TreeNode* node) {
+    PrologueTable& t = prologues();
+    std::lock_guard<OsMutex> hold(t.lock);
+    auto it = t.entries.find(node);
+    return it == t.entries.end() ? Prologue{} : it->second;
+}
+
+bool TreeNode::setPrologue(const TreeNode* node, const Prologue& prologue) {
+    PrologueTable& t = prologues();
+    std::lock_guard<OsMutex> hold(t.lock);
+    if (!prologue.declaration && !prologue.docType) {
+        t.entries.erase(node);
+        return false;
+    }
+    t.entries[node] = prologue;
+    return true;
+}
+
+TreeNode::Prologue TreeNode::takePrologue(const TreeNode* node) {
+    PrologueTable& t = prologues();
+    std::lock_guard<OsMutex> hold(t.lock);
+    auto it = t.entries.find(node);
+    if (it == t.entries.end()) return Prologue{};
+    Prologue taken = it->second;
+    t.entries.erase(it);
+    return taken;
 }
 
 namespace {
@@ -178,6 +239,27 @@ constexpr size_t roundUp8(size_t n) {
 // A node block not yet taken by its node goes back to NodeBlocks.
 struct BlockFree {
     void operator()(char* block) const { NodeBlocks::freeBlock(block); }
+};
+
+// A children array in a node block with its first slots: a parse cuts it
+// from its chunks next to the nodes, so that it costs no heap allocation and
+// goes back with them. It is deleted as any array (its slots move to a block
+// of their own once it grows).
+class BlockChildArray final : public ExtPtrArray {
+  public:
+    static constexpr int32_t kCapacity = 15;
+    static constexpr int32_t kGrowth = 15;
+    static ExtPtrArray* create(NodeBlocks* blocks) {
+        constexpr size_t size = sizeof(BlockChildArray) + sizeof(void*) * kCapacity;
+        void* memory = blocks ? blocks->allocate(size) : NodeBlocks::allocateSingle(size);
+        void** slots =
+            reinterpret_cast<void**>(static_cast<char*>(memory) + sizeof(BlockChildArray));
+        return ::new (memory) BlockChildArray(slots);
+    }
+    static void operator delete(void* p) { NodeBlocks::freeBlock(p); }
+
+  private:
+    explicit BlockChildArray(void** slots) : ExtPtrArray(slots, kCapacity, kGrowth) {}
 };
 }  // namespace
 
@@ -253,11 +335,11 @@ TreeNode::~TreeNode() {
     dropContent();
     dropAttributes();
     deleteChildren();
-    delete m_docType;
-    if (m_declaration) {
-        TreeNode* declaration = m_declaration;
-        m_declaration = nullptr;
-        delete declaration;
+    if (m_hasPrologue) {
+        Prologue gone = takePrologue(this);
+        m_hasPrologue = 0;
+        delete gone.docType;
+        delete gone.declaration;
     }
     if (m_tree && --m_tree->nodes == 0) delete m_tree;
     countLive(-1);
@@ -313,9 +395,10 @@ class TagReturns {
 // order, the order a parse laid them out in memory; their tag uses and their
 // blocks are given back in runs.
 void TreeNode::deleteChildren() {
-    if (!m_children && !m_onlyChild) return;
+    if (!m_children && !m_firstChild) return;
     TagReturns tags;
     NodeBlocks::FreeRun blocks;
+    int64_t gone = 0;
     TreeNode* node = this;
     for (;;) {
         while (TreeNode* first = node->firstChild()) node = first;
@@ -324,21 +407,43 @@ void TreeNode::deleteChildren() {
         TreeNode* up = node->m_parent;
         tags.add(node->m_tag);
         node->m_tag = nullptr;
-        node->~TreeNode();
-        blocks.free(node);
+        node->releaseParts();
+        blocks.free(node);  // the node's life ends with its block
+        ++gone;
         if (next) {
             node = next;
             continue;
         }
-        // The last child of up is gone, and with it all of them.
-        delete up->m_children;
+        // The last child of up is gone, and with it all of them. Every
+        // children array is a node block (AddChild makes them so).
+        if (ExtPtrArray* array = up->m_children) {
+            array->~ExtPtrArray();
+            blocks.free(array);
+        }
         up->m_children = nullptr;
-        up->m_onlyChild = nullptr;
+        up->m_firstChild = nullptr;
         node = up;
     }
     // A children array emptied before (all its children detached) is left.
     delete m_children;
     m_children = nullptr;
+    // Every node below shared this node's record, which this node still counts.
+    if (m_tree) m_tree->nodes -= gone;
+    countLive(-gone);
+}
+
+// What the destructor frees for a node that goes with the subtree above it,
+// whose children are gone already: the tree record and the live count are
+// settled for all of them together, and no search can stop at a non-root.
+void TreeNode::releaseParts() {
+    dropContent();
+    dropAttributes();
+    delete m_children;  // an array emptied before
+    if (m_hasPrologue) {
+        Prologue gone = takePrologue(this);
+        delete gone.docType;
+        delete gone.declaration;
+    }
 }
 
 // --- Node data ---------------------------------------------------------------
@@ -548,17 +653,32 @@ void TreeNode::removeAllAttributes() {
 
 // --- Declaration and document type -------------------------------------------
 
+TreeNode* TreeNode::declarationNode() const {
+    return m_hasPrologue ? prologueOf(this).declaration : nullptr;
+}
+
+StringBuffer* TreeNode::docTypeText() const {
+    return m_hasPrologue ? prologueOf(this).docType : nullptr;
+}
+
 void TreeNode::setDeclarationNode(TreeNode* declaration) {
-    if (declaration == m_declaration) return;
-    delete m_declaration;
-    m_declaration = declaration;
+    Prologue now = m_hasPrologue ? prologueOf(this) : Prologue{};
+    if (declaration == now.declaration) return;
+    TreeNode* old = now.declaration;
+    now.declaration = declaration;
+    m_hasPrologue = setPrologue(this, now) ? 1 : 0;
+    delete old;
 }
 
 void TreeNode::SetDocTypeText(const char* text) {
     TreeNode* r = root();
-    delete r->m_docType;
-    r->m_docType = nullptr;
-    if (text && *text) r->m_docType = new StringBuffer(text);
+    std::unique_ptr<StringBuffer> fresh(text && *text ? new StringBuffer(text) : nullptr);
+    Prologue now = r->m_hasPrologue ? prologueOf(r) : Prologue{};
+    StringBuffer* old = now.docType;
+    now.docType = fresh.get();
+    r->m_hasPrologue = setPrologue(r, now) ? 1 : 0;
+    fresh.release();  // the table's now
+    delete old;
 }
 
 // --- Tree structure ------------------------------------------------------------
@@ -635,21 +755,21 @@ int32_t TreeNode::leaveTree(TreeRecord* own) {
     return handles;
 }
 
-void TreeNode::AddChild(TreeNode* child) {
+void TreeNode::AddChild(TreeNode* child, NodeBlocks* blocks) {
     if (!child) return;
     ensureRecord();
     TreeNode* last = lastChild();
     if (m_children) {
         m_children->append(child);
-    } else if (!m_onlyChild) {
-        m_onlyChild = child;
+        if (!m_firstChild) m_firstChild = child;
+    } else if (!m_firstChild) {
+        m_firstChild = child;
     } else {
         // The second child: from now on the children live in the array.
-        std::unique_ptr<ExtPtrArray> kids(ExtPtrArray::createWithSlots(15, 15));
-        kids->append(m_onlyChild);
+        std::unique_ptr<ExtPtrArray> kids(BlockChildArray::create(blocks));
+        kids->append(m_firstChild);
         kids->append(child);
         m_children = kids.release();
-        m_onlyChild = nullptr;
     }
     if (last) last->m_next = child;
     child->m_prev = last;
@@ -671,7 +791,7 @@ void TreeNode::Detach() {
     int32_t position = -1;
     if (siblings && siblings->getSize() > 0) {
         position = siblings->last() == this ? siblings->getSize() - 1 : siblings->indexOf(this);
-    } else if (!siblings && m_parent->m_onlyChild == this) {
+    } else if (!siblings && m_parent->m_firstChild == this) {
         position = 0;
     }
     if (position < 0) return;
@@ -684,8 +804,10 @@ void TreeNode::Detach() {
     m_next = nullptr;
     if (siblings) {
         siblings->removeAt(position);
+        if (position == 0)
+            m_parent->m_firstChild = siblings->getSize() > 0 ? siblings->at<TreeNode>(0) : nullptr;
     } else {
-        m_parent->m_onlyChild = nullptr;
+        m_parent->m_firstChild = nullptr;
     }
 
     TreeNode* oldRoot = root();
@@ -706,7 +828,7 @@ void TreeNode::RemoveAllChildren() {
     if (n == 0) return;
     // The slots still hold the children after the array's count or the single
     // child's slot is cleared, until the array grows again.
-    TreeNode* single = m_onlyChild;
+    TreeNode* single = m_firstChild;
     TreeNode* const* kids = m_children ? childSlots() : &single;
     // The records of the children that take subtrees along, made before
     // anything changes.
@@ -728,7 +850,7 @@ void TreeNode::RemoveAllChildren() {
     }
     ++oldRoot->m_shapeVersion;
     if (m_children) m_children->reset();
-    m_onlyChild = nullptr;
+    m_firstChild = nullptr;
     for (int32_t i = 0; i < n; ++i) {
         if (kids[i]->m_treeHandleCount == 0) delete kids[i];
     }
@@ -761,7 +883,7 @@ void TreeNode::SwapSubtrees(TreeNode* other) {
     other->ensureRecord();
     SwapContents(other);
     std::swap(m_children, other->m_children);
-    std::swap(m_onlyChild, other->m_onlyChild);
+    std::swap(m_firstChild, other->m_firstChild);
     int32_t movedToA = 0;
     int32_t movedToB = 0;
     int64_t nodesToA = 0;
@@ -808,6 +930,7 @@ void TreeNode::RelinkChildren() {
     int32_t n = NumChildren();
     TreeNode* previous = nullptr;
     TreeNode* const* kids = childSlots();
+    m_firstChild = n > 0 ? kids[0] : nullptr;
     for (int32_t i = 0; i < n; ++i) {
         TreeNode* child = kids[i];
         child->m_prev = previous;
@@ -827,3 +950,6 @@ bool TreeNode::dropHold() {
     --m_handleCount;
     return --root()->m_treeHandleCount == 0;
 }
+
+// A parse makes one of these per element.
+static_assert(sizeof(void*) != 8 || sizeof(TreeNode) == 104, "a tree node grew");

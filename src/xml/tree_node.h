@@ -4,7 +4,8 @@
 // "xml") and the document-type text.
 //
 // Ownership: a node owns its subtree, content, attributes, declaration node
-// and document-type text. Node objects (handles) are counted: every node
+// and document-type text (the last two kept in a table aside, since few
+// nodes have them). Node objects (handles) are counted: every node
 // counts the handles on it, and every root counts the handles on any node of
 // its tree; a tree whose count falls to 0 is deleted by whoever dropped it.
 // Deleting a tree and every subtree walk use explicit stacks, never recursion.
@@ -31,9 +32,16 @@ class TreeNode : public OrvalexObject {
     TreeNode(const char* tag, const char* content);
     // Serial numbers for many nodes made in a row (the parser): object and
     // node serials in the order the nodes are made, without a locked add each.
+    // It also counts the nodes made from it, added to the live count when it
+    // goes, so that a parse does not touch the thread's counter per node.
     struct SerialSource {
+        SerialSource() = default;
+        SerialSource(const SerialSource&) = delete;
+        SerialSource& operator=(const SerialSource&) = delete;
+        ~SerialSource() { TreeNode::countMade(made); }
         SerialRun objects{OrvalexObject::serialCounter()};
         SerialRun nodes{TreeNode::serialCounter()};
+        int64_t made = 0;
     };
     // As TreeNode(tag, nullptr), with serial numbers from serials.
     TreeNode(const char* tag, SerialSource& serials);
@@ -78,14 +86,15 @@ class TreeNode : public OrvalexObject {
 
     // --- Children and navigation ------------------------------------------
     int32_t NumChildren() const {
-        return m_children ? m_children->getSize() : (m_onlyChild ? 1 : 0);
+        return m_children ? m_children->getSize() : (m_firstChild ? 1 : 0);
     }
     TreeNode* childAt(int32_t index) const {
         return index >= 0 && index < NumChildren() ? childSlots()[index] : nullptr;
     }
-    TreeNode* firstChild() const { return childAt(0); }
+    // One load from the node itself: walks go down without the array.
+    TreeNode* firstChild() const { return m_firstChild; }
     TreeNode* lastChild() const {
-        return m_children ? static_cast<TreeNode*>(m_children->last()) : m_onlyChild;
+        return m_children ? static_cast<TreeNode*>(m_children->last()) : m_firstChild;
     }
     TreeNode* ChildWithTag(const char* tag) const;
     TreeNode* NthChildWithTag(const char* tag, int32_t n) const;
@@ -96,7 +105,7 @@ class TreeNode : public OrvalexObject {
     TreeNode* root() const { return m_tree ? m_tree->root : const_cast<TreeNode*>(this); }
     bool isRoot() const { return m_parent == nullptr; }
     // The children array: null until the node has a second child (a single
-    // child is kept in its own slot); every child is in it from then on.
+    // child is kept in the first-child slot); every child is in it from then on.
     ExtPtrArray* childArray() const { return m_children; }
     // True when this node is other or one of other's ancestors.
     bool isSelfOrAncestorOf(const TreeNode* other) const;
@@ -119,16 +128,19 @@ class TreeNode : public OrvalexObject {
     void removeAllAttributes();
 
     // --- Declaration and document-type text (held by roots) -----------------
-    TreeNode* declarationNode() const { return m_declaration; }
+    // Few nodes carry either, so they are kept aside rather than in every node.
+    bool hasPrologue() const { return m_hasPrologue != 0; }
+    TreeNode* declarationNode() const;
     // Takes ownership; deletes the previous declaration node.
     void setDeclarationNode(TreeNode* declaration);
-    StringBuffer* docTypeText() const { return m_docType; }
+    StringBuffer* docTypeText() const;
     // Replaces the document-type text of this node's root; null or empty leaves none.
     void SetDocTypeText(const char* text);
 
     // --- Tree structure -----------------------------------------------------
-    // Appends a root node as the last child, bringing its handles along.
-    void AddChild(TreeNode* child);
+    // Appends a root node as the last child, bringing its handles along. A
+    // parse passes its blocks, from which a children array is then cut.
+    void AddChild(TreeNode* child, NodeBlocks* blocks = nullptr);
     // Makes this node the root of a tree of its own. When the old tree is left
     // with no handle it is deleted (this node survives).
     void Detach();
@@ -163,8 +175,20 @@ class TreeNode : public OrvalexObject {
 
     // The number of tree nodes alive in the process (for leak checks in tests).
     static int64_t liveNodeCount();
+    // Adds n nodes made from a SerialSource to the live count.
+    static void countMade(int64_t n);
+
+    // A node's entry in the prologue table.
+    struct Prologue {
+        TreeNode* declaration = nullptr;
+        StringBuffer* docType = nullptr;
+    };
 
   private:
+    static Prologue prologueOf(const TreeNode* node);
+    // Stores the entry (none when both are null); true when there is one.
+    static bool setPrologue(const TreeNode* node, const Prologue& prologue);
+    static Prologue takePrologue(const TreeNode* node);
     // What the nodes of one tree share: its root, and how many nodes point
     // here (the record goes with the last of them).
     struct TreeRecord {
@@ -189,15 +213,14 @@ class TreeNode : public OrvalexObject {
     void moveOutOfBlock();
     // Gives up the subtree below this node into the stack-based deleter.
     void deleteChildren();
+    void releaseParts();
     // The children in order (the array's slots, or the single child's slot).
     TreeNode* const* childSlots() const {
-        return m_children ? reinterpret_cast<TreeNode* const*>(m_children->slots()) : &m_onlyChild;
+        return m_children ? reinterpret_cast<TreeNode* const*>(m_children->slots()) : &m_firstChild;
     }
 
     // First, so that it fills the base class's tail padding.
     uint32_t m_shapeVersion = 0;
-    TreeNode* m_declaration = nullptr;
-    StringBuffer* m_docType = nullptr;
     const char* m_tag = nullptr;
     AttributeSet* m_attributes = nullptr;
     StringBuffer* m_content = nullptr;
@@ -207,11 +230,15 @@ class TreeNode : public OrvalexObject {
     uint8_t m_cdata = 0;
     uint8_t m_resumeMark = 0;
     // The content buffer, the attribute set: in the node's own allocation.
-    uint8_t m_contentInline = 0;
-    uint8_t m_attributesInline = 0;
+    // (Bits, set to 0 by every constructor.)
+    uint8_t m_contentInline : 1;
+    uint8_t m_attributesInline : 1;
+    // A declaration node or a document-type text is in the prologue table.
+    uint8_t m_hasPrologue : 1;
     ExtPtrArray* m_children = nullptr;
-    // The only child while there is no children array.
-    TreeNode* m_onlyChild = nullptr;
+    // The first child, with or without a children array (the array's first
+    // slot when there is one).
+    TreeNode* m_firstChild = nullptr;
     TreeRecord* m_tree = nullptr;
     TreeNode* m_parent = nullptr;
     TreeNode* m_next = nullptr;

@@ -119,10 +119,16 @@ struct WalkState {
         parent = expand.take();
         next = 0;
         if (!parent) return false;
-        // The parents after it are read next: start loading them, and the
-        // children arrays of the nearest ones (loaded by now).
+        // The parents after it are read next: a pipeline of loads, each
+        // started once what it needs has come in: the parent eight on, the
+        // children array of the one four on (its node loaded by now), and the
+        // first children of the next one (its array loaded by now).
         if (TreeNode* later = expand.peek(8)) __builtin_prefetch(later);
-        if (TreeNode* soon = expand.peek(1)) __builtin_prefetch(soon->childArray());
+        if (TreeNode* mid = expand.peek(4)) __builtin_prefetch(mid->childArray());
+        if (TreeNode* soon = expand.peek(1)) {
+            __builtin_prefetch(soon->firstChild());
+            if (TreeNode* second = soon->childAt(1)) __builtin_prefetch(second);
+        }
         return true;
     }
 };

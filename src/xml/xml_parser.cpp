@@ -122,6 +122,13 @@ class TagCache {
 
     // The registry copy of the n bytes, with one use counted for the caller.
     const char* take(const char* bytes, int32_t n) {
+        // A document repeats a few tags: one seen lately needs no hash.
+        Recent* recent = n > 0 ? &m_recent[recentIndex(bytes, n)] : nullptr;
+        if (recent && recent->length == n && recent->own &&
+            sameBytes(recent->own, bytes, static_cast<size_t>(n))) {
+            ++m_slots[recent->slot].uses;
+            return recent->own;
+        }
         uint32_t hash = CommonStrings::hashBytes(bytes, static_cast<size_t>(n));
         if (m_slots.empty()) m_slots.resize(64);
         size_t mask = m_slots.size() - 1;
@@ -132,6 +139,7 @@ class TagCache {
             if (slot.hash == hash && slot.length == n &&
                 sameBytes(slot.own, bytes, static_cast<size_t>(n))) {
                 ++slot.uses;
+                if (recent) *recent = Recent{slot.own, n, at};
                 return slot.own;
             }
         }
@@ -146,6 +154,7 @@ class TagCache {
         const char* own = CommonStrings::instance().internBytes(bytes, n);
         m_slots[at] = Slot{own, hash, n, 1};
         ++m_size;
+        if (recent) *recent = Recent{own, n, at};
         return own;
     }
 
@@ -160,6 +169,7 @@ class TagCache {
         }
         m_slots.clear();
         m_size = 0;
+        forgetRecent();
     }
 
     // Takes back a use handed out by take() that no node received (making
@@ -191,7 +201,18 @@ class TagCache {
         return nullptr;
     }
 
+    // Slot positions move when the table grows or is emptied.
+    void forgetRecent() {
+        for (Recent& r : m_recent) r = Recent{};
+    }
+    static size_t recentIndex(const char* bytes, int32_t n) {
+        const unsigned first = static_cast<unsigned char>(bytes[0]);
+        const unsigned last = static_cast<unsigned char>(bytes[n - 1]);
+        return (static_cast<unsigned>(n) + first * 7u + last * 13u) % kRecent;
+    }
+
     void grow() {
+        forgetRecent();
         std::vector<Slot> fresh(m_slots.size() * 2);
         size_t mask = fresh.size() - 1;
         for (const Slot& slot : m_slots) {
@@ -215,6 +236,14 @@ class TagCache {
     static constexpr size_t kMaxTags = 4096;
     std::vector<Slot> m_slots;  // a power of two of them, at most half in use
     size_t m_size = 0;
+    // Tags taken lately and where their slots are.
+    struct Recent {
+        const char* own = nullptr;
+        int32_t length = 0;
+        size_t slot = 0;
+    };
+    static constexpr size_t kRecent = 8;
+    Recent m_recent[kRecent];
 };
 
 // One run of the main loop over an engine's text. It owns everything it has
@@ -279,6 +308,8 @@ TreeNode* XmlParser::run() {
     if (m_monitor && m_engine.length() > 0)
         m_monitor->begin(static_cast<uint32_t>(m_engine.length()));
     while (m_engine.peek() != 0) {
+        // Everything before the position has been copied into the tree.
+        m_engine.discardConsumed();
         // 1. Text (or a CDATA section) of the open element; outside any
         // element everything up to the next '<' is ignored.
         if (m_textRead) {
@@ -488,7 +519,7 @@ bool XmlParser::readStartTag() {
     }
     if (m_current) {
         try {
-            m_current->AddChild(fresh.get());
+            m_current->AddChild(fresh.get(), &m_blocks);
         } catch (...) {
             // The node gives its tag back to the registry as it goes: the
             // registry must hold the uses counted here first.
@@ -656,6 +687,17 @@ TreeNode* parseText(const StringBuffer& text, ProgressMonitor* monitor) {
     return parseXml(engine, nullptr, monitor);
 }
 
+TreeNode* parseTextOnce(StringBuffer& text, ProgressMonitor* monitor) {
+    TreeNode* root;
+    {
+        ParseEngine engine;
+        engine.restartOnDisposable(text);
+        root = parseXml(engine, nullptr, monitor);
+    }
+    text.clear();  // what it held may read as zeros now
+    return root;
+}
+
 TreeNode* parseBytes(const void* bytes, int32_t count, ProgressMonitor* monitor) {
     ParseEngine engine;
     if (bytes && count > 0) engine.text().appendBytes(bytes, count);
@@ -671,6 +713,7 @@ TreeNode* parseFile(const char* path, LogBase* log, bool removeControl, Progress
     }
     if (removeControl) engine.text().removeControlChars();
     engine.restart();
+    engine.readOnce();
     return parseXml(engine, log, monitor);
 }
 

@@ -24,8 +24,12 @@ class TreeNode;
 // it has; only an unclosed comment ends it early. The monitor, when given,
 // hears the position at every end tag and 100 at the end.
 TreeNode* parseXml(ParseEngine& engine, LogBase* log, ProgressMonitor* monitor);
-// Copies text into a scanner and parses it without a log.
+// Parses text where it is, without a log.
 TreeNode* parseText(const StringBuffer& text, ProgressMonitor* monitor);
+// The same for a text the caller gives up (a conversion made only to be
+// parsed): the memory of what the parse has passed may go back to the system
+// as it goes, so afterwards the text is empty.
+TreeNode* parseTextOnce(StringBuffer& text, ProgressMonitor* monitor);
 // Copies count bytes into a scanner and parses them without a log.
 TreeNode* parseBytes(const void* bytes, int32_t count, ProgressMonitor* monitor);
 // Loads the file (logging as the file loader does, then "Failed to

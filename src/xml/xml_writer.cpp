@@ -165,7 +165,7 @@ inline const TreeNode* open(const TreeNode* node, Tag& tag, XmlOutput& out) {
     prefetch(node->contentIfAny());
     prefetch(node->childArray());
     prefetch(node->nextSibling());
-    if (node->declarationNode() || node->docTypeText()) putPrologue(node, out);
+    if (node->hasPrologue()) putPrologue(node, out);
     tag = tagOf(node);
     out.reserve(tag.length + 1);
     out.putReserved('<');

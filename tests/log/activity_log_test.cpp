@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "log/logger.h"
 #include "support/temp_dir.h"
@@ -199,4 +201,111 @@ TEST(Logger, SaveXmlLogWritesCrLfText) {
     ASSERT_TRUE(log.saveXmlLog(true, path.c_str()));
     EXPECT_NE(TempDir::read(path).find("<error date=\""), std::string::npos);
     EXPECT_FALSE(log.saveXmlLog(false, dir.file("missing/dir/log.xml").c_str()));
+}
+
+namespace {
+// Replays ops on a fresh log and returns what can be read of it along the
+// way: 'E' enters a context (through enterContextLater when later is set),
+// 'L' leaves one and reads the error summary, 'e'/'i' log an error/info,
+// 'd' data, 'x' XML, 't' trims (limit 3), 'c' clears, 'n' reads the entry
+// count, 'r' the XML rendering, 's' saves the log and reads the file; the
+// text, HTML and XML renderings come last.
+std::string replay(const std::string& ops, bool later) {
+    static const char* const kNames[] = {"Outer", "Middle", "Inner", "Deepest"};
+    TempDir dir;
+    Logger log;
+    log.setMaxEntries(3);
+    int depth = 0;
+    std::string seen;
+    for (char op : ops) {
+        switch (op) {
+            case 'E': {
+                const char* name = kNames[depth % 4];
+                bool summaryFlag = depth % 2 == 0;
+                if (later) {
+                    log.enterContextLater(name, summaryFlag);
+                } else {
+                    log.enterContext(name, summaryFlag);
+                }
+                ++depth;
+                break;
+            }
+            case 'L':
+                log.leaveContext();
+                --depth;
+                seen += "[" + summary(log) + "]";
+                break;
+            case 'e':
+                log.logError("failed\r\nsecond line");
+                break;
+            case 'i':
+                log.logInfo("note");
+                break;
+            case 'd':
+                log.logData("key", "value");
+                break;
+            case 'x':
+                log.logXml("<a/>");
+                break;
+            case 't':
+                log.trimIfFull();
+                break;
+            case 'c':
+                log.clearLog();
+                break;
+            case 'n':
+                seen += "#" + std::to_string(log.activityLog().entryCount());
+                break;
+            case 'r':
+                seen += xml(log);
+                break;
+            case 's': {
+                std::string path = dir.file("log.xml");
+                log.saveXmlLog(false, path.c_str());
+                seen += TempDir::read(path);
+                break;
+            }
+        }
+    }
+    return seen + "|" + text(log) + "|" + html(log) + "|" + xml(log);
+}
+}  // namespace
+
+TEST(Logger, ContextEnteredLaterReadsAsOneEnteredAtOnce) {
+    const char* const cases[] = {
+        "EL",     "iEL",       "EeL",       "EiL",       "EdL",      "ExL",        "EEeLL",
+        "EEiLeL", "EEELeLL",   "EELEeLL",   "EnL",       "ErL",      "EsL",        "EEnLL",
+        "iiiEtL", "iiiEtEeLL", "iiEtL",     "iiEEtLL",   "iiiEteL",  "EcL",        "EEcLeL",
+        "EeLEL",  "EeLnEL",    "EEEEeLLLL", "EEEELLLeL", "EEcEeLLL", "iEeLEEeLLs",
+    };
+    for (const char* ops : cases) EXPECT_EQ(replay(ops, true), replay(ops, false)) << ops;
+}
+
+TEST(Logger, ContextEnteredLaterKeepsTheMomentItWasEntered) {
+    // Entered in one second, its first entry logged in the next: the context's
+    // entry carries the second it was entered in, as if it had been made then.
+    Logger log;
+    OsTimeStamp before, after;
+    OsLocalTime entered, enteredBy;
+    do {
+        osGetTimeStamp(before);
+        log.clearLog();
+        log.enterContextLater("Slow", true);
+        osGetTimeStamp(after);
+        osLocalTimeOf(before, entered);
+        osLocalTimeOf(after, enteredBy);
+    } while (entered.second != enteredBy.second);
+    OsLocalTime now;
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        osGetLocalTime(now);
+    } while (now.second == entered.second);
+    log.logError("late");
+    ASSERT_EQ(log.activityLog().entryCount(), 2);
+    const LogEntry* start = log.activityLog().entryAt(0);
+    EXPECT_EQ(start->type, LogEntry::ContextStart);
+    EXPECT_STREQ(start->text(), "Slow");
+    EXPECT_EQ(start->time.second, entered.second);
+    EXPECT_EQ(start->time.minute, entered.minute);
+    EXPECT_NE(log.activityLog().entryAt(1)->time.second, entered.second);
 }

@@ -49,6 +49,38 @@ TEST(ParseProgress, PercentOf) {
     }
 }
 
+// The monitor skips the arithmetic between the points where the percent
+// rises; what it reports must still be every rise of percentOf, move by move.
+TEST(ParseProgress, ReportsEveryRiseOfThePercentArithmetic) {
+    const uint32_t totals[] = {1, 3, 7, 100, 999, 1000001, 12345678, 4294967295u};
+    for (uint32_t total : totals) {
+        RecordingSink sink;
+        ProgressMonitor m(&sink, 0, 0, total);
+        std::vector<int32_t> expected;
+        uint64_t done = 0;
+        uint64_t seed = total;
+        for (int step = 0; step < 20000 && done < total; ++step) {
+            seed = seed * 6364136223846793005u + 1442695040888963407u;
+            uint64_t to;
+            if (step % 97 == 96) {
+                to = done / 2;  // now and then backwards
+            } else {
+                // Small steps and steps of about a tenth of a percent, so that
+                // both sides of every threshold are hit.
+                uint64_t span = total / 1000 + 2;
+                to = done + (seed >> 33) % (step % 2 ? 3 : span);
+            }
+            if (to > total) to = total;
+            int32_t before = ProgressMonitor::percentOf(static_cast<uint32_t>(done), total);
+            int32_t after = ProgressMonitor::percentOf(static_cast<uint32_t>(to), total);
+            if (after > before) expected.push_back(after);
+            m.setPosition(static_cast<uint32_t>(to));
+            done = to;
+        }
+        EXPECT_EQ(sink.percents, expected) << "total " << total;
+    }
+}
+
 TEST(ParseProgress, ReportsOnlyRisesAndFinishesAt100) {
     RecordingSink sink;
     ProgressMonitor m(&sink, 103, 0, 100);

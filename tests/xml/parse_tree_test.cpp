@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/recording_log.h"
+#include "support/temp_dir.h"
 #include "sys/common_strings.h"
 #include "xml/parse_engine.h"
 #include "xml/parse_tree_dump.h"
@@ -196,6 +197,33 @@ TEST(ParseTree, WrappersAgree) {
     EXPECT_EQ(dumpTree(fromBytes.get()), expected);
     EXPECT_EQ(parseBytes(nullptr, 5, nullptr), nullptr);
     EXPECT_EQ(parseBytes(text.data(), -1, nullptr), nullptr);
+}
+
+// A file, or a text given up to the parse, is read once, and the memory of
+// what the parse has passed goes back as it goes: texts, attributes, CDATA sections and a document
+// type that lie across those points must come out as they do from memory.
+TEST(ParseTree, LargeFileParsesAsTheSameTextInMemory) {
+    std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY e \"x\">]>\n<r>";
+    for (int i = 0; text.size() < (13u << 20); ++i) {
+        text += "<rec id=\"" + std::to_string(i) + "\" v=\"" + std::string(i % 7 * 300, 'v') +
+                "\">" + std::string(i % 5 == 0 ? 200000 : 40, static_cast<char>('a' + i % 26));
+        if (i % 11 == 0) text += "<![CDATA[" + std::string(1500000, 'c') + "]]>";
+        text += " &amp; end</rec>\n";
+    }
+    text += "</r>\n";
+    TempDir dir;
+    const std::string path = dir.write("large.xml", text);
+    std::unique_ptr<TreeNode> fromFile(parseFile(path.c_str(), nullptr, false, nullptr));
+    std::unique_ptr<TreeNode> fromMemory(
+        parseBytes(text.data(), static_cast<int32_t>(text.size()), nullptr));
+    StringBuffer givenUp(text.data(), static_cast<int32_t>(text.size()));
+    std::unique_ptr<TreeNode> fromGivenUp(parseTextOnce(givenUp, nullptr));
+    ASSERT_TRUE(fromFile && fromMemory && fromGivenUp);
+    EXPECT_GT(fromFile->NumChildren(), 50);
+    const std::string expected = dumpTree(fromMemory.get());
+    EXPECT_TRUE(dumpTree(fromFile.get()) == expected);
+    EXPECT_TRUE(dumpTree(fromGivenUp.get()) == expected);
+    EXPECT_EQ(givenUp.getSize(), 0);
 }
 
 TEST(ParseTree, NodesAreOrdinaryTreeNodes) {

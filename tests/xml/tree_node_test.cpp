@@ -9,6 +9,7 @@
 #include "sys/common_strings.h"
 #include "text/string_buffer.h"
 #include "xml/xml_parser.h"
+#include "xml/xml_writer.h"
 
 namespace {
 // A root with children tagged by the letters of tags.
@@ -276,6 +277,45 @@ TEST(TreeNode, DocTypeAndDeclarationBelongToTheRoot) {
     root->setDeclarationNode(decl);
     EXPECT_EQ(root->declarationNode(), decl);
     delete root;  // frees the declaration too (checked by the leak checker)
+}
+
+// A root that becomes a child keeps its declaration and document type (they
+// are written where it stands, and come back with it when it is detached);
+// deleting the tree it joined frees them with it.
+TEST(TreeNode, PrologueStaysWithANodeThatJoinsAnotherTree) {
+    int64_t live = TreeNode::liveNodeCount();
+    TreeNode* outer = new TreeNode("outer", nullptr);
+    outer->addHold();  // a node object on the outer tree, so that a detach leaves it
+    for (int round = 0; round < 2; ++round) {
+        TreeNode* inner = new TreeNode("inner", nullptr);
+        TreeNode* decl = new TreeNode("xml", nullptr);
+        decl->addAttribute("version", "1.0");
+        inner->setDeclarationNode(decl);
+        inner->SetDocTypeText("<!DOCTYPE inner>");
+        outer->AddChild(inner);
+        EXPECT_TRUE(inner->hasPrologue());
+        EXPECT_EQ(inner->declarationNode(), decl);
+        EXPECT_FALSE(outer->hasPrologue());
+        EXPECT_EQ(outer->docTypeText(), nullptr);
+        if (round == 0) {
+            inner->addHold();
+            inner->Detach();
+            EXPECT_EQ(inner->declarationNode(), decl);
+            ASSERT_NE(inner->docTypeText(), nullptr);
+            EXPECT_STREQ(inner->docTypeText()->getString(), "<!DOCTYPE inner>");
+            EXPECT_TRUE(inner->dropHold());
+            delete inner;
+        }
+    }
+    StringBuffer out;
+    writeXml(outer, out);
+    EXPECT_NE(
+        std::string(out.getString()).find("<outer><?xml version=\"1.0\" ?>\n<!DOCTYPE inner>"),
+        std::string::npos)
+        << out.getString();
+    EXPECT_TRUE(outer->dropHold());
+    delete outer;  // the inner node's declaration and document type go too
+    EXPECT_EQ(TreeNode::liveNodeCount(), live);
 }
 
 TEST(TreeNode, DeletingAMillionDeepChainDoesNotRecurse) {
