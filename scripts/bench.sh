@@ -7,7 +7,7 @@
 # a readable table, the scaling figures and the targets, and writes a chart
 # of parse throughput against document size (build/bench/parse_throughput.svg).
 #
-#   scripts/bench.sh                 1, 10 and 100 MB; doubling up to 1 GB (about 14 minutes)
+#   scripts/bench.sh                 1, 10 and 100 MB; doubling up to 1 GB (about 25 minutes)
 #   scripts/bench.sh --quick         1 and 10 MB, doubling up to 64 MB (about 4 minutes)
 #   scripts/bench.sh --only parse    only the workloads whose name contains "parse"
 #
