@@ -6,11 +6,13 @@
 // then the peak resident memory of one process per implementation that
 // loads a document. See bench/README.md.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <tinyxml2.h>
 #include <unistd.h>
@@ -106,7 +108,8 @@ uint64_t startTagsOfFile(const std::string& path) {
     return startTags(text.data(), text.size());
 }
 
-std::string g_dir;  // temporary directory for the files
+std::string g_dir;       // temporary directory for the files
+std::string g_tmpfsDir;  // temporary directory on tmpfs, or empty
 
 std::string writeFile(const std::string& name, const std::string& text) {
     std::string path = g_dir + "/" + name;
@@ -244,10 +247,104 @@ void fsyncPath(const std::string& path) {
     std::fclose(f);
 }
 
+void fsyncDirectory(const std::string& dir) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// What a pugixml client writes for the guarantee SaveXml gives: the text in
+// a new file beside the old one (with the old file's permissions), flushed
+// to the disk, renamed over the old file, and the directory flushed, so that
+// a crash leaves either the old file or the new one, never a torn one.
+bool pugiReplaceFile(const pugi::xml_document& doc, const std::string& dir,
+                     const std::string& path) {
+    std::string temp = dir + "/.saved.XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return false;
+    struct stat old;
+    if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
+    std::FILE* f = fdopen(fd, "wb");
+    pugi::xml_writer_file writer(f);
+    doc.save(writer, "", pugi::format_raw);
+    bool ok = std::fflush(f) == 0 && fsync(fd) == 0;
+    ok = std::fclose(f) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    fsyncDirectory(dir);
+    return true;
+}
+
+// SaveXml replaces the file atomically and durably: the whole text into a
+// new file beside it, fsync, rename over the old one, fsync of the directory.
+// The peers: pugixml doing the same (pugixml-replace), pugixml save_file
+// followed by fsync of the file (pugixml: durable content, but written over
+// the old file in place), and without fsync (pugixml-nosync: what durability
+// costs); libxml2 and tinyxml2 saving followed by fsync. Every timed save
+// replaces the file of the same size its case wrote before, in dir.
+void saveWorkload(const bench::Options& o, const std::string& workload, const std::string& dir,
+                  const std::shared_ptr<Trees>& t, size_t size) {
+    if (!bench::selected(o, workload)) return;
+    // Each case saves over a file of its own, as a client saves over its own
+    // file, not over one another library has just written.
+    auto fileOf = [dir](const char* impl) { return dir + "/saved-" + impl + ".xml"; };
+    const std::string ourFile = fileOf("ours");
+    Bstr name = makeBstr(ourFile);
+    std::vector<Case> cases;
+    cases.push_back({"ours", [] {}, [=] { t->ours->SaveXml(name.get()); },
+                     [=] { return startTagsOfFile(ourFile); }});
+    const std::string pugiFile = fileOf("pugixml");
+    cases.push_back({"pugixml", [] {},
+                     [=] {
+                         t->pugi.save_file(pugiFile.c_str(), "", pugi::format_raw);
+                         fsyncPath(pugiFile);
+                     },
+                     [=] { return startTagsOfFile(pugiFile); }});
+    const std::string replaceFile = fileOf("pugixml-replace");
+    cases.push_back({"pugixml-replace", [] {}, [=] { pugiReplaceFile(t->pugi, dir, replaceFile); },
+                     [=] { return startTagsOfFile(replaceFile); }});
+    const std::string noSyncFile = fileOf("pugixml-nosync");
+    cases.push_back({"pugixml-nosync", [] {},
+                     [=] { t->pugi.save_file(noSyncFile.c_str(), "", pugi::format_raw); },
+                     [=] { return startTagsOfFile(noSyncFile); }});
+    const std::string libxmlFile = fileOf("libxml2");
+    cases.push_back({"libxml2", [] {},
+                     [=] {
+                         xmlSaveFormatFile(libxmlFile.c_str(), t->lx, 0);
+                         fsyncPath(libxmlFile);
+                     },
+                     [=] { return startTagsOfFile(libxmlFile); }});
+    const std::string tinyFile = fileOf("tinyxml2");
+    cases.push_back({"tinyxml2", [] {},
+                     [=] {
+                         t->tiny.SaveFile(tinyFile.c_str(), true);
+                         fsyncPath(tinyFile);
+                     },
+                     [=] { return startTagsOfFile(tinyFile); }});
+    // Every timed save replaces a file of the same size, the first one too.
+    for (Case& c : cases) c.run();
+    // The time of a write and an fsync depends on what the rest of the
+    // machine does with the disk meanwhile: more rounds than a computation
+    // needs, so that the median of the per-round ratios holds still.
+    bench::Options more = o;
+    more.reps = std::max(o.reps, 15);
+    bench::runWorkload(more, workload, size, cases);
+    for (const char* impl :
+         {"ours", "pugixml", "pugixml-replace", "pugixml-nosync", "libxml2", "tinyxml2"})
+        std::remove(fileOf(impl).c_str());
+}
+
 void writeWorkloads(const bench::Options& o, const std::string& label, const std::string& doc) {
     const std::string getName = "api-getxml-" + label;
     const std::string saveName = "api-savexml-" + label;
-    if (!bench::selected(o, getName) && !bench::selected(o, saveName)) return;
+    const std::string tmpfsName = "api-savexml-tmpfs-" + label;
+    if (!bench::selected(o, getName) && !bench::selected(o, saveName) &&
+        !(bench::selected(o, tmpfsName) && !g_tmpfsDir.empty()))
+        return;
     std::shared_ptr<Trees> t = loadAll(doc);
     {
         std::vector<Case> cases;
@@ -285,32 +382,10 @@ void writeWorkloads(const bench::Options& o, const std::string& label, const std
              }});
         if (bench::selected(o, getName)) bench::runWorkload(o, getName, doc.size(), cases);
     }
-    {
-        const std::string path = g_dir + "/saved.xml";
-        Bstr name = makeBstr(path);
-        std::vector<Case> cases;
-        cases.push_back({"ours", [] {}, [=] { t->ours->SaveXml(name.get()); },
-                         [=] { return startTagsOfFile(path); }});
-        cases.push_back({"pugixml", [] {},
-                         [=] {
-                             t->pugi.save_file(path.c_str(), "", pugi::format_raw);
-                             fsyncPath(path);
-                         },
-                         [=] { return startTagsOfFile(path); }});
-        cases.push_back({"libxml2", [] {},
-                         [=] {
-                             xmlSaveFormatFile(path.c_str(), t->lx, 0);
-                             fsyncPath(path);
-                         },
-                         [=] { return startTagsOfFile(path); }});
-        cases.push_back({"tinyxml2", [] {},
-                         [=] {
-                             t->tiny.SaveFile(path.c_str(), true);
-                             fsyncPath(path);
-                         },
-                         [=] { return startTagsOfFile(path); }});
-        if (bench::selected(o, saveName)) bench::runWorkload(o, saveName, doc.size(), cases);
-    }
+    saveWorkload(o, saveName, g_dir, t, doc.size());
+    // On a file system in memory, where writing is copying and fsync costs
+    // nothing: the work of each side without the disk's share.
+    if (!g_tmpfsDir.empty()) saveWorkload(o, tmpfsName, g_tmpfsDir, t, doc.size());
 }
 
 // --- search: every match, one after the other --------------------------------------
@@ -606,6 +681,14 @@ int main(int argc, char** argv) {
     char dirTemplate[] = "/tmp/orvalex-bench-XXXXXX";
     if (!mkdtemp(dirTemplate)) return 1;
     g_dir = dirTemplate;
+    if (!o.tmpfsDir.empty()) {
+        std::string tmpfsTemplate = o.tmpfsDir + "/orvalex-bench-XXXXXX";
+        if (mkdtemp(tmpfsTemplate.data())) {
+            g_tmpfsDir = tmpfsTemplate;
+        } else {
+            bench::skip("api-savexml-tmpfs", "cannot make a directory in " + o.tmpfsDir);
+        }
+    }
 
     struct Doc {
         std::string label;
@@ -658,8 +741,8 @@ int main(int argc, char** argv) {
         std::remove(path.c_str());
     }
     sortWorkload(o);
-    std::remove((g_dir + "/saved.xml").c_str());
     rmdir(g_dir.c_str());
+    if (!g_tmpfsDir.empty()) rmdir(g_tmpfsDir.c_str());
     xmlCleanupParser();
     return 0;
 }

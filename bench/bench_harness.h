@@ -63,6 +63,9 @@ struct Options {
     std::string impls;
     // Real documents: name=path.
     std::vector<std::pair<std::string, std::string>> real;
+    // A directory on a file system in memory (tmpfs) for a second set of
+    // file-writing workloads; empty: none.
+    std::string tmpfsDir;
 };
 
 // Freed memory stays in the heap for whoever allocates next: without this
@@ -80,6 +83,46 @@ inline void keepFreedMemory() {
 // leaves millions of them).
 inline void settleHeap() {
     __libc_free(__libc_malloc(64 << 10));
+}
+
+inline uint64_t availableMemory() {
+    std::FILE* f = std::fopen("/proc/meminfo", "r");
+    if (!f) return 0;
+    char line[256];
+    unsigned long long kb = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) break;
+    }
+    std::fclose(f);
+    return static_cast<uint64_t>(kb) << 10;
+}
+
+// Makes sure the heap has three times the input free, its pages touched,
+// before a workload starts: blocks are taken (from the heap's free space
+// first, then by growing it), touched and freed again (kept, by
+// keepFreedMemory). A request the heap's free space can serve does not go
+// to the system, even a large one; with no room, each large block is a fresh
+// mapping whose pages fault in one by one. Without this a workload would
+// find a heap with or without room depending on what ran before it in the
+// process (a run of one workload alone with --only, or the first workloads
+// of a run, find none), and an implementation that builds its output in one
+// large block would look slower or faster by where it stands in the list,
+// not by its work: SaveXml of 1 MB on tmpfs measured 2.4 ms alone, 1.8 ms
+// after the other workloads. The cost of fresh pages is in the doubling
+// checks.
+inline void makeHeapRoom(uint64_t bytes) {
+    const uint64_t want = std::min<uint64_t>(bytes, availableMemory() / 4);
+    // Below glibc's mmap threshold, so that the blocks come from the heap.
+    const size_t block = 64 << 10;
+    std::vector<void*> blocks;
+    blocks.reserve(static_cast<size_t>(want / block) + 1);
+    for (uint64_t done = 0; done < want; done += block) {
+        auto* p = static_cast<volatile char*>(__libc_malloc(block));
+        if (!p) break;
+        for (size_t i = 0; i < block; i += 4096) p[i] = 0;
+        blocks.push_back(const_cast<char*>(p));
+    }
+    for (void* p : blocks) __libc_free(p);
 }
 
 inline Options parseOptions(int argc, char** argv) {
@@ -108,10 +151,12 @@ inline Options parseOptions(int argc, char** argv) {
             size_t eq = named.find('=');
             if (eq != std::string::npos)
                 o.real.emplace_back(named.substr(0, eq), named.substr(eq + 1));
+        } else if (a == "--tmpfs-dir" && i + 1 < argc) {
+            o.tmpfsDir = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: %s [--sizes 1,10,100] [--reps N] [--only SUBSTRING] [--impl "
-                         "NAME,...] [--real NAME=PATH]...\n",
+                         "NAME,...] [--real NAME=PATH]... [--tmpfs-dir DIR]\n",
                          argv[0]);
             std::exit(2);
         }
@@ -154,6 +199,7 @@ inline void runWorkload(const Options& o, const std::string& workload, uint64_t 
     }
     const int reps = repsFor(o, inputBytes);
     const size_t n = cases.size();
+    makeHeapRoom(3 * inputBytes);
     std::vector<std::vector<int64_t>> times(n);
     std::vector<uint64_t> checks(n, 0);
     if (inputBytes <= (20u << 20)) {

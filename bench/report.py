@@ -206,6 +206,9 @@ def targets(results, scale_rows):
     def prefix(p):
         return lambda w: w.startswith(p)
 
+    def disk_save(w):
+        return w.startswith("api-savexml-") and not w.startswith("api-savexml-tmpfs-")
+
     def aes(engine):
         def pick(w):
             if not w.startswith("aes-"):
@@ -237,7 +240,9 @@ def targets(results, scale_rows):
         ("search by tag vs pugixml XPath", prefix("api-search-tag-"), "pugixml-xpath", 0.5),
         ("search by tag vs pugixml walk", prefix("api-search-tag-"), "pugixml-walk", 1.0),
         ("GetXml vs pugixml save UTF-16", prefix("api-getxml-"), "pugixml-utf16", 1.0),
-        ("SaveXml vs pugixml save_file+fsync", prefix("api-savexml-"), "pugixml", 1.0),
+        # On the disk; the tmpfs rows show the same work without the disk's share.
+        ("SaveXml vs pugixml save_file+fsync", disk_save, "pugixml", 1.0),
+        ("SaveXml vs pugixml atomic replace", disk_save, "pugixml-replace", 1.0),
     ]
     out = []
     for label, which, peer, minimum in want:
@@ -357,12 +362,23 @@ def main():
         print(line)
     for line in rss_lines(rss):
         print(line)
-    api = OrderedDict((w, v) for w, v in results.items() if w.startswith("api-"))
-    internal = OrderedDict((w, v) for w, v in results.items() if not w.startswith("api-"))
+    def kind(w):
+        if w.startswith("api-") or w.startswith("cpp-"):
+            return "api"
+        return "python" if w.startswith("python-") else "internal"
+
+    api = OrderedDict((w, v) for w, v in results.items() if kind(w) == "api")
+    python = OrderedDict((w, v) for w, v in results.items() if kind(w) == "python")
+    internal = OrderedDict((w, v) for w, v in results.items() if kind(w) == "internal")
     if api:
         print()
         print("Through the interface, the whole life of the work (peer/ours: median of the per-round ratios):")
         for line in table(api):
+            print(line)
+    if python:
+        print()
+        print("The Python module against lxml and ElementTree, the whole life of the work (peer/ours per round):")
+        for line in table(python):
             print(line)
     if internal:
         print()

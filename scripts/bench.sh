@@ -7,7 +7,7 @@
 # a readable table, the scaling figures and the targets, and writes a chart
 # of parse throughput against document size (build/bench/parse_throughput.svg).
 #
-#   scripts/bench.sh                 1, 10 and 100 MB; doubling up to 1 GB (about 14 minutes)
+#   scripts/bench.sh                 1, 10 and 100 MB; doubling up to 1 GB (about 25 minutes)
 #   scripts/bench.sh --quick         1 and 10 MB, doubling up to 64 MB (about 4 minutes)
 #   scripts/bench.sh --only parse    only the workloads whose name contains "parse"
 #
@@ -79,7 +79,11 @@ run() {
         echo "SKIP $(basename "$prog") stopped with status $status (137: killed, perhaps for memory)" >>"$RESULTS"
     fi
 }
-run api_peers "${ARGS[@]}" "${REAL[@]}"
+# SaveXml and its peers once more on a file system in memory, where fsync
+# costs nothing: the same work without the disk's share.
+TMPFS=()
+if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ]; then TMPFS=(--tmpfs-dir /dev/shm); fi
+run api_peers "${ARGS[@]}" "${REAL[@]}" "${TMPFS[@]}"
 run xml_peers "${ARGS[@]}" "${REAL[@]}"
 # XPath on 50 MB documents (10 MB with --quick).
 if [ "$QUICK" = 1 ]; then XPATH_SIZES=10; else XPATH_SIZES=50; fi
@@ -92,15 +96,23 @@ if [ -z "$ONLY" ]; then run linear_cost "${LINEAR_ARGS[@]}"; fi
 # ElementTree, on a 50 MB document (10 MB when quick).
 BINDING_MB="$([ "$QUICK" = 1 ] && echo 10 || echo 50)"
 if [ -z "$ONLY" ] || [[ cpp-walk-load == *"$ONLY"* ]]; then run cpp_api_walk --sizes "$BINDING_MB"; fi
-if [ -z "$ONLY" ] || [[ python-walk-load == *"$ONLY"* ]]; then
-    if cmake --build "$OUT" --target orvalex_python >"$OUT/build_python.log" 2>&1; then
-        echo "bench: running python_walk.py" >&2
-        PYTHONPATH="$OUT/bindings/python" ORVALEX_REGISTRY="$OUT/registry.txt" "${PIN[@]}" /usr/bin/python3 \
-            "$ROOT/bench/python_walk.py" --mb "$BINDING_MB" >>"$RESULTS" 2>>"$OUT/bench.log" ||
-            echo "SKIP python_walk.py stopped with status $?" >>"$RESULTS"
-    else
-        echo "SKIP python_walk.py the Python module did not build (see $OUT/build_python.log)" >>"$RESULTS"
+PYTHON_BUILT=0
+if cmake --build "$OUT" --target orvalex_python bench_write_doc >"$OUT/build_python.log" 2>&1; then PYTHON_BUILT=1; fi
+python_bench() {
+    local script="$1"
+    shift
+    if [ "$PYTHON_BUILT" != 1 ]; then
+        echo "SKIP $script the Python module did not build (see $OUT/build_python.log)" >>"$RESULTS"
+        return
     fi
-fi
+    echo "bench: running $script" >&2
+    local status=0
+    PYTHONPATH="$OUT/bindings/python" ORVALEX_REGISTRY="$OUT/registry.txt" "${PIN[@]}" /usr/bin/python3 \
+        "$ROOT/bench/$script" "$@" >>"$RESULTS" 2>>"$OUT/bench.log" || status=$?
+    if [ "$status" -ne 0 ]; then echo "SKIP $script stopped with status $status" >>"$RESULTS"; fi
+}
+if [ -z "$ONLY" ] || [[ python-walk-load == *"$ONLY"* ]]; then python_bench python_walk.py --mb "$BINDING_MB"; fi
+# The Python module against lxml and ElementTree on the documents of bench_api_peers.
+python_bench python_peers.py --write-doc "$OUT/bench/bench_write_doc" "${ARGS[@]}" "${REAL[@]}"
 
 python3 "$ROOT/bench/report.py" "$RESULTS" "$OUT/parse_throughput.svg" | tee "$OUT/report.txt"
