@@ -23,14 +23,12 @@ void ParseEngine::startOn(const char* bytes, int32_t size) {
     const void* nul = std::memchr(m_bytes, 0, static_cast<size_t>(size));
     m_end = nul ? static_cast<int32_t>(static_cast<const unsigned char*>(nul) - m_bytes) : size;
     m_pos = 0;
-    m_readOnce = false;
     m_disposable = nullptr;
     m_discarded = 0;
 }
 
 void ParseEngine::discardUpTo(int32_t offset) {
-    char* text = m_disposable ? m_disposable : m_text.data();
-    osDiscardPages(text + m_discarded, static_cast<size_t>(offset - m_discarded));
+    osDiscardPages(m_disposable + m_discarded, static_cast<size_t>(offset - m_discarded));
     m_discarded = offset;
 }
 

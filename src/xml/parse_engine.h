@@ -49,20 +49,20 @@ class ParseEngine {
     // more afterwards (a file read only to be parsed): discardConsumed() may
     // then give back the memory of what the parse has passed.
     void readOnce() {
-        m_readOnce = m_bytes == reinterpret_cast<const unsigned char*>(m_text.getString());
+        if (m_bytes == reinterpret_cast<const unsigned char*>(m_text.getString()))
+            m_disposable = m_text.data();
     }
     // Scans other, read once as with readOnce: the caller keeps it alive
     // while the engine is in use and afterwards only clears or frees it.
     void restartOnDisposable(StringBuffer& other) {
         startOn(other.getString(), other.getSize());
         m_disposable = other.data();
-        m_readOnce = true;
     }
-    // With readOnce, gives back the memory of the text before the position
-    // once a few megabytes of it have built up; the caller looks at nothing
-    // before the position again.
+    // When the text is read once, gives back the memory of the text before
+    // the position once a megabyte of it has built up; the caller looks at
+    // nothing before the position again.
     void discardConsumed() {
-        if (m_readOnce && m_pos - m_discarded >= kDiscardStep) discardUpTo(m_pos);
+        if (m_disposable && m_pos - m_discarded >= kDiscardStep) discardUpTo(m_pos);
     }
 
     int32_t position() const { return m_pos; }
@@ -150,7 +150,6 @@ class ParseEngine {
     const unsigned char* m_bytes = reinterpret_cast<const unsigned char*>("");
     int32_t m_pos = 0;
     int32_t m_end = 0;
-    bool m_readOnce = false;
-    char* m_disposable = nullptr;  // the text being scanned, when the engine may discard it
+    char* m_disposable = nullptr;  // the text being scanned, when it is read once
     int32_t m_discarded = 0;       // the text before it may have been given back
 };

@@ -335,12 +335,7 @@ TreeNode::~TreeNode() {
     dropContent();
     dropAttributes();
     deleteChildren();
-    if (m_hasPrologue) {
-        Prologue gone = takePrologue(this);
-        m_hasPrologue = 0;
-        delete gone.docType;
-        delete gone.declaration;
-    }
+    dropPrologue();
     if (m_tree && --m_tree->nodes == 0) delete m_tree;
     countLive(-1);
 }
@@ -439,11 +434,15 @@ void TreeNode::releaseParts() {
     dropContent();
     dropAttributes();
     delete m_children;  // an array emptied before
-    if (m_hasPrologue) {
-        Prologue gone = takePrologue(this);
-        delete gone.docType;
-        delete gone.declaration;
-    }
+    dropPrologue();
+}
+
+void TreeNode::dropPrologue() {
+    if (!m_hasPrologue) return;
+    Prologue gone = takePrologue(this);
+    m_hasPrologue = 0;
+    delete gone.docType;
+    delete gone.declaration;
 }
 
 // --- Node data ---------------------------------------------------------------

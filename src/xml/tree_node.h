@@ -222,6 +222,8 @@ class TreeNode : public OrvalexObject {
     // Gives up the subtree below this node into the stack-based deleter.
     void deleteChildren();
     void releaseParts();
+    // Deletes the declaration node and document-type text, if the node has them.
+    void dropPrologue();
     // The children in order (the array's slots, or the single child's slot).
     TreeNode* const* childSlots() const {
         return m_children ? reinterpret_cast<TreeNode* const*>(m_children->slots()) : &m_firstChild;
