@@ -20,6 +20,15 @@ class FileSys {
     // errorText and the result is false; the old file is then as it was.
     static bool writeFile(const char* path, const void* bytes, uint32_t count,
                           StringBuffer& errorText);
+    // Reads the whole file at path into memory that reserve(context, size)
+    // gives for it (room for size + 1 bytes, or null for none: bad_alloc),
+    // and NUL-terminates it there. A file larger than limit bytes is not
+    // read; an empty one reserves nothing. The size read, or -1 with the
+    // failure logged ("filename is missing", "Failed to open file", "Failed
+    // to get file size", "File is too large to load", "Failed to read data
+    // from file", "Failed to read the entire file", with their data).
+    static int64_t readWholeFile(const char* path, int64_t limit, LogBase* log,
+                                 char* (*reserve)(void* context, int64_t size), void* context);
     // Logs a failed file operation: the system's text for code, the data entry
     // "filename" and the error message. Nothing without a log.
     static void logOsFailure(LogBase* log, uint32_t code, const char* path, const char* message);

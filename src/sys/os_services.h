@@ -19,6 +19,18 @@ bool osErrorMessage(uint32_t code, char* buf, size_t size);
 // such call it does nothing.
 void osDiscardPages(void* start, size_t n);
 
+// Memory for one large block that is filled once and then read through once
+// (a file read only to be parsed), taken from the system rather than the
+// heap: n bytes (n > 0), zeroed, page-aligned. Where the system has large
+// pages, the block starts on a kOsLargePage boundary and the whole large
+// pages of the block use them, so that filling it costs a few page faults
+// rather than one per page (a heap block would be faulted in page by page
+// again after every osDiscardPages). Null when the system has no memory for
+// it. Freed with osFreeBulk(block, n).
+constexpr size_t kOsLargePage = size_t{2} << 20;
+void* osAllocateBulk(size_t n);
+void osFreeBulk(void* block, size_t n);
+
 struct OsLocalTime {
     uint16_t year, month, dayOfWeek, day, hour, minute, second, millisecond;
 };

@@ -46,6 +46,38 @@ void osDiscardPages(void* start, size_t n) {
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
+namespace {
+size_t roundUpToPage(size_t n) {
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return (n + page - 1) & ~(page - 1);
+}
+}  // namespace
+
+void* osAllocateBulk(size_t n) {
+    const size_t length = roundUpToPage(n);
+    if (length < n || length > SIZE_MAX - kOsLargePage) return nullptr;
+    // Mapped one large page longer, then cut to an aligned start.
+    const size_t mapped = length + kOsLargePage;
+    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t start = (first + kOsLargePage - 1) & ~(uintptr_t{kOsLargePage} - 1);
+    if (start > first) munmap(raw, start - first);
+    const uintptr_t tail = start + length;
+    if (first + mapped > tail) munmap(reinterpret_cast<void*>(tail), first + mapped - tail);
+#if defined(MADV_HUGEPAGE)
+    // Only the large pages the block fills: a partly used one at the end
+    // would be resident (and zeroed) whole.
+    const size_t whole = n & ~(kOsLargePage - 1);
+    if (whole > 0) madvise(reinterpret_cast<void*>(start), whole, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(start);
+}
+
+void osFreeBulk(void* block, size_t n) {
+    if (block) munmap(block, roundUpToPage(n));
+}
+
 void osGetTimeStamp(OsTimeStamp& out) {
     struct timeval tv;
     gettimeofday(&tv, nullptr);

@@ -43,6 +43,16 @@ bool osErrorMessage(uint32_t code, char* buf, size_t size) {
 // reset: the hint does nothing.
 void osDiscardPages(void*, size_t) {}
 
+// Committed pages straight from the system (zeroed, aligned to 64 KB); large
+// pages need a privilege a component cannot count on, so none are asked for.
+void* osAllocateBulk(size_t n) {
+    return VirtualAlloc(nullptr, n, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+}
+
+void osFreeBulk(void* block, size_t) {
+    if (block) VirtualFree(block, 0, MEM_RELEASE);
+}
+
 void osGetLocalTime(OsLocalTime& out) {
     SYSTEMTIME now;
     GetLocalTime(&now);
