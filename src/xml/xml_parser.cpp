@@ -710,7 +710,10 @@ TreeNode* parseBytes(const void* bytes, int32_t count, ProgressMonitor* monitor)
 namespace {
 // Where parseFile reads a file: a small one into the engine's own text (a
 // heap block, which the next load finds warm), a large one into a block of
-// its own from the system, so that filling it costs few page faults.
+// its own from the system, so that filling it costs few page faults. A very
+// large one goes to the heap again (which maps it fresh anyway): large pages
+// for hundreds of megabytes were measured to cost more than they saved once
+// the process had churned much memory.
 class FileText {
   public:
     explicit FileText(ParseEngine& engine) : m_engine(engine) {}
@@ -723,7 +726,7 @@ class FileText {
     static char* reserve(void* self, int64_t size) {
         FileText& text = *static_cast<FileText*>(self);
         const size_t needed = static_cast<size_t>(size) + 1;
-        if (needed >= kOsLargePage) {
+        if (needed >= kOsLargePage && needed <= kMostInLargePages) {
             if (void* block = osAllocateBulk(needed)) {
                 text.m_bulk = static_cast<char*>(block);
                 text.m_bulkSize = needed;
@@ -750,6 +753,7 @@ class FileText {
     }
 
   private:
+    static constexpr size_t kMostInLargePages = size_t{32} << 20;
     ParseEngine& m_engine;
     char* m_bulk = nullptr;
     size_t m_bulkSize = 0;
