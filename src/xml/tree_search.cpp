@@ -1,18 +1,18 @@
 #include "xml/tree_search.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "sys/common_strings.h"
 #include "text/string_buffer.h"
 #include "xml/tree_node.h"
 
 namespace {
-bool tagIs(const TreeNode* node, const char* tag) {
-    return std::strcmp(node->getTag(), tag) == 0;
-}
-
 bool contentMatches(const TreeNode* node, const char* pattern) {
     return wildcardMatch(node->getContent(), pattern, true);
 }
@@ -133,28 +133,59 @@ struct WalkState {
     }
 };
 
-// Where a walk from start stopped when it returned match: the walk's state
-// right after match had been tested. It still holds while root is the root
-// of start, is the same node (its serial) and has the same shape: then every
-// node in the state is alive and the walk would go on exactly so.
+// The nodes of one tag below a start node, in level order: what a loop of
+// resumed searches for that tag walks through. It is taken in one walk in
+// document order (which reads the tree's memory forwards), then ordered by
+// depth: level order is depth first, then document order.
+struct TagOrder {
+    std::string tag;
+    uint32_t tagEpoch = 0;
+    std::vector<TreeNode*> nodes;
+    size_t at = 0;  // the index of the match the search returned last
+
+    void clear() {
+        tag.clear();
+        std::vector<TreeNode*>().swap(nodes);
+        at = 0;
+    }
+};
+
+// Where a search from start stopped when it returned match, in one of three
+// forms: the state of the level-order walk right after match had been tested;
+// the nodes of the searched tag in level order (the loop then steps through
+// them); or only the match a first search found (the next search from it
+// takes the tag's nodes). It still holds while root is the root of start, is
+// the same node (its serial) and has the same shape: then every node it
+// holds is alive and the walk would go on exactly so. The tag's nodes also
+// need every tag to be as it was.
 struct ResumePoint {
+    enum class Kind { Walk, TagOrder, First };
     const TreeNode* root = nullptr;  // null: the point is free
     uint32_t rootSerial = 0;
     uint32_t shape = 0;
     const TreeNode* start = nullptr;
     const TreeNode* match = nullptr;
     uint64_t lastUse = 0;
+    Kind kind = Kind::Walk;
     WalkState walk;
+    TagOrder order;
 
     bool resumes(const TreeNode* from, const TreeNode* after, const TreeNode* fromRoot) const {
         return root && fromRoot == root && from == start && after == match &&
                fromRoot->serial() == rootSerial && fromRoot->shapeVersion() == shape;
     }
+    // Whether the tag's nodes held are those of tag as the tree is now.
+    bool holdsOrderOf(const char* tag) const {
+        return kind == Kind::TagOrder && tag && order.tagEpoch == TreeNode::tagEpoch() &&
+               order.tag == tag;
+    }
     void clear() {
         root = nullptr;
         start = nullptr;
         match = nullptr;
+        kind = Kind::Walk;
         walk.clear();
+        order.clear();
     }
 };
 
@@ -172,9 +203,10 @@ struct ResumePoints {
         }
         return nullptr;
     }
-    // Keeps the state of the walk from start that has just returned match;
-    // takes the walk's queue over (nothing is allocated).
-    void keep(const TreeNode* start, TreeNode* match, const TreeNode* root, WalkState& walk) {
+    // A cleared point for a search from start that has just returned match:
+    // a free one, the one that held the same place, or the one used longest ago.
+    ResumePoint& take(const TreeNode* start, TreeNode* match, const TreeNode* root,
+                      ResumePoint::Kind kind) {
         ResumePoint* slot = &point[0];
         for (ResumePoint& p : point) {
             if (!p.root || (p.root == root && p.start == start && p.match == match)) {
@@ -190,8 +222,27 @@ struct ResumePoints {
         slot->start = start;
         slot->match = match;
         slot->lastUse = ++clock;
-        slot->walk.swap(walk);
+        slot->kind = kind;
+        return *slot;
+    }
+    // Keeps the state of the walk from start that has just returned match;
+    // takes the walk's queue over (nothing is allocated).
+    void keep(const TreeNode* start, TreeNode* match, const TreeNode* root, WalkState& walk) {
+        take(start, match, root, ResumePoint::Kind::Walk).walk.swap(walk);
         match->setResumeMark(true);
+    }
+    // Keeps where a search stepping through the tag's nodes stopped; takes
+    // the order over.
+    void keep(const TreeNode* start, TreeNode* match, const TreeNode* root, TagOrder& order) {
+        ResumePoint& p = take(start, match, root, ResumePoint::Kind::TagOrder);
+        std::swap(p.order.tag, order.tag);
+        p.order.nodes.swap(order.nodes);
+        p.order.tagEpoch = order.tagEpoch;
+        p.order.at = order.at;
+    }
+    // Keeps the match a first search from start found.
+    void keepFirst(const TreeNode* start, TreeNode* match, const TreeNode* root) {
+        take(start, match, root, ResumePoint::Kind::First);
     }
 };
 
@@ -218,19 +269,186 @@ ResumePoints* resumePoints() {
     return t_points;
 }
 
+// Which nodes a search takes: those of one tag (all of them for a null tag).
+// A tag in use is a registry copy, so a node is tested by comparing its
+// tag's address with the copy, looked up once when the search first needs
+// it; a tag nobody uses is carried by no node at all.
+class TagTest {
+  public:
+    explicit TagTest(const char* tag) : m_text(tag) {}
+    const char* text() const { return m_text; }
+    // Looks the tag up; false when no node can carry it.
+    bool resolve() {
+        if (m_text && *m_text) m_own = CommonStrings::instance().registered(m_text);
+        return !m_text || !*m_text || m_own;
+    }
+    bool operator()(const TreeNode* node) const {
+        if (!m_text) return true;
+        if (m_own) return node->getTag() == m_own;
+        return *node->getTag() == 0;  // the empty tag
+    }
+
+  private:
+    const char* m_text;
+    const char* m_own = nullptr;
+};
+
+// A walk in document order over the subtree of start, which can be told to
+// go no deeper than a limit; it notes when that leaves out any node.
+class DocumentWalk {
+  public:
+    explicit DocumentWalk(TreeNode* start) : m_start(start), m_node(start) {}
+    TreeNode* node() const { return m_node; }
+    uint32_t depth() const { return m_depth; }
+    // From now on only nodes shallower than limit are visited.
+    void limitTo(uint32_t limit) { m_limit = limit; }
+    // Whether the limit has left out a node.
+    bool leftOut() const { return m_leftOut; }
+    // Moves to the next node; false when the subtree is done.
+    bool next() {
+        TreeNode* node = m_node;
+        if (TreeNode* child = node->firstChild()) {
+            if (m_depth + 1 < m_limit) {
+                ++m_depth;
+                m_node = child;
+                return true;
+            }
+            m_leftOut = true;
+        }
+        while (node != m_start) {
+            if (TreeNode* sibling = node->nextSibling()) {
+                if (m_depth < m_limit) {
+                    m_node = sibling;
+                    return true;
+                }
+                m_leftOut = true;
+            }
+            node = node->parent();
+            --m_depth;
+        }
+        return false;
+    }
+
+  private:
+    TreeNode* const m_start;
+    TreeNode* m_node;
+    uint32_t m_depth = 0;
+    uint32_t m_limit = UINT32_MAX;
+    bool m_leftOut = false;
+};
+
+// Nodes taken in document order with their depths, to be put in level order:
+// by depth, keeping document order among nodes as deep.
+struct TakenNodes {
+    std::vector<TreeNode*> nodes;
+    std::vector<uint32_t> depths;
+    bool ordered = true;  // depths never fell: document order is level order
+
+    void take(TreeNode* node, uint32_t depth) {
+        if (!depths.empty() && depth < depths.back()) ordered = false;
+        nodes.push_back(node);
+        depths.push_back(depth);
+    }
+    // The index in level order of the first node after one at depth that
+    // comes after the first rank nodes taken (and is itself one of the
+    // taken nodes when taken is set).
+    size_t levelIndexAfter(uint32_t depth, size_t rank, bool taken) const {
+        size_t index = taken ? 1 : 0;
+        for (size_t i = 0; i < depths.size(); ++i) {
+            if (depths[i] < depth || (depths[i] == depth && i < rank)) ++index;
+        }
+        return index;
+    }
+    // Puts the nodes in level order into out.
+    void intoLevelOrder(std::vector<TreeNode*>& out) {
+        if (!ordered) {
+            std::vector<size_t> byDepth(nodes.size());
+            for (size_t i = 0; i < byDepth.size(); ++i) byDepth[i] = i;
+            std::stable_sort(byDepth.begin(), byDepth.end(),
+                             [this](size_t a, size_t b) { return depths[a] < depths[b]; });
+            std::vector<TreeNode*> sorted(nodes.size());
+            for (size_t i = 0; i < byDepth.size(); ++i) sorted[i] = nodes[byDepth[i]];
+            nodes.swap(sorted);
+        }
+        out.swap(nodes);
+    }
+};
+
+// The first match in level order, found in document order: the shallowest
+// match, the earliest in document order among those as shallow. Once a match
+// is found, only shallower nodes can still come first, so the walk goes no
+// deeper than them. When taken is given it receives the nodes of the tag
+// seen, and complete tells whether the walk saw the whole subtree; matchIndex
+// is then the index of the match in level order.
+template <class Matches>
+TreeNode* firstInLevelOrder(TreeNode* start, const TagTest& tag, Matches matches, TakenNodes* taken,
+                            size_t& matchIndex, bool& complete) {
+    TreeNode* best = nullptr;
+    uint32_t bestDepth = 0;
+    size_t bestRank = 0;
+    int64_t visited = 0;
+    DocumentWalk walk(start);
+    do {
+        TreeNode* node = walk.node();
+        node->prefetchAhead();
+        ++visited;
+        if (taken && tag(node)) taken->take(node, walk.depth());
+        if (matches(node)) {
+            best = node;
+            bestDepth = walk.depth();
+            bestRank = taken ? taken->nodes.size() - 1 : 0;
+            walk.limitTo(walk.depth());
+        }
+    } while (walk.next());
+    t_visited += visited;
+    complete = !walk.leftOut();
+    if (best && taken) matchIndex = taken->levelIndexAfter(bestDepth, bestRank, false);
+    return best;
+}
+
+// Takes the nodes of the tag below start in level order into order and gives
+// the index of the first one after `after`; false when `after` is not in the
+// subtree.
+bool takeTagOrder(TreeNode* start, const TreeNode* after, const TagTest& tag, TagOrder& order,
+                  size_t& from) {
+    TakenNodes taken;
+    bool seen = false;
+    bool afterTaken = false;
+    uint32_t afterDepth = 0;
+    size_t afterRank = 0;  // nodes taken before `after`
+    int64_t visited = 0;
+    DocumentWalk walk(start);
+    do {
+        TreeNode* node = walk.node();
+        node->prefetchAhead();
+        ++visited;
+        const bool ofTag = tag(node);
+        if (node == after) {
+            seen = true;
+            afterDepth = walk.depth();
+            afterRank = taken.nodes.size();
+            afterTaken = ofTag;
+        }
+        if (ofTag) taken.take(node, walk.depth());
+    } while (walk.next());
+    t_visited += visited;
+    if (!seen) return false;
+    from = taken.levelIndexAfter(afterDepth, afterRank, afterTaken);
+    taken.intoLevelOrder(order.nodes);
+    return true;
+}
+
 // The level-order walk with a visit queue and an expand queue: nodes are
 // tested as they leave the visit queue; a node with children then waits on
 // the expand queue until the visit queue runs dry, when its children are put
 // on the visit queue in order. Matching starts after `after` has been seen,
-// or at once when a resume point says where the walk stopped at `after`.
+// or at once when resumed, the resume point of the walk that stopped at
+// `after`, says where.
 template <class Matches>
-TreeNode* breadthFirst(TreeNode* start, TreeNode* after, Matches matches) {
-    if (!start) return nullptr;
+TreeNode* breadthFirst(TreeNode* start, TreeNode* after, const TreeNode* root, Matches matches,
+                       ResumePoints* points, ResumePoint* resumed) {
     WalkState walk;
-    ResumePoints* points = resumePoints();
-    const TreeNode* root = start->root();
     bool matching = after == nullptr;
-    ResumePoint* resumed = after && points ? points->find(start, after, root) : nullptr;
     if (resumed) {
         // The walk stopped right after testing `after`, which still has to
         // wait for its children on the expand queue.
@@ -262,34 +480,134 @@ TreeNode* breadthFirst(TreeNode* start, TreeNode* after, Matches matches) {
         }
     }
 }
+
+// Steps through the tag's nodes from index from on; the first that passes
+// is where the loop now stands. The node after it is loaded meanwhile: the
+// caller's next step (a node object on it) reads it soon.
+template <class Also>
+TreeNode* stepThrough(TagOrder& order, size_t from, Also also) {
+    int64_t tested = 0;
+    const size_t n = order.nodes.size();
+    for (size_t i = from; i < n; ++i) {
+        ++tested;
+        if (i + 8 < n) {
+            // A node with its content and attributes lies in a few lines.
+            const char* ahead = reinterpret_cast<const char*>(order.nodes[i + 8]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+            __builtin_prefetch(ahead + 192);
+        }
+        TreeNode* node = order.nodes[i];
+        if (also(node)) {
+            t_visited += tested;
+            order.at = i;
+            if (i + 1 < n) {
+                const char* next = reinterpret_cast<const char*>(order.nodes[i + 1]);
+                __builtin_prefetch(next);
+                __builtin_prefetch(next + 64);
+            }
+            return node;
+        }
+    }
+    t_visited += tested;
+    return nullptr;
+}
+
+// A search for the nodes of a tag (every node for a null tag) that also pass
+// also. A first search finds its match in document order, taking the tag's
+// nodes as it goes; when that walk saw the whole subtree, or else on the next
+// search from its match, the tag's nodes are put in level order, and the
+// searches after it step through them while no shape or tag has changed. A
+// search that resumes a level-order walk goes on with it, and any other (an
+// `after` of the caller's choosing, a tree changed during a loop) walks in
+// level order.
+template <class Also>
+TreeNode* search(TreeNode* start, TreeNode* after, const char* tagText, Also also) {
+    if (!start) return nullptr;
+    TagTest tag(tagText);
+    auto matches = [&tag, &also](const TreeNode* node) { return tag(node) && also(node); };
+    ResumePoints* points = resumePoints();
+    const TreeNode* root = start->root();
+    if (!after) {
+        if (!tag.resolve()) return nullptr;
+        TakenNodes taken;
+        size_t index = 0;
+        bool complete = false;
+        const bool take = points && tagText;
+        TreeNode* found =
+            firstInLevelOrder(start, tag, matches, take ? &taken : nullptr, index, complete);
+        if (!found || !points) return found;
+        if (take && complete) {
+            TagOrder order;
+            order.tag = tagText;
+            order.tagEpoch = TreeNode::tagEpoch();
+            order.at = index;
+            taken.intoLevelOrder(order.nodes);
+            points->keep(start, found, root, order);
+        } else {
+            points->keepFirst(start, found, root);
+        }
+        return found;
+    }
+    ResumePoint* point = points ? points->find(start, after, root) : nullptr;
+    if (point && point->kind == ResumePoint::Kind::Walk) {
+        if (!tag.resolve()) return nullptr;
+        return breadthFirst(start, after, root, matches, points, point);
+    }
+    if (point && point->holdsOrderOf(tagText)) {
+        TreeNode* found = stepThrough(point->order, point->order.at + 1, also);
+        if (!found) {
+            point->clear();
+            return nullptr;
+        }
+        point->match = found;
+        point->lastUse = ++points->clock;
+        return found;
+    }
+    const bool loopGoesOn = point && point->kind == ResumePoint::Kind::First && tagText;
+    if (point) point->clear();
+    if (!tag.resolve()) return nullptr;
+    if (!loopGoesOn) return breadthFirst(start, after, root, matches, points, nullptr);
+    TagOrder order;
+    order.tag = tagText;
+    order.tagEpoch = TreeNode::tagEpoch();
+    size_t from = 0;
+    if (!takeTagOrder(start, after, tag, order, from)) return nullptr;
+    TreeNode* found = stepThrough(order, from, also);
+    if (found) points->keep(start, found, root, order);
+    return found;
+}
+
+bool always(const TreeNode*) {
+    return true;
+}
 }  // namespace
 
 TreeNode* TreeSearch::byTag(TreeNode* start, TreeNode* after, const char* tag) {
-    if (!tag) tag = "";
-    return breadthFirst(start, after, [tag](const TreeNode* node) { return tagIs(node, tag); });
+    return search(start, after, tag ? tag : "", always);
 }
 
 TreeNode* TreeSearch::byContent(TreeNode* start, TreeNode* after, const char* tag,
                                 const char* pattern) {
     if (!tag) return nullptr;
     if (!pattern) pattern = "";
-    return breadthFirst(start, after, [tag, pattern](const TreeNode* node) {
-        return tagIs(node, tag) && contentMatches(node, pattern);
-    });
+    return search(start, after, tag,
+                  [pattern](const TreeNode* node) { return contentMatches(node, pattern); });
 }
 
 TreeNode* TreeSearch::byAnyContent(TreeNode* start, TreeNode* after, const char* pattern) {
     if (!pattern) pattern = "";
-    return breadthFirst(start, after,
-                        [pattern](const TreeNode* node) { return contentMatches(node, pattern); });
+    return search(start, after, nullptr,
+                  [pattern](const TreeNode* node) { return contentMatches(node, pattern); });
 }
 
 TreeNode* TreeSearch::byAttribute(TreeNode* start, TreeNode* after, const char* tag,
                                   const char* attrName, const char* pattern) {
     if (!tag) tag = "";
     if (!pattern) pattern = "";
-    return breadthFirst(start, after, [tag, attrName, pattern](const TreeNode* node) {
-        return tagIs(node, tag) && node->hasAttrMatching(attrName, pattern, true);
+    return search(start, after, tag, [attrName, pattern](const TreeNode* node) {
+        return node->hasAttrMatching(attrName, pattern, true);
     });
 }
 
@@ -315,7 +633,9 @@ void TreeSearch::childAppended(TreeNode* parent) {
     bool held = false;
     if (t_points) {
         for (ResumePoint& p : t_points->point) {
-            if (p.match != parent || p.root != root || p.rootSerial != root->serial()) continue;
+            if (p.kind != ResumePoint::Kind::Walk || p.match != parent || p.root != root ||
+                p.rootSerial != root->serial())
+                continue;
             if (p.shape + 1 != root->shapeVersion()) continue;  // already out of date
             p.shape = root->shapeVersion();
             held = true;

@@ -326,11 +326,11 @@ TEST(SearchResume, InterleavedLoopsEachGetThePlainWalksResults) {
     }
 }
 
-// Finding every match in turn visits each node about once: each search goes
-// on from where the previous one left its walk instead of walking from the
+// Finding every match in turn costs time linear in the subtree: each search
+// goes on from where the previous one stopped instead of walking from the
 // start (which would visit every node up to the previous match again, and
 // again).
-TEST(SearchResume, ALoopOfResumedSearchesQueuesEachNodeOnce) {
+TEST(SearchResume, ALoopOfResumedSearchesVisitsEachNodeAFewTimes) {
     struct Case {
         const char* shape;
         int32_t records;
@@ -364,9 +364,12 @@ TEST(SearchResume, ALoopOfResumedSearchesQueuesEachNodeOnce) {
         }
         EXPECT_EQ(found, c.records) << c.shape;
         EXPECT_EQ(fieldsFound, c.records * c.fields) << c.shape;
-        // The outer loop visits every node once; each inner loop its record
-        // and children once more.
-        EXPECT_LE(TreeSearch::nodesVisited() - before, nodes + int64_t{c.records} * (2 + children))
+        // A loop walks its subtree at most three times (to find the first
+        // match, to take the tag's nodes in level order, and once in level
+        // order when the loop changes the tree's shape) and tests each of the
+        // tag's nodes once more as it steps through them.
+        EXPECT_LE(TreeSearch::nodesVisited() - before,
+                  3 * nodes + int64_t{c.records} * 2 * (2 + children))
             << c.shape;
         EXPECT_EQ(Queue::freeListSize(), 0);
     }
