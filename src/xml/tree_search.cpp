@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -481,6 +482,13 @@ TreeNode* breadthFirst(TreeNode* start, TreeNode* after, const TreeNode* root, M
     }
 }
 
+bool always(const TreeNode*) {
+    return true;
+}
+// Whether a further test reads the nodes (not for a search by tag alone).
+template <class Also>
+constexpr bool kTests = !std::is_same<Also, decltype(&always)>::value;
+
 // Steps through the tag's nodes from index from on; the first that passes
 // is where the loop now stands. The node after it is loaded meanwhile: the
 // caller's next step (a node object on it) reads it soon.
@@ -490,7 +498,7 @@ TreeNode* stepThrough(TagOrder& order, size_t from, Also also) {
     const size_t n = order.nodes.size();
     for (size_t i = from; i < n; ++i) {
         ++tested;
-        if (i + 8 < n) {
+        if (kTests<Also> && i + 8 < n) {
             // A node with its content and attributes lies in a few lines.
             const char* ahead = reinterpret_cast<const char*>(order.nodes[i + 8]);
             __builtin_prefetch(ahead);
@@ -579,9 +587,6 @@ TreeNode* search(TreeNode* start, TreeNode* after, const char* tagText, Also als
     return found;
 }
 
-bool always(const TreeNode*) {
-    return true;
-}
 }  // namespace
 
 TreeNode* TreeSearch::byTag(TreeNode* start, TreeNode* after, const char* tag) {
