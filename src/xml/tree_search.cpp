@@ -295,10 +295,13 @@ class TagTest {
 };
 
 // A walk in document order over the subtree of start, which can be told to
-// go no deeper than a limit; it notes when that leaves out any node.
+// go no deeper than a limit; it notes when that leaves out any node. Once
+// limited, the nodes it visits lie apart (the deeper ones between them are
+// passed over), so it asks for the siblings a few places on through their
+// parent's children array, as a level-order walk does.
 class DocumentWalk {
   public:
-    explicit DocumentWalk(TreeNode* start) : m_start(start), m_node(start) {}
+    explicit DocumentWalk(TreeNode* start) : m_start(start), m_node(start) { m_index[0] = 0; }
     TreeNode* node() const { return m_node; }
     uint32_t depth() const { return m_depth; }
     // From now on only nodes shallower than limit are visited.
@@ -311,6 +314,7 @@ class DocumentWalk {
         if (TreeNode* child = node->firstChild()) {
             if (m_depth + 1 < m_limit) {
                 ++m_depth;
+                if (m_depth < kTracked) m_index[m_depth] = 0;
                 m_node = child;
                 return true;
             }
@@ -319,6 +323,13 @@ class DocumentWalk {
         while (node != m_start) {
             if (TreeNode* sibling = node->nextSibling()) {
                 if (m_depth < m_limit) {
+                    if (m_depth < kTracked) {
+                        const int32_t index = ++m_index[m_depth];
+                        if (m_limit != UINT32_MAX) {
+                            if (TreeNode* ahead = sibling->parent()->childAt(index + 8))
+                                __builtin_prefetch(ahead);
+                        }
+                    }
                     m_node = sibling;
                     return true;
                 }
@@ -331,11 +342,14 @@ class DocumentWalk {
     }
 
   private:
+    // Levels whose place among siblings the walk keeps (for the look-ahead).
+    static constexpr uint32_t kTracked = 64;
     TreeNode* const m_start;
     TreeNode* m_node;
     uint32_t m_depth = 0;
     uint32_t m_limit = UINT32_MAX;
     bool m_leftOut = false;
+    int32_t m_index[kTracked];  // the index among its siblings of the node at each level
 };
 
 // Nodes taken in document order with their depths, to be put in level order:
