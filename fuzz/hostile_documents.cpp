@@ -299,6 +299,36 @@ Timings throughXPath(std::string text, const char* expression,
     return t;
 }
 
+// Every element tagged x, found in turn by SearchForTag from the root with
+// the previous match as `after` (timed in the middle column): expected of them.
+Timings throughSearch(std::string text, int64_t expected) {
+    Timings t;
+    BSTR input = StringBuffer(text.c_str()).toBstr();
+    std::string().swap(text);
+    COrvalexXml* node = loadedNode(input, t);
+    if (!node) return t;
+    BSTR tag = StringBuffer("x").toBstr();
+    int64_t found = 0;
+    IOrvalexXml* after = nullptr;
+    auto start = Clock::now();
+    for (;;) {
+        IOrvalexXml* hit = nullptr;
+        if (node->SearchForTag(after, tag, &hit) != S_OK) break;
+        if (after) after->Release();
+        after = hit;
+        if (!hit) break;
+        ++found;
+    }
+    t.write = secondsSince(start);
+    if (after) after->Release();
+    SysFreeString(tag);
+    start = Clock::now();
+    node->Release();
+    t.release = secondsSince(start);
+    t.ok = found == expected && TreeNode::liveNodeCount() == 0;
+    return t;
+}
+
 // The node list of a node-set value with its count, or null.
 IOrvalexXmlNodeList* listOf(const VARIANT& value, LONG& count) {
     IOrvalexXmlNodeList* list = nullptr;
@@ -400,6 +430,23 @@ int main(int argc, char** argv) {
                 return node->get_NumChildren(&n) == S_OK && n == count;
             });
         });
+    }
+    // A loop over every match, on a flat tree and a chain (x nested in x).
+    for (int64_t count :
+         full ? Sizes{2500000, 5000000, 10000000} : Sizes{250000, 500000, 1000000}) {
+        runCase(
+            "search flat", count, "node", [count] { return throughSearch(siblings(count), count); },
+            "search");
+        runCase(
+            "search chain", count, "node",
+            [count] {
+                std::string s;
+                s.reserve(static_cast<size_t>(count) * 7);
+                for (int64_t i = 0; i < count; ++i) s += "<x>";
+                for (int64_t i = 0; i < count; ++i) s += "</x>";
+                return throughSearch(std::move(s), count);
+            },
+            "search");
     }
     for (int64_t count : {250000LL, 500000LL, 1000000LL, 2000000LL, 4000000LL}) {
         runCase("distinct tags", count, "tag", [count] {
