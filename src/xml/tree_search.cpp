@@ -13,6 +13,7 @@
 #include "text/string_buffer.h"
 #include "xml/document_order_walk.h"
 #include "xml/level_order_walk.h"
+#include "xml/read_ahead.h"
 #include "xml/search_resume.h"
 #include "xml/tree_node.h"
 
@@ -69,9 +70,10 @@ TreeNode* firstInLevelOrder(TreeNode* start, const TagTest& tag, Matches matches
     size_t bestRank = 0;
     int64_t visited = 0;
     DocumentWalk walk(start);
+    ReadAhead ahead;
     do {
         TreeNode* node = walk.node();
-        node->prefetchAhead();
+        ahead.at(node);
         ++visited;
         if (taken && tag(node)) taken->take(node, walk.depth());
         if (matches(node)) {
@@ -99,9 +101,10 @@ bool takeTagOrder(TreeNode* start, const TreeNode* after, const TagTest& tag, Ta
     size_t afterRank = 0;  // nodes taken before `after`
     int64_t visited = 0;
     DocumentWalk walk(start);
+    ReadAhead ahead;
     do {
         TreeNode* node = walk.node();
-        node->prefetchAhead();
+        ahead.at(node);
         ++visited;
         const bool ofTag = tag(node);
         if (node == after) {
