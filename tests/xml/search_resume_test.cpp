@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,55 @@ TEST(SearchResume, OtherStartsAndAftersGiveThePlainWalksResult) {
                       nameOf(plainWalk(c.start, c.after, kind.matches)))
                 << c.name << ", " << kind.name;
         }
+    }
+}
+
+// Trees of random shapes, deep and shallow, with the searched tag at any
+// depth: every loop, from the root and from inner nodes, and searches after
+// a node of any kind give the plain walk's results, with a tag changed or a
+// child added now and then between calls.
+TEST(SearchResume, RandomTreesGiveThePlainWalksResult) {
+    std::mt19937 random(20261226);
+    const char* const tags[] = {"x", "y", "z"};
+    for (int round = 0; round < 60; ++round) {
+        Tree root(new TreeNode("x", nullptr));
+        root->addHold();
+        std::vector<TreeNode*> nodes{root.get()};
+        const int size = 1 + static_cast<int>(random() % 120);
+        const int deepening =
+            static_cast<int>(random() % 4);  // how often a node goes below the last
+        for (int i = 1; i < size; ++i) {
+            TreeNode* parent = random() % 4 < static_cast<unsigned>(deepening)
+                                   ? nodes.back()
+                                   : nodes[random() % nodes.size()];
+            TreeNode* node = new TreeNode(tags[random() % 3], random() % 2 ? "m" : "n");
+            if (random() % 3 == 0) node->addAttribute("id", "1");
+            parent->AddChild(node);
+            nodes.push_back(node);
+        }
+        for (const Kind& kind : kKinds) {
+            TreeNode* start = nodes[random() % nodes.size()];
+            TreeNode* after = nullptr;
+            for (int step = 0; step < 200; ++step) {
+                const unsigned change = random() % 16;
+                if (step > 0 && change == 0) {
+                    nodes[random() % nodes.size()]->SetTag(tags[random() % 3]);
+                } else if (step > 0 && change == 1) {
+                    TreeNode* child = new TreeNode(tags[random() % 3], "m");
+                    nodes[random() % nodes.size()]->AddChild(child);
+                    nodes.push_back(child);
+                } else if (step > 0 && change == 2) {
+                    after = nodes[random() % nodes.size()];  // an after of the caller's choosing
+                }
+                TreeNode* expected = plainWalk(start, after, kind.matches);
+                TreeNode* found = kind.search(start, after);
+                ASSERT_EQ(found, expected) << kind.name << ", round " << round << ", call " << step
+                                           << ", tree " << sketchOf(root.get());
+                if (!found) break;
+                after = found;
+            }
+        }
+        root->dropHold();
     }
 }
 
