@@ -43,17 +43,20 @@ class TagTest {
     // Looks the tag up; false when no node can carry it.
     bool resolve() {
         if (m_text && *m_text) m_own = CommonStrings::instance().registered(m_text);
+        m_resolved = true;
         return !m_text || !*m_text || m_own;
     }
     bool operator()(const TreeNode* node) const {
         if (!m_text) return true;
         if (m_own) return node->getTag() == m_own;
+        if (!m_resolved) return std::strcmp(node->getTag(), m_text) == 0;
         return *node->getTag() == 0;  // the empty tag
     }
 
   private:
     const char* m_text;
     const char* m_own = nullptr;
+    bool m_resolved = false;
 };
 
 // The first match in level order, found in document order: the shallowest
