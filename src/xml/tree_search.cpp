@@ -48,9 +48,10 @@ class TagTest {
     }
     bool operator()(const TreeNode* node) const {
         if (!m_text) return true;
-        if (m_own) return node->getTag() == m_own;
-        if (!m_resolved) return std::strcmp(node->getTag(), m_text) == 0;
-        return *node->getTag() == 0;  // the empty tag
+        if (!*m_text) return *node->getTag() == 0;  // the empty tag
+        // Looked up: the copy's address (none matches when nobody uses the tag).
+        if (m_resolved) return node->getTag() == m_own;
+        return std::strcmp(node->getTag(), m_text) == 0;
     }
 
   private:
