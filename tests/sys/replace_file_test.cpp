@@ -219,6 +219,81 @@ TEST(ReplaceFile, AFailedWriteRemovesTheNewFileAndKeepsTheOld) {
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"doc.xml"});
 }
 
+// In pieces: the file is the pieces in order once committed, and not before;
+// a replacement dropped before its commit leaves the old file and no other.
+TEST(ReplaceFile, InPiecesTheCommitMakesThePiecesTheFile) {
+    TempDir dir;
+    const std::string target = dir.file("doc.xml");
+    ASSERT_TRUE(save(target, "<old/>"));
+    {
+        OsReplacement file;
+        ASSERT_TRUE(file.open(target.c_str()));
+        EXPECT_TRUE(file.write("<a>", 3));
+        EXPECT_TRUE(file.write("", 0));
+        const std::string big(9 << 20, 'b');  // past the step at which the disk is told
+        EXPECT_TRUE(file.write(big.data(), static_cast<int64_t>(big.size())));
+        EXPECT_TRUE(file.write("</a>", 4));
+        EXPECT_EQ(TempDir::read(target), "<old/>");
+        EXPECT_EQ(namesIn(dir.path()).size(), 2u);
+        ASSERT_TRUE(file.commit());
+        EXPECT_EQ(TempDir::read(target), "<a>" + big + "</a>");
+        EXPECT_FALSE(file.write("x", 1));
+        EXPECT_FALSE(file.commit());
+    }
+    {
+        OsReplacement dropped;
+        ASSERT_TRUE(dropped.open(target.c_str()));
+        EXPECT_TRUE(dropped.write("<new/>", 6));
+    }
+    EXPECT_EQ(TempDir::read(target).size(), (9u << 20) + 7);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"doc.xml"});
+    OsReplacement never;
+    EXPECT_FALSE(never.write("x", 1));
+    EXPECT_FALSE(never.commit());
+    EXPECT_FALSE(never.open(dir.file("no/such/dir.xml").c_str()));
+    EXPECT_EQ(errno, ENOENT);
+}
+
+// A write that fails in the middle: the later ones do nothing, the commit
+// fails with the failed write's error, and the old file stays whole. In
+// place (a full device) the failure shows the same way.
+TEST(ReplaceFile, InPiecesAFailedWriteFailsTheCommit) {
+    TempDir dir;
+    const std::string target = dir.file("doc.xml");
+    ASSERT_TRUE(save(target, "<old/>"));
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    OsReplacement file;
+    ASSERT_TRUE(file.open(target.c_str()));
+    const std::string piece(600, 'x');
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool first = file.write(piece.data(), 600);
+    const bool second = file.write(piece.data(), 600);
+    const bool third = file.write(piece.data(), 600);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(second);
+    EXPECT_FALSE(third);
+    errno = 0;
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(TempDir::read(target), "<old/>");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"doc.xml"});
+
+    struct stat full;
+    if (stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) return;
+    OsReplacement device;
+    ASSERT_TRUE(device.open("/dev/full"));
+    EXPECT_FALSE(device.write("<a/>", 4));
+    errno = 0;
+    EXPECT_FALSE(device.commit());
+    EXPECT_EQ(errno, ENOSPC);
+}
+
 TEST(ReplaceFile, ALinkStaysALinkToTheReplacedFile) {
     TempDir dir;
     ASSERT_TRUE(save(dir.file("real.xml"), "<old/>"));
