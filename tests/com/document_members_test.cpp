@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
@@ -13,6 +11,9 @@
 #include <vector>
 
 #include "support/com_helpers.h"
+#ifndef _WIN32
+#include "support/file_size_limit.h"
+#endif
 #include "support/temp_dir.h"
 #include "text/string_buffer.h"
 #include "xml/tree_node.h"
@@ -374,15 +375,11 @@ TEST(DocumentMembers, SaveXmlFailingHalfWayKeepsTheOldFile) {
     ASSERT_EQ(load(a.get(), records(100000).c_str()), 1);
     const std::string path = dir.write("out.xml", "<old/>");
     Bstr name(path.c_str());
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = 3 << 19;  // past the first piece, short of the whole
-    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    const HRESULT hr = a->SaveXml(name);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
+    HRESULT hr;
+    {
+        FileSizeLimit limit(3 << 19);  // past the first piece, short of the whole
+        hr = a->SaveXml(name);
+    }
     EXPECT_EQ(hr, E_FAIL);
     EXPECT_EQ(takeErrorInfo().description, "(SaveXml)\nFailed to write file\nFile too large");
     EXPECT_EQ(TempDir::read(path), "<old/>");

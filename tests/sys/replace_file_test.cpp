@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "sys/os_services.h"
 
@@ -203,16 +204,13 @@ TEST(ReplaceFile, AFailedWriteRemovesTheNewFileAndKeepsTheOld) {
     TempDir dir;
     const std::string target = dir.file("doc.xml");
     ASSERT_TRUE(save(target, "<old/>"));
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = 1000;
-    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool ok = save(target, std::string(100000, 'x'));
-    const int error = errno;
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
+    bool ok;
+    int error;
+    {
+        FileSizeLimit limit(1000);
+        ok = save(target, std::string(100000, 'x'));
+        error = errno;
+    }
     EXPECT_FALSE(ok);
     EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(TempDir::read(target), "<old/>");
@@ -261,20 +259,16 @@ TEST(ReplaceFile, InPiecesAFailedWriteFailsTheCommit) {
     TempDir dir;
     const std::string target = dir.file("doc.xml");
     ASSERT_TRUE(save(target, "<old/>"));
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = 1000;
-    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
     OsReplacement file;
     ASSERT_TRUE(file.open(target.c_str()));
     const std::string piece(600, 'x');
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool first = file.write(piece.data(), 600);
-    const bool second = file.write(piece.data(), 600);
-    const bool third = file.write(piece.data(), 600);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
+    bool first, second, third;
+    {
+        FileSizeLimit limit(1000);
+        first = file.write(piece.data(), 600);
+        second = file.write(piece.data(), 600);
+        third = file.write(piece.data(), 600);
+    }
     EXPECT_TRUE(first);
     EXPECT_FALSE(second);
     EXPECT_FALSE(third);
