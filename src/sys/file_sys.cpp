@@ -41,10 +41,13 @@ bool FileSys::writeFile(const char* path, const void* bytes, uint32_t count,
 bool FileSys::writeFileFrom(const char* path, const std::function<void(ByteSink&)>& produce,
                             StringBuffer& errorText) {
     if (!path || !*path) return false;
+    // A failed write ends the producer's work at once: nothing more can go
+    // to the file, and the commit reports the write's error.
+    struct WriteFailed {};
     struct ToFile : ByteSink {
         explicit ToFile(OsReplacement& f) : file(f) {}
         void write(const uint8_t* bytes, size_t n) override {
-            file.write(bytes, static_cast<int64_t>(n));
+            if (!file.write(bytes, static_cast<int64_t>(n))) throw WriteFailed();
         }
         OsReplacement& file;
     };
@@ -52,7 +55,10 @@ bool FileSys::writeFileFrom(const char* path, const std::function<void(ByteSink&
     bool ok = file.open(path);
     if (ok) {
         ToFile sink(file);
-        produce(sink);
+        try {
+            produce(sink);
+        } catch (const WriteFailed&) {
+        }
         ok = file.commit();
     }
     if (!ok) errorText.appendLastError();

@@ -25,8 +25,8 @@ class FileSys {
                           StringBuffer& errorText);
     // writeFile for bytes made while they are written: produce hands them to
     // the sink it is given, in pieces, and they go to the new file at once.
-    // The same guarantees and texts; a failed write shows when produce has
-    // returned, and the later pieces are dropped.
+    // The same guarantees and texts; a failed write ends produce (an
+    // exception of writeFileFrom's own, which it catches) and fails the call.
     static bool writeFileFrom(const char* path, const std::function<void(ByteSink&)>& produce,
                               StringBuffer& errorText);
     // Logs a failed file operation: the system's text for code, the data entry

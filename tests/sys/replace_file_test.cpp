@@ -1,4 +1,4 @@
-// osReplaceFile, the save path of SaveXml: a regular file is replaced by a
+// osReplaceFile and its form in pieces, the save path of SaveXml: a regular file is replaced by a
 // new file beside it that no other user can open at any moment, under a name
 // nobody can predict, and never written in place; every failure removes the
 // new file and leaves the old one as it was.
@@ -22,7 +22,10 @@
 
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
+#include "sys/file_sys.h"
 #include "sys/os_services.h"
+#include "text/byte_sink.h"
+#include "text/string_buffer.h"
 
 namespace {
 
@@ -286,6 +289,36 @@ TEST(ReplaceFile, InPiecesAFailedWriteFailsTheCommit) {
     errno = 0;
     EXPECT_FALSE(device.commit());
     EXPECT_EQ(errno, ENOSPC);
+}
+
+// FileSys's save in pieces: the producer's pieces become the file; a failed
+// write ends the producer there and fails the save with the system's text.
+TEST(ReplaceFile, WriteFileFromStopsTheProducerAtAFailedWrite) {
+    TempDir dir;
+    const std::string target = dir.file("doc.xml");
+    const std::string piece(600, 'x');
+    int pieces = 0;
+    auto produce = [&](ByteSink& sink) {
+        for (pieces = 0; pieces < 100; ++pieces)
+            sink.write(reinterpret_cast<const uint8_t*>(piece.data()), piece.size());
+    };
+    StringBuffer error;
+    ASSERT_TRUE(FileSys::writeFileFrom(target.c_str(), produce, error));
+    EXPECT_EQ(pieces, 100);
+    EXPECT_EQ(TempDir::read(target).size(), 60000u);
+    bool ok;
+    {
+        FileSizeLimit limit(10000);
+        ok = FileSys::writeFileFrom(target.c_str(), produce, error);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(pieces, 16);
+    EXPECT_STREQ(error.getString(), "File too large");
+    EXPECT_EQ(TempDir::read(target).size(), 60000u);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"doc.xml"});
+    StringBuffer none;
+    EXPECT_FALSE(FileSys::writeFileFrom("", produce, none));
+    EXPECT_TRUE(none.isEmpty());
 }
 
 TEST(ReplaceFile, ALinkStaysALinkToTheReplacedFile) {
