@@ -174,3 +174,12 @@ int32_t CommonStrings::userCount(const char* text) const {
     Entry* e = findLocked(text, n, hash, nullptr);
     return e ? e->users : 0;
 }
+
+const char* CommonStrings::registered(const char* text) const {
+    if (!text) text = "";
+    size_t n = std::strlen(text);
+    uint32_t hash = CommonStrings::hashBytes(text, n);
+    std::lock_guard<OsMutex> lock(registryMutex());
+    Entry* e = findLocked(text, n, hash, nullptr);
+    return e ? e->text : nullptr;
+}
