@@ -1,10 +1,13 @@
 // FileSys: the whole-file operations beyond StringBuffer's own loading:
-// the size of a file before it is loaded, and writing a byte block as a whole
-// file. Stateless; failures are reported through the result and the texts.
+// the size of a file before it is loaded, and writing a byte block, or bytes
+// made piece by piece, as a whole file. Stateless; failures are reported through the result and the
+// texts.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+class ByteSink;
 class LogBase;
 class StringBuffer;
 
@@ -20,6 +23,12 @@ class FileSys {
     // errorText and the result is false; the old file is then as it was.
     static bool writeFile(const char* path, const void* bytes, uint32_t count,
                           StringBuffer& errorText);
+    // writeFile for bytes made while they are written: produce hands them to
+    // the sink it is given, in pieces, and they go to the new file at once.
+    // The same guarantees and texts; a failed write ends produce (an
+    // exception of writeFileFrom's own, which it catches) and fails the call.
+    static bool writeFileFrom(const char* path, const std::function<void(ByteSink&)>& produce,
+                              StringBuffer& errorText);
     // Logs a failed file operation: the system's text for code, the data entry
     // "filename" and the error message. Nothing without a log.
     static void logOsFailure(LogBase* log, uint32_t code, const char* path, const char* message);
