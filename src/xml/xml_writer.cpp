@@ -30,9 +30,8 @@ struct Tag {
 };
 
 inline Tag tagOf(const TreeNode* node) {
-    const char* tag = node->getTag();
-    size_t n = std::strlen(tag);
-    return n ? Tag{tag, n} : Tag{"nothing", 7};
+    const size_t n = node->tagLength();
+    return n ? Tag{node->getTag(), n} : Tag{"nothing", 7};
 }
 
 // The attribute list writes its own pairs.
