@@ -5,6 +5,7 @@
 
 #include "log/log_base.h"
 #include "sys/os_services.h"
+#include "text/byte_sink.h"
 #include "text/string_buffer.h"
 
 void FileSys::logOsFailure(LogBase* log, uint32_t code, const char* path, const char* message) {
@@ -86,4 +87,31 @@ bool FileSys::writeFile(const char* path, const void* bytes, uint32_t count,
         return false;
     }
     return true;
+}
+
+bool FileSys::writeFileFrom(const char* path, const std::function<void(ByteSink&)>& produce,
+                            StringBuffer& errorText) {
+    if (!path || !*path) return false;
+    // A failed write ends the producer's work at once: nothing more can go
+    // to the file, and the commit reports the write's error.
+    struct WriteFailed {};
+    struct ToFile : ByteSink {
+        explicit ToFile(OsReplacement& f) : file(f) {}
+        void write(const uint8_t* bytes, size_t n) override {
+            if (!file.write(bytes, static_cast<int64_t>(n))) throw WriteFailed();
+        }
+        OsReplacement& file;
+    };
+    OsReplacement file;
+    bool ok = file.open(path);
+    if (ok) {
+        ToFile sink(file);
+        try {
+            produce(sink);
+        } catch (const WriteFailed&) {
+        }
+        ok = file.commit();
+    }
+    if (!ok) errorText.appendLastError();
+    return ok;
 }

@@ -43,17 +43,21 @@ class TagTest {
     // Looks the tag up; false when no node can carry it.
     bool resolve() {
         if (m_text && *m_text) m_own = CommonStrings::instance().registered(m_text);
+        m_resolved = true;
         return !m_text || !*m_text || m_own;
     }
     bool operator()(const TreeNode* node) const {
         if (!m_text) return true;
-        if (m_own) return node->getTag() == m_own;
-        return *node->getTag() == 0;  // the empty tag
+        if (!*m_text) return *node->getTag() == 0;  // the empty tag
+        // Looked up: the copy's address (none matches when nobody uses the tag).
+        if (m_resolved) return node->getTag() == m_own;
+        return std::strcmp(node->getTag(), m_text) == 0;
     }
 
   private:
     const char* m_text;
     const char* m_own = nullptr;
+    bool m_resolved = false;
 };
 
 // The first match in level order, found in document order: the shallowest
