@@ -12,6 +12,7 @@
 #include "sys/os_mutex.h"
 #include "text/string_buffer.h"
 #include "xml/attribute_set.h"
+#include "xml/read_ahead.h"
 #include "xml/tree_search.h"
 
 namespace {
@@ -395,9 +396,11 @@ void TreeNode::deleteChildren() {
     NodeBlocks::FreeRun blocks;
     int64_t gone = 0;
     TreeNode* node = this;
+    ReadAhead ahead;
     for (;;) {
         while (TreeNode* first = node->firstChild()) node = first;
         if (node == this) break;
+        ahead.at(node);
         TreeNode* next = node->m_next;
         TreeNode* up = node->m_parent;
         tags.add(node->m_tag);
