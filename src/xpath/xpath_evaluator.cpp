@@ -8,6 +8,7 @@
 // from nodes of which the nested ones are skipped), and sorts otherwise.
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -96,6 +97,35 @@ size_t charEnd(std::string_view s, size_t at) {
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
+
+// Asks for the memory a walk in document order is about to read. A parse
+// lays its nodes out in document order, each followed by its content and
+// attributes, so such a walk reads memory forwards, and the processor alone
+// does not follow it well: every cache line up to kDistance bytes past the
+// node reached is asked for once (one line per node at that distance leaves
+// most of the lines a walk touches to be waited for). A node far from the
+// last one (a tree edited, or nodes from elsewhere) starts again from there.
+class ReadAhead {
+  public:
+    void at(const void* node) {
+        uintptr_t target = reinterpret_cast<uintptr_t>(node) + kDistance;
+        if (target - m_ahead > kMaxStep) {
+            // Backwards (wrapped round) or a long way on: start again.
+            __builtin_prefetch(reinterpret_cast<const void*>(target));
+            m_ahead = target;
+            return;
+        }
+        for (uintptr_t line = m_ahead + kLine; line <= target; line += kLine)
+            __builtin_prefetch(reinterpret_cast<const void*>(line));
+        m_ahead = target;
+    }
+
+  private:
+    static constexpr uintptr_t kLine = 64;
+    static constexpr uintptr_t kDistance = 4096;
+    static constexpr uintptr_t kMaxStep = 4096;
+    uintptr_t m_ahead = 0;
+};
 
 // Matches one name against tags. Tags are interned, so a tag pointer seen
 // before gives its answer without a comparison: the last one that matched
@@ -427,8 +457,9 @@ class Evaluator {
         if (withText && hasText(top) && !f(Node{top, Node::kText})) return false;
         const TreeNode* n = top->firstChild();
         if (!n) return true;
+        ReadAhead ahead;
         for (;;) {
-            n->prefetchAhead();
+            ahead.at(n);
             if (!f(Node{n, Node::kElement})) return false;
             if (withText && hasText(n) && !f(Node{n, Node::kText})) return false;
             if (const TreeNode* child = n->firstChild()) {
@@ -751,6 +782,7 @@ class Evaluator {
         std::vector<NodeVector> levels;  // the step's result for each open container
         std::vector<size_t> cursors;
         const Node* container = nullptr;
+        ReadAhead ahead;
         // The step's result for the container n, its text nodes emitted at once.
         auto open = [&](const Node& n, size_t depth) {
             if (levels.size() <= depth) levels.resize(depth + 1);
@@ -792,7 +824,7 @@ class Evaluator {
             if (!n) continue;
             ++depth;
             for (;;) {
-                n->prefetchAhead();
+                ahead.at(n);
                 visit(n, depth);
                 if (const TreeNode* child = n->firstChild()) {
                     n = child;
