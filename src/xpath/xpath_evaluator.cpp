@@ -412,7 +412,7 @@ class Evaluator {
                 double k = e.number;
                 if (k >= 1 && k <= static_cast<double>(nodes.size()) && std::floor(k) == k) {
                     Node only = nodes[static_cast<size_t>(k) - 1];
-                    nodes.assign(1, only);
+                    nodes.assignOne(only);
                 } else {
                     nodes.clear();
                 }
@@ -420,7 +420,7 @@ class Evaluator {
             }
             if (e.kind == Kind::Call && e.function == Function::Last) {
                 Node only = nodes.back();
-                nodes.assign(1, only);
+                nodes.assignOne(only);
                 continue;
             }
             kept.clear();
@@ -741,10 +741,12 @@ class Evaluator {
                 chunk.clear();
                 collect(step, match, ctx, chunk, limit);
                 filter(step.predicates, chunk);
-                if (reverse)
-                    out.insert(out.end(), chunk.rbegin(), chunk.rend());
-                else
-                    out.insert(out.end(), chunk.begin(), chunk.end());
+                if (reverse) {
+                    out.reserve(out.size() + chunk.size());
+                    for (size_t k = chunk.size(); k > 0; --k) out.push_back(chunk[k - 1]);
+                } else {
+                    out.append(chunk.begin(), chunk.end());
+                }
             }
         }
         if (!sorted) m_order.sortUnique(out);
