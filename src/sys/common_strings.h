@@ -37,6 +37,13 @@ class CommonStrings {
     void releaseOwn(const char* own);
     // Users of a text (0 when absent).
     int32_t userCount(const char* text) const;
+    // The registry's copy of the length bytes at text, or null when no one
+    // holds that text; adds no user. The copy may go as soon as its last user
+    // does, so it only serves to compare with copies the caller knows to be
+    // held meanwhile (the tags of a tree that does not change): each of those
+    // is this copy exactly when its text is the same, and none is when the
+    // answer is null.
+    const char* registered(const char* text, size_t length) const;
     // For n registry copies own[i]: adds delta[i] users (a negative delta
     // releases that many; the entry goes with its last user). One lock for all.
     void addUsers(const char* const* own, const int32_t* delta, size_t n);

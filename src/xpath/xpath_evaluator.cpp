@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
+#include "sys/common_strings.h"
 #include "text/string_buffer.h"
 #include "xml/attribute_set.h"
 #include "xml/tree_node.h"
@@ -127,32 +130,28 @@ class ReadAhead {
     uintptr_t m_ahead = 0;
 };
 
-// Matches one name against tags. Tags are interned, so a tag pointer seen
-// before gives its answer without a comparison: the last one that matched
-// and the last few that did not are kept.
+// Matches element tags against one name. Tags are interned
+// (sys/common_strings.h): an element has the name exactly when its tag is the
+// registry's copy of it, and when the registry has no copy no element has the
+// name. The copy is looked up once per evaluation; the tree does not change
+// while it is evaluated, so the copies its tags hold stay what they are.
 struct NameMatch {
-    const char* name;
-    size_t length;
-    mutable const char* hit = nullptr;
-    mutable const char* misses[4] = {nullptr, nullptr, nullptr, nullptr};
-    mutable unsigned nextMiss = 0;
-    bool operator()(const char* tag) const {
-        if (tag == hit) return true;
-        if (tag[0] != name[0]) return false;
-        for (const char* m : misses)
-            if (tag == m) return false;
-        if (std::strcmp(tag, name) == 0) {
-            hit = tag;
-            return true;
-        }
-        misses[nextMiss++ & 3] = tag;
-        return false;
-    }
+    const char* own;  // null: no element has the name
+    bool operator()(const char* tag) const { return tag == own; }
 };
 
 class Evaluator {
   public:
-    explicit Evaluator(const Plan& plan) : m_plan(plan) {}
+    explicit Evaluator(const Plan& plan) : m_plan(plan), m_childTags(plan.nodes.size(), nullptr) {
+        CommonStrings& registry = CommonStrings::instance();
+        for (size_t i = 0; i < plan.nodes.size(); ++i) {
+            const ExprNode& e = plan.nodes[i];
+            for (const Step& s : e.steps)
+                if (s.test == Test::Name && s.axis != Axis::Attribute)
+                    m_stepTags.emplace(&s, registry.registered(s.name.data(), s.name.size()));
+            if (e.childExists) m_childTags[i] = m_stepTags[&e.steps[0]];
+        }
+    }
 
     void eval(int32_t index, const Context& c, Value& out) {
         const ExprNode& e = m_plan.nodes[static_cast<size_t>(index)];
@@ -377,19 +376,20 @@ class Evaluator {
     bool predicateTrue(int32_t index, const Context& c) {
         const ExprNode& e = node(index);
         if (e.kind == Kind::AttrEquals) return attrEquals(e, c.node);
-        if (e.childExists) return childExists(e.steps[0].name, c.node);
+        if (e.childExists) return childExists(index, c.node);
         Value v;
         eval(index, c, v);
         return toBoolean(v);
     }
 
-    bool childExists(const std::string& name, const Node& n) const {
-        const TreeNode* first = n.isRoot()      ? n.element
-                                : n.isElement() ? n.element->firstChild()
-                                                : nullptr;
-        if (n.isRoot()) return std::strcmp(first->getTag(), name.c_str()) == 0;
-        for (const TreeNode* c = first; c; c = c->nextSibling())
-            if (std::strcmp(c->getTag(), name.c_str()) == 0) return true;
+    // The expression at index is a bare child name: true when n has such a child.
+    bool childExists(int32_t index, const Node& n) const {
+        const char* own = m_childTags[static_cast<size_t>(index)];
+        if (!own) return false;
+        if (n.isRoot()) return n.element->getTag() == own;
+        if (!n.isElement()) return false;
+        for (const TreeNode* c = n.element->firstChild(); c; c = c->nextSibling())
+            if (c->getTag() == own) return true;
         return false;
     }
 
@@ -434,7 +434,7 @@ class Evaluator {
                 if (e.kind == Kind::AttrEquals)
                     keep = attrEquals(e, c.node);
                 else if (e.childExists)
-                    keep = childExists(e.steps[0].name, c.node);
+                    keep = childExists(p, c.node);
                 else {
                     eval(p, c, v);
                     keep = v.type == ValueType::Number ? v.number == static_cast<double>(c.position)
@@ -641,6 +641,7 @@ class Evaluator {
                     auto f = [&](const Node& n) { return nameOf(n) != step.name || keep(n); };
                     walkAxis(step.axis, ctx, f);
                 } else {
+                    if (!match.own) return;
                     auto f = [&](const Node& n) {
                         return !n.isElement() || !match(n.element->getTag()) || keep(n);
                     };
@@ -690,7 +691,7 @@ class Evaluator {
                    size_t* counter = nullptr, bool* counted = nullptr) {
         out.clear();
         if (counted) *counted = false;
-        NameMatch match{step.name.c_str(), step.name.size()};
+        NameMatch match{tagOf(step)};
         size_t limit = SIZE_MAX;
         bool reverse = isReverseAxis(step.axis);
         if (!step.predicates.empty()) {
@@ -780,7 +781,7 @@ class Evaluator {
     // skipped (their part is in it).
     void descendantChildren(const Step& step, const NodeVector& in, bool flat, NodeVector& out) {
         out.clear();
-        NameMatch match{step.name.c_str(), step.name.size()};
+        NameMatch match{tagOf(step)};
         std::vector<NodeVector> levels;  // the step's result for each open container
         std::vector<size_t> cursors;
         const Node* container = nullptr;
@@ -1082,8 +1083,19 @@ class Evaluator {
         }
     }
 
+    // The registry's copy of a name step's name (null for other steps, or
+    // when no element has the name).
+    const char* tagOf(const Step& step) const {
+        auto found = m_stepTags.find(&step);
+        return found == m_stepTags.end() ? nullptr : found->second;
+    }
+
     const Plan& m_plan;
     DocumentOrder m_order;
+    // Looked up once (see NameMatch): the name of each element name step, and
+    // of each expression that asks whether a child of that name exists.
+    std::unordered_map<const Step*, const char*> m_stepTags;
+    std::vector<const char*> m_childTags;
 };
 
 }  // namespace
