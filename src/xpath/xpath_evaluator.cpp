@@ -718,7 +718,10 @@ class Evaluator {
             }
             if (counter && !sorted) counter = nullptr;
             if (counter) *counter = 0;
+            // The contexts come in document order: their memory, read ahead.
+            ReadAhead ahead;
             for (const Node& ctx : in) {
+                ahead.at(ctx.element);
                 if (skipNested) {
                     // A node inside the subtree of the last element walked has
                     // had its part of the result given already.
@@ -738,7 +741,9 @@ class Evaluator {
             }
         } else {
             NodeVector chunk;
+            ReadAhead ahead;
             for (const Node& ctx : in) {
+                ahead.at(ctx.element);
                 chunk.clear();
                 collect(step, match, ctx, chunk, limit);
                 filter(step.predicates, chunk);
