@@ -3,8 +3,11 @@
 // memory of the process that did it (each case runs in a child process of
 // its own, so peaks do not mix). A cost that grows linearly shows as a time
 // per unit that stays flat as the size doubles.
-//   hostile_documents [MAX_TEXT_MB [SHAPE]]   (default 100; 1024 for the 1 GB
-//   text node; SHAPE: only the cases whose name contains it, e.g. "//")
+//   hostile_documents [MAX_TEXT_MB [SHAPE [full]]]   (default 100; 1024 for the
+//   1 GB text node; SHAPE: only the cases whose name contains it, e.g. "//",
+//   or "" for all; full: the tree shapes up to ten million levels and
+//   siblings and a hundred million attributes, which takes several gigabytes
+//   of memory and minutes)
 // Shapes: nesting depth, distinct tag names, attributes on one element (all
 // through the node object's members, from COM strings), and one text node
 // (through the parser and writer directly, as COM strings of a gigabyte
@@ -27,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "com/c_orvalex_xml.h"
 #include "text/content_coding.h"
@@ -58,6 +62,13 @@ COrvalexXml* loadedNode(BSTR input, Timings& t) {
     t.load = secondsSince(start);
     SysFreeString(input);
     if (success == 1) return node;
+    // Show why: a clean failure names its cause in the log.
+    BSTR log = nullptr;
+    if (node->get_ErrorLogText(&log) == S_OK && log) {
+        StringBuffer text(log);
+        std::fprintf(stderr, "  LoadXml failed:\n%s\n", text.getString());
+        SysFreeString(log);
+    }
     node->Release();
     return nullptr;
 }
@@ -94,6 +105,13 @@ std::string nested(int64_t depth) {
 std::string distinctTags(int64_t count) {
     std::string s = "<r>";
     for (int64_t i = 0; i < count; ++i) s += "<t" + std::to_string(i) + "/>";
+    return s + "</r>";
+}
+
+std::string siblings(int64_t count) {
+    std::string s = "<r>";
+    s.reserve(static_cast<size_t>(count) * 4 + 8);
+    for (int64_t i = 0; i < count; ++i) s += "<x/>";
     return s + "</r>";
 }
 
@@ -281,6 +299,36 @@ Timings throughXPath(std::string text, const char* expression,
     return t;
 }
 
+// Every element tagged x, found in turn by SearchForTag from the root with
+// the previous match as `after` (timed in the middle column): expected of them.
+Timings throughSearch(std::string text, int64_t expected) {
+    Timings t;
+    BSTR input = StringBuffer(text.c_str()).toBstr();
+    std::string().swap(text);
+    COrvalexXml* node = loadedNode(input, t);
+    if (!node) return t;
+    BSTR tag = StringBuffer("x").toBstr();
+    int64_t found = 0;
+    IOrvalexXml* after = nullptr;
+    auto start = Clock::now();
+    for (;;) {
+        IOrvalexXml* hit = nullptr;
+        if (node->SearchForTag(after, tag, &hit) != S_OK) break;
+        if (after) after->Release();
+        after = hit;
+        if (!hit) break;
+        ++found;
+    }
+    t.write = secondsSince(start);
+    if (after) after->Release();
+    SysFreeString(tag);
+    start = Clock::now();
+    node->Release();
+    t.release = secondsSince(start);
+    t.ok = found == expected && TreeNode::liveNodeCount() == 0;
+    return t;
+}
+
 // The node list of a node-set value with its count, or null.
 IOrvalexXmlNodeList* listOf(const VARIANT& value, LONG& count) {
     IOrvalexXmlNodeList* list = nullptr;
@@ -365,17 +413,48 @@ void runCase(const char* shape, int64_t size, const char* unit,
 int main(int argc, char** argv) {
     const int64_t maxTextMb = argc > 1 ? std::atoll(argv[1]) : 100;
     if (argc > 2) g_only = argv[2];
-    for (int64_t depth : {250000LL, 500000LL, 1000000LL}) {
+    const bool full = argc > 3 && std::strcmp(argv[3], "full") == 0;
+    using Sizes = std::vector<int64_t>;
+    const Sizes levels =
+        full ? Sizes{1250000, 2500000, 5000000, 10000000} : Sizes{250000, 500000, 1000000};
+    for (int64_t depth : levels) {
         runCase("nesting", depth, "level", [depth] {
             return throughMembers(nested(depth), [](IOrvalexXml*) { return true; });
         });
+    }
+    for (int64_t count : full ? Sizes{1250000, 2500000, 5000000, 10000000}
+                              : Sizes{250000, 500000, 1000000, 2000000}) {
+        runCase("siblings", count, "node", [count] {
+            return throughMembers(siblings(count), [count](IOrvalexXml* node) {
+                LONG n = 0;
+                return node->get_NumChildren(&n) == S_OK && n == count;
+            });
+        });
+    }
+    // A loop over every match, on a flat tree and a chain (x nested in x).
+    for (int64_t count :
+         full ? Sizes{2500000, 5000000, 10000000} : Sizes{250000, 500000, 1000000}) {
+        runCase(
+            "search flat", count, "node", [count] { return throughSearch(siblings(count), count); },
+            "search");
+        runCase(
+            "search chain", count, "node",
+            [count] {
+                std::string s;
+                s.reserve(static_cast<size_t>(count) * 7);
+                for (int64_t i = 0; i < count; ++i) s += "<x>";
+                for (int64_t i = 0; i < count; ++i) s += "</x>";
+                return throughSearch(std::move(s), count);
+            },
+            "search");
     }
     for (int64_t count : {250000LL, 500000LL, 1000000LL, 2000000LL, 4000000LL}) {
         runCase("distinct tags", count, "tag", [count] {
             return throughMembers(distinctTags(count), [](IOrvalexXml*) { return true; });
         });
     }
-    for (int64_t count : {250000LL, 500000LL, 1000000LL}) {
+    for (int64_t count :
+         full ? Sizes{12500000, 25000000, 50000000, 100000000} : Sizes{250000, 500000, 1000000}) {
         runCase("attributes", count, "attr", [count] {
             return throughMembers(manyAttributes(count), [](IOrvalexXml*) { return true; });
         });

@@ -175,10 +175,11 @@ int32_t CommonStrings::userCount(const char* text) const {
     return e ? e->users : 0;
 }
 
-const char* CommonStrings::registered(const char* text, size_t length) const {
-    if (!text) length = 0;
-    uint32_t hash = CommonStrings::hashBytes(text, length);
+const char* CommonStrings::registered(const char* text) const {
+    if (!text) text = "";
+    size_t n = std::strlen(text);
+    uint32_t hash = CommonStrings::hashBytes(text, n);
     std::lock_guard<OsMutex> lock(registryMutex());
-    Entry* e = findLocked(length ? text : "", length, hash, nullptr);
+    Entry* e = findLocked(text, n, hash, nullptr);
     return e ? e->text : nullptr;
 }

@@ -37,13 +37,11 @@ class CommonStrings {
     void releaseOwn(const char* own);
     // Users of a text (0 when absent).
     int32_t userCount(const char* text) const;
-    // The registry's copy of the length bytes at text, or null when no one
-    // holds that text; adds no user. The copy may go as soon as its last user
-    // does, so it only serves to compare with copies the caller knows to be
-    // held meanwhile (the tags of a tree that does not change): each of those
-    // is this copy exactly when its text is the same, and none is when the
-    // answer is null.
-    const char* registered(const char* text, size_t length) const;
+    // The registry's copy of a text, counting no user; null when no one uses
+    // the text. The copy may go as soon as its last user releases it, so a
+    // caller only compares it with copies it knows to be in use (the tags of
+    // a tree it holds): no such copy can then be at that address.
+    const char* registered(const char* text) const;
     // For n registry copies own[i]: adds delta[i] users (a negative delta
     // releases that many; the entry goes with its last user). One lock for all.
     void addUsers(const char* const* own, const int32_t* delta, size_t n);

@@ -447,6 +447,10 @@ void TreeNode::dropPrologue() {
 
 // --- Node data ---------------------------------------------------------------
 
+uint32_t TreeNode::tagEpoch() {
+    return g_tagEpoch.load(std::memory_order_relaxed);
+}
+
 void TreeNode::SetTag(const char* text) {
     if (m_tag && text && std::strcmp(m_tag, text) == 0) return;
     const char* fresh = text ? CommonStrings::instance().intern(text) : nullptr;

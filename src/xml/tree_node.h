@@ -70,6 +70,9 @@ class TreeNode : public OrvalexObject {
     const char* getTag() const { return m_tag ? m_tag : ""; }
     bool hasTag() const { return m_tag != nullptr; }
     void SetTag(const char* text);
+    // Counts the changes of any node's tag in the process (SetTag, SwapContents):
+    // an answer about which nodes carry a tag holds while it stays the same.
+    static uint32_t tagEpoch();
     const char* getContent() const;
     int32_t contentLength() const;
     StringBuffer& ContentBuffer();

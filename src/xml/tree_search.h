@@ -14,17 +14,26 @@
 // element of its own.
 //
 // Resuming costs only the nodes visited after `after`: when a search returns
-// a match it keeps, per thread, where its walk stopped (the start node, the
-// match and the state of the walk) in one of a few resume points. A later search
-// from the same start, resuming after exactly that match in a tree whose
-// shape (TreeNode::shapeVersion) has not changed, goes on from there instead
-// of walking again from the start. The walk's order depends only on the
-// shape, and the nodes after the match are tested afresh, so the result is
-// the one the full walk gives whatever else changed in between. Finding
-// every match in turn thus costs time linear in the size of the subtree,
-// also when the loop appends children to each match (the walk has not looked
-// below the match yet); any other change of shape makes the next search walk
-// from the start.
+// a match it keeps, per thread, where it stopped (the start node, the match
+// and how to go on) in one of a few resume points. A later search from the
+// same start, resuming after exactly that match in a tree whose shape
+// (TreeNode::shapeVersion) has not changed, goes on from there instead of
+// walking again from the start. Finding every match in turn thus costs time
+// linear in the size of the subtree.
+//
+// The first match in level order is the shallowest one, and the earliest in
+// document order among those as shallow: a first search finds it by walking
+// in document order (which reads a parsed tree's memory forwards), going no
+// deeper than a match once it has one. A loop over a tag then steps through
+// the nodes of that tag in level order, taken in one such walk, while no
+// shape and no tag (TreeNode::tagEpoch) has changed; the other tests
+// (content, attributes) are made afresh at each step. When the shape changes
+// during a loop, the loop goes on as a level-order walk, which keeps its state
+// instead: the walk's order depends only on the shape, and the nodes after the
+// match are tested afresh, so the result is the one the full walk gives
+// whatever else changed in between. Such a walk goes on also when the loop
+// appends children to each match (the walk has not looked below the match
+// yet); any other change of shape makes the next search walk from the start.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,7 @@
 #include "sys/common_strings.h"
 #include "text/string_buffer.h"
 #include "xml/attribute_set.h"
+#include "xml/read_ahead.h"
 #include "xml/tree_node.h"
 #include "xpath/xpath_expression.h"
 #include "xpath/xpath_number.h"
@@ -101,35 +102,6 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Asks for the memory a walk in document order is about to read. A parse
-// lays its nodes out in document order, each followed by its content and
-// attributes, so such a walk reads memory forwards, and the processor alone
-// does not follow it well: every cache line up to kDistance bytes past the
-// node reached is asked for once (one line per node at that distance leaves
-// most of the lines a walk touches to be waited for). A node far from the
-// last one (a tree edited, or nodes from elsewhere) starts again from there.
-class ReadAhead {
-  public:
-    void at(const void* node) {
-        uintptr_t target = reinterpret_cast<uintptr_t>(node) + kDistance;
-        if (target - m_ahead > kMaxStep) {
-            // Backwards (wrapped round) or a long way on: start again.
-            __builtin_prefetch(reinterpret_cast<const void*>(target));
-            m_ahead = target;
-            return;
-        }
-        for (uintptr_t line = m_ahead + kLine; line <= target; line += kLine)
-            __builtin_prefetch(reinterpret_cast<const void*>(line));
-        m_ahead = target;
-    }
-
-  private:
-    static constexpr uintptr_t kLine = 64;
-    static constexpr uintptr_t kDistance = 4096;
-    static constexpr uintptr_t kMaxStep = 4096;
-    uintptr_t m_ahead = 0;
-};
-
 // Matches element tags against one name. Tags are interned
 // (sys/common_strings.h): an element has the name exactly when its tag is the
 // registry's copy of it, and when the registry has no copy no element has the
@@ -148,7 +120,7 @@ class Evaluator {
             const ExprNode& e = plan.nodes[i];
             for (const Step& s : e.steps)
                 if (s.test == Test::Name && s.axis != Axis::Attribute)
-                    m_stepTags.emplace(&s, registry.registered(s.name.data(), s.name.size()));
+                    m_stepTags.emplace(&s, registry.registered(s.name.c_str()));
             if (e.childExists) m_childTags[i] = m_stepTags[&e.steps[0]];
         }
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,55 @@ TEST(SearchResume, OtherStartsAndAftersGiveThePlainWalksResult) {
     }
 }
 
+// Trees of random shapes, deep and shallow, with the searched tag at any
+// depth: every loop, from the root and from inner nodes, and searches after
+// a node of any kind give the plain walk's results, with a tag changed or a
+// child added now and then between calls.
+TEST(SearchResume, RandomTreesGiveThePlainWalksResult) {
+    std::mt19937 random(20261226);
+    const char* const tags[] = {"x", "y", "z"};
+    for (int round = 0; round < 60; ++round) {
+        Tree root(new TreeNode("x", nullptr));
+        root->addHold();
+        std::vector<TreeNode*> nodes{root.get()};
+        const int size = 1 + static_cast<int>(random() % 120);
+        const int deepening =
+            static_cast<int>(random() % 4);  // how often a node goes below the last
+        for (int i = 1; i < size; ++i) {
+            TreeNode* parent = random() % 4 < static_cast<unsigned>(deepening)
+                                   ? nodes.back()
+                                   : nodes[random() % nodes.size()];
+            TreeNode* node = new TreeNode(tags[random() % 3], random() % 2 ? "m" : "n");
+            if (random() % 3 == 0) node->addAttribute("id", "1");
+            parent->AddChild(node);
+            nodes.push_back(node);
+        }
+        for (const Kind& kind : kKinds) {
+            TreeNode* start = nodes[random() % nodes.size()];
+            TreeNode* after = nullptr;
+            for (int step = 0; step < 200; ++step) {
+                const unsigned change = random() % 16;
+                if (step > 0 && change == 0) {
+                    nodes[random() % nodes.size()]->SetTag(tags[random() % 3]);
+                } else if (step > 0 && change == 1) {
+                    TreeNode* child = new TreeNode(tags[random() % 3], "m");
+                    nodes[random() % nodes.size()]->AddChild(child);
+                    nodes.push_back(child);
+                } else if (step > 0 && change == 2) {
+                    after = nodes[random() % nodes.size()];  // an after of the caller's choosing
+                }
+                TreeNode* expected = plainWalk(start, after, kind.matches);
+                TreeNode* found = kind.search(start, after);
+                ASSERT_EQ(found, expected) << kind.name << ", round " << round << ", call " << step
+                                           << ", tree " << sketchOf(root.get());
+                if (!found) break;
+                after = found;
+            }
+        }
+        root->dropHold();
+    }
+}
+
 // Loops run side by side on one thread, more of them than the resume points
 // kept, each with its own kind and start; each resumes its own result.
 TEST(SearchResume, InterleavedLoopsEachGetThePlainWalksResults) {
@@ -326,11 +376,11 @@ TEST(SearchResume, InterleavedLoopsEachGetThePlainWalksResults) {
     }
 }
 
-// Finding every match in turn visits each node about once: each search goes
-// on from where the previous one left its walk instead of walking from the
+// Finding every match in turn costs time linear in the subtree: each search
+// goes on from where the previous one stopped instead of walking from the
 // start (which would visit every node up to the previous match again, and
 // again).
-TEST(SearchResume, ALoopOfResumedSearchesQueuesEachNodeOnce) {
+TEST(SearchResume, ALoopOfResumedSearchesVisitsEachNodeAFewTimes) {
     struct Case {
         const char* shape;
         int32_t records;
@@ -364,9 +414,12 @@ TEST(SearchResume, ALoopOfResumedSearchesQueuesEachNodeOnce) {
         }
         EXPECT_EQ(found, c.records) << c.shape;
         EXPECT_EQ(fieldsFound, c.records * c.fields) << c.shape;
-        // The outer loop visits every node once; each inner loop its record
-        // and children once more.
-        EXPECT_LE(TreeSearch::nodesVisited() - before, nodes + int64_t{c.records} * (2 + children))
+        // A loop walks its subtree at most three times (to find the first
+        // match, to take the tag's nodes in level order, and once in level
+        // order when the loop changes the tree's shape) and tests each of the
+        // tag's nodes once more as it steps through them.
+        EXPECT_LE(TreeSearch::nodesVisited() - before,
+                  3 * nodes + int64_t{c.records} * 2 * (2 + children))
             << c.shape;
         EXPECT_EQ(Queue::freeListSize(), 0);
     }

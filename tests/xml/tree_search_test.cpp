@@ -206,13 +206,15 @@ TEST(Queue, FirstInFirstOutWithRecycledElements) {
 }
 
 // A waiting node costs no heap element: whatever the shape, a search
-// allocates no queue element and visits every node once.
+// allocates no queue element and visits every node once. A tag that no node
+// anywhere carries is known at once.
 TEST(TreeSearch, AllocatesNoElementPerWaitingNode) {
     struct Case {
         const char* shape;
         int32_t size;
     };
     const Case cases[] = {{"chain", 100000}, {"star", 5000}, {"comb", 20000}};
+    Tree elsewhere(new TreeNode("missing", nullptr));  // the tag is in use, not in the tree
     for (const Case& c : cases) {
         Tree root(new TreeNode("n", nullptr));
         TreeNode* tip = root.get();
@@ -236,6 +238,9 @@ TEST(TreeSearch, AllocatesNoElementPerWaitingNode) {
         EXPECT_EQ(Queue::elementsAllocated() - before, 0) << c.shape;
         EXPECT_EQ(TreeSearch::nodesVisited() - visitedBefore, c.size) << c.shape;
         EXPECT_EQ(Queue::freeListSize(), 0);
+        visitedBefore = TreeSearch::nodesVisited();
+        EXPECT_EQ(TreeSearch::byTag(root.get(), nullptr, "unused anywhere"), nullptr);
+        EXPECT_EQ(TreeSearch::nodesVisited() - visitedBefore, 0) << c.shape;
         // every node is visited: the last one in level order is found
         EXPECT_NE(TreeSearch::byTag(root.get(), nullptr, "n"), nullptr);
     }

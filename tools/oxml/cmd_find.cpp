@@ -80,7 +80,7 @@ int runFind(const std::vector<std::string>& args) {
         previous = NodeHandle(found);
         // With both patterns the attribute search leads and the content is checked here.
         if (hasAttr && hasContent && !contentMatches(found, content)) continue;
-        if (!writeSerialized(found, out)) return kExitFailure;
+        if (!writeNodeBytes(found, out)) return kExitFailure;
         ++matches;
     }
     reportWarnings(document.get(), label);

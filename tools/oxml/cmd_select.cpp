@@ -19,6 +19,7 @@
 #include "document_loader.h"
 #include "option_values.h"
 #include "output_file.h"
+#include "serialized_xml.h"
 
 namespace {
 int runSelect(const std::vector<std::string>& args);
@@ -67,16 +68,6 @@ int reportXPathFailure(IOrvalexXml* node, const std::string& label, const std::s
     }
     std::fprintf(stderr, "  %s\n  %s^\n", expression.c_str(), mark.c_str());
     return kExitUsage;
-}
-
-// The bytes of a VT_ARRAY | VT_UI1 value.
-std::string bytesOf(const VARIANT& value) {
-    if (value.vt != (VT_ARRAY | VT_UI1) || !value.parray) return "";
-    void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(value.parray, &data))) return "";
-    std::string bytes(static_cast<const char*>(data), value.parray->rgsabound[0].cElements);
-    SafeArrayUnaccessData(value.parray);
-    return bytes;
 }
 
 // One item of a node list, as it prints: the document's own bytes

@@ -21,6 +21,14 @@ bool serializedXml(IOrvalexXml* node, std::string& bytes);
 // Appends the bytes to out (not yet committed); false after reporting.
 bool writeSerialized(IOrvalexXml* node, OutputFile& out);
 
+// The same bytes for one node of many (a search's matches): read from the
+// component in memory (a node list of the node itself, its ItemBytes), which
+// spares a memory file and a SaveXml per node. False after reporting.
+bool writeNodeBytes(IOrvalexXml* node, OutputFile& out);
+
+// The bytes of a VT_ARRAY | VT_UI1 value ("" for any other).
+std::string bytesOf(const VARIANT& value);
+
 // The whole result of a command: the node's bytes to the output named by
 // path ("" or "-" for standard output), committed; false after reporting.
 bool writeDocument(IOrvalexXml* node, const std::string& path, bool secret = false);
