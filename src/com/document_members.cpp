@@ -134,11 +134,10 @@ HRESULT COrvalexXml::SaveXml(BSTR fileName) {
         if (!fileName) return call.fail(kNullParameter);
         StringBuffer name(fileName);
         name.trim();
-        StringBuffer text;
-        writeXml(m_node, text);
+        // The text goes to the file as it is made, never held whole.
         StringBuffer errorText;
-        if (FileSys::writeFile(name.getString(), text.getString(),
-                               static_cast<uint32_t>(text.getSize()), errorText))
+        if (FileSys::writeFileFrom(
+                name.getString(), [&](ByteSink& sink) { writeXml(m_node, sink); }, errorText))
             return call.finish(true);
         m_log.logError("Failed to write file");
         return call.fail(errorText.getString());

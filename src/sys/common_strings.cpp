@@ -22,6 +22,9 @@ struct CommonStrings::Entry {
     char text[1];
 
     static Entry* of(const char* own) {
+        // lengthOf() reads the length right before the text.
+        static_assert(offsetof(Entry, text) == offsetof(Entry, length) + sizeof(uint32_t),
+                      "the length stands right before the text");
         return reinterpret_cast<Entry*>(const_cast<char*>(own) - offsetof(Entry, text));
     }
 };

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class CommonStrings {
   public:
@@ -37,6 +38,13 @@ class CommonStrings {
     void releaseOwn(const char* own);
     // Users of a text (0 when absent).
     int32_t userCount(const char* text) const;
+    // The length of a registry copy (what intern() returned), kept just
+    // before its text.
+    static size_t lengthOf(const char* own) {
+        uint32_t length;
+        std::memcpy(&length, own - sizeof length, sizeof length);
+        return length;
+    }
     // The registry's copy of a text, counting no user; null when no one uses
     // the text. The copy may go as soon as its last user releases it, so a
     // caller only compares it with copies it knows to be in use (the tags of

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // The calling thread's last OS error code (errno on POSIX).
 uint32_t osLastError();
@@ -18,6 +19,18 @@ bool osErrorMessage(uint32_t code, char* buf, size_t size);
 // and reading them afterwards gives zeros. A hint: where the system has no
 // such call it does nothing.
 void osDiscardPages(void* start, size_t n);
+
+// Memory for one large block that is filled once and then read through once
+// (a file read only to be parsed), taken from the system rather than the
+// heap: n bytes (n > 0), zeroed, page-aligned. Where the system has large
+// pages, the block starts on a kOsLargePage boundary and the whole large
+// pages of the block use them, so that filling it costs a few page faults
+// rather than one per page (a heap block would be faulted in page by page
+// again after every osDiscardPages). Null when the system has no memory for
+// it. Freed with osFreeBulk(block, n).
+constexpr size_t kOsLargePage = size_t{2} << 20;
+void* osAllocateBulk(size_t n);
+void osFreeBulk(void* block, size_t n);
 
 struct OsLocalTime {
     uint16_t year, month, dayOfWeek, day, hour, minute, second, millisecond;
@@ -89,3 +102,28 @@ class OsFile {
 // error available; the new file is then removed and the old file is as it
 // was. A process killed during a save can leave the new file behind.
 bool osReplaceFile(const char* path, const void* bytes, int64_t n);
+
+// osReplaceFile in pieces, for bytes made while they are written: open()
+// makes the new file beside the old one (or opens what is written in place),
+// write() adds bytes to it, commit() makes them the file's whole content
+// with every guarantee above. Without a successful commit (a failed step, or
+// the object destroyed first) the new file is removed and the old file is as
+// it was. After a failed write the later ones do nothing and commit() fails
+// with that write's OS error. Each step is false on failure, with the OS
+// error available.
+class OsReplacement {
+  public:
+    OsReplacement();
+    OsReplacement(const OsReplacement&) = delete;
+    OsReplacement& operator=(const OsReplacement&) = delete;
+    // Abandons an uncommitted file, keeping the OS error of the last step.
+    ~OsReplacement();
+
+    bool open(const char* path);
+    bool write(const void* bytes, int64_t n);
+    bool commit();
+
+  private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};

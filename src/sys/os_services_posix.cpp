@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 uint32_t osLastError() {
     return static_cast<uint32_t>(errno);
@@ -44,6 +45,38 @@ void osDiscardPages(void* start, size_t n) {
     const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + page - 1) & ~(page - 1);
     const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + n) & ~(page - 1);
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+namespace {
+size_t roundUpToPage(size_t n) {
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return (n + page - 1) & ~(page - 1);
+}
+}  // namespace
+
+void* osAllocateBulk(size_t n) {
+    const size_t length = roundUpToPage(n);
+    if (length < n || length > SIZE_MAX - kOsLargePage) return nullptr;
+    // Mapped one large page longer, then cut to an aligned start.
+    const size_t mapped = length + kOsLargePage;
+    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t start = (first + kOsLargePage - 1) & ~(uintptr_t{kOsLargePage} - 1);
+    if (start > first) munmap(raw, start - first);
+    const uintptr_t tail = start + length;
+    if (first + mapped > tail) munmap(reinterpret_cast<void*>(tail), first + mapped - tail);
+#if defined(MADV_HUGEPAGE)
+    // Only the large pages the block fills: a partly used one at the end
+    // would be resident (and zeroed) whole.
+    const size_t whole = n & ~(kOsLargePage - 1);
+    if (whole > 0) madvise(reinterpret_cast<void*>(start), whole, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(start);
+}
+
+void osFreeBulk(void* block, size_t n) {
+    if (block) munmap(block, roundUpToPage(n));
 }
 
 void osGetTimeStamp(OsTimeStamp& out) {
@@ -89,14 +122,6 @@ bool writeFully(int fd, const void* bytes, int64_t n) {
         done += put;
     }
     return true;
-}
-
-// The write in place: create or truncate, write, close.
-bool writeInPlace(const char* path, const void* bytes, int64_t n) {
-    OsFile file;
-    if (!file.createForWrite(path)) return false;
-    if (n > 0 && file.writeAll(bytes, n) < n) return false;
-    return file.close();
 }
 
 // The process's file mode creation mask, read without changing it (which
@@ -153,6 +178,17 @@ class Descriptor {
         m_fd = -1;
         return fd < 0 || ::close(fd) == 0;
     }
+    // Takes fd in place of the one held, which is closed.
+    void reset(int fd) {
+        closeKeepingError();
+        m_fd = fd;
+    }
+    // Gives the descriptor up without closing it.
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
 
   private:
     void closeKeepingError() {
@@ -164,7 +200,56 @@ class Descriptor {
 };
 }  // namespace
 
-bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
+// The state of one save. A device or FIFO is written in place through
+// inPlace; a regular file through the new file temp (descriptor file) in the
+// directory dir.
+struct OsReplacement::State {
+    bool opened = false;
+    bool finished = false;  // committed, or abandoned and cleaned up
+    bool isInPlace = false;
+    OsFile inPlace;
+    Descriptor dir{-1};
+    Descriptor file{-1};
+    std::string temp;
+    std::string base;
+    bool present = false;  // an old file is replaced
+    struct stat old = {};
+    // The first failed write's errno; the later writes are skipped.
+    bool failed = false;
+    int error = 0;
+#if defined(__linux__)
+    // Bytes written to the new file, and those already handed to the disk.
+    int64_t written = 0;
+    int64_t writtenBack = 0;
+#endif
+};
+
+namespace {
+#if defined(__linux__)
+// Dirty pages of the new file are handed to the disk every this many bytes
+// while the rest is still being made, so that the final fsync waits for the
+// last piece only, not for the whole file written after the text is made.
+constexpr int64_t kWritebackStep = 8 << 20;
+#endif
+}  // namespace
+
+OsReplacement::OsReplacement() : m_state(new State) {}
+
+OsReplacement::~OsReplacement() {
+    State& s = *m_state;
+    if (!s.opened || s.finished || s.isInPlace) return;
+    const int saved = errno;
+    s.file.close();
+    ::unlinkat(s.dir.get(), s.temp.c_str(), 0);
+    errno = saved;
+}
+
+bool OsReplacement::open(const char* path) {
+    State& s = *m_state;
+    if (s.opened) {
+        errno = EBUSY;
+        return false;
+    }
     if (!path || !*path) {
         errno = ENOENT;
         return false;
@@ -174,7 +259,11 @@ bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
     // Devices, FIFOs and the like are written as they are; so is a file that
     // has no name in any directory (a memory file or a deleted file reached
     // through /proc/self/fd), since there is nothing to rename over.
-    if (exists && (!S_ISREG(old.st_mode) || old.st_nlink == 0)) return writeInPlace(path, bytes, n);
+    if (exists && (!S_ISREG(old.st_mode) || old.st_nlink == 0)) {
+        if (!s.inPlace.createForWrite(path)) return false;
+        s.opened = s.isInPlace = true;
+        return true;
+    }
     // The file replaced is the one a symbolic link names, so the link stays.
     std::string target = path;
     if (exists) {
@@ -186,7 +275,7 @@ bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
     const std::string dirName = slash == std::string::npos ? "."
                                 : slash == 0               ? "/"
                                                            : target.substr(0, slash);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     if (base.empty() || base == "." || base == "..") {
         errno = EISDIR;
         return false;
@@ -203,7 +292,6 @@ bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
             errno = S_ISDIR(current.st_mode) ? EISDIR : ELOOP;
             return false;
         }
-        old = current;
         // Writable as it is, as writing in place would need.
         const int probe =
             ::openat(dir.get(), base.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
@@ -221,27 +309,87 @@ bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return false;
-    Descriptor file(fd);
-    bool ok = n <= 0 || writeFully(fd, bytes, n);
-    if (ok && present) {
-        // The owner first (where allowed): changing it may clear set-id bits.
-        (void)!fchown(fd, old.st_uid, old.st_gid);
-        ok = fchmod(fd, old.st_mode & 07777) == 0;
-    } else if (ok) {
-        ok = fchmod(fd, 0666 & ~currentUmask()) == 0;
+    s.file.reset(fd);
+    s.dir.reset(dir.release());
+    s.temp = std::move(temp);
+    s.base = std::move(base);
+    s.present = present;
+    if (present) s.old = current;
+    s.opened = true;
+    return true;
+}
+
+bool OsReplacement::write(const void* bytes, int64_t n) {
+    State& s = *m_state;
+    if (!s.opened || s.finished) {
+        errno = EBADF;
+        return false;
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = file.close() && ok;
-    ok = ok && ::renameat(dir.get(), temp.c_str(), dir.get(), base.c_str()) == 0;
+    if (s.failed) {
+        errno = s.error;
+        return false;
+    }
+    if (n <= 0) return true;
+    if (s.isInPlace ? s.inPlace.writeAll(bytes, n) >= n : writeFully(s.file.get(), bytes, n)) {
+#if defined(__linux__)
+        if (!s.isInPlace) {
+            s.written += n;
+            if (s.written - s.writtenBack >= kWritebackStep) {
+                // A hint: a failure here shows again in the fsync.
+                (void)::sync_file_range(s.file.get(), s.writtenBack, s.written - s.writtenBack,
+                                        SYNC_FILE_RANGE_WRITE);
+                s.writtenBack = s.written;
+            }
+        }
+#endif
+        return true;
+    }
+    s.failed = true;
+    s.error = errno;
+    return false;
+}
+
+bool OsReplacement::commit() {
+    State& s = *m_state;
+    if (!s.opened || s.finished) {
+        errno = EBADF;
+        return false;
+    }
+    s.finished = true;
+    if (s.isInPlace) {
+        if (s.failed) {
+            errno = s.error;
+            return false;
+        }
+        return s.inPlace.close();
+    }
+    bool ok = !s.failed;
+    if (!ok) {
+        errno = s.error;
+    } else if (s.present) {
+        // The owner first (where allowed): changing it may clear set-id bits.
+        (void)!fchown(s.file.get(), s.old.st_uid, s.old.st_gid);
+        ok = fchmod(s.file.get(), s.old.st_mode & 07777) == 0;
+    } else {
+        ok = fchmod(s.file.get(), 0666 & ~currentUmask()) == 0;
+    }
+    ok = ok && ::fsync(s.file.get()) == 0;
+    ok = s.file.close() && ok;
+    ok = ok && ::renameat(s.dir.get(), s.temp.c_str(), s.dir.get(), s.base.c_str()) == 0;
     if (!ok) {
         const int saved = errno;
-        ::unlinkat(dir.get(), temp.c_str(), 0);
+        ::unlinkat(s.dir.get(), s.temp.c_str(), 0);
         errno = saved;
         return false;
     }
     // The rename itself reaches the disk with the directory.
-    ::fsync(dir.get());
+    ::fsync(s.dir.get());
     return true;
+}
+
+bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
+    OsReplacement file;
+    return file.open(path) && file.write(bytes, n) && file.commit();
 }
 
 bool OsFile::openForRead(const char* path) {

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace {
 
 // ReadFile and WriteFile take a 32-bit count: larger transfers go in pieces.
@@ -42,6 +44,16 @@ bool osErrorMessage(uint32_t code, char* buf, size_t size) {
 // Heap blocks here come from the process heap, whose pages are not ours to
 // reset: the hint does nothing.
 void osDiscardPages(void*, size_t) {}
+
+// Committed pages straight from the system (zeroed, aligned to 64 KB); large
+// pages need a privilege a component cannot count on, so none are asked for.
+void* osAllocateBulk(size_t n) {
+    return VirtualAlloc(nullptr, n, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+}
+
+void osFreeBulk(void* block, size_t) {
+    if (block) VirtualFree(block, 0, MEM_RELEASE);
+}
 
 void osGetLocalTime(OsLocalTime& out) {
     SYSTEMTIME now;
@@ -141,14 +153,6 @@ bool OsFile::close() {
 extern "C" BOOLEAN WINAPI SystemFunction036(PVOID buffer, ULONG length);
 
 namespace {
-// The write in place: create or truncate, write, close.
-bool writeInPlace(const char* path, const void* bytes, int64_t n) {
-    OsFile file;
-    if (!file.createForWrite(path)) return false;
-    if (n > 0 && file.writeAll(bytes, n) < n) return false;
-    return file.close();
-}
-
 // The name of a new file beside path: ".<name>.oxml-" and six random
 // letters or digits in the same directory; false when it does not fit.
 bool tempNameBeside(const char* path, char* out, size_t size) {
@@ -177,61 +181,149 @@ bool tempNameBeside(const char* path, char* out, size_t size) {
 }
 }  // namespace
 
-bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
+// The state of one save: a device is written in place through inPlace; a
+// file through the new file temp (handle) beside path.
+struct OsReplacement::State {
+    bool opened = false;
+    bool finished = false;  // committed, or abandoned and cleaned up
+    bool isInPlace = false;
+    OsFile inPlace;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::string path;
+    char temp[MAX_PATH + 64] = {};
+    bool exists = false;  // an old file is replaced
+    // The first failed write's error; the later writes are skipped.
+    bool failed = false;
+    DWORD error = 0;
+};
+
+OsReplacement::OsReplacement() : m_state(new State) {}
+
+OsReplacement::~OsReplacement() {
+    State& s = *m_state;
+    if (!s.opened || s.finished || s.isInPlace) return;
+    const DWORD saved = GetLastError();
+    CloseHandle(s.handle);
+    DeleteFileA(s.temp);
+    SetLastError(saved);
+}
+
+bool OsReplacement::open(const char* path) {
+    State& s = *m_state;
+    if (s.opened) {
+        SetLastError(ERROR_BUSY);
+        return false;
+    }
     if (!path || !*path) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
     }
     const DWORD attributes = GetFileAttributesA(path);
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    bool inPlace = false;
     if (exists) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return writeInPlace(path, bytes, n);
-        // Writable as it is, as writing in place needs; devices are written in place.
-        HANDLE probe = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (probe == INVALID_HANDLE_VALUE) return false;
-        const DWORD type = GetFileType(probe);
-        CloseHandle(probe);
-        if (type != FILE_TYPE_DISK) return writeInPlace(path, bytes, n);
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            inPlace = true;
+        } else {
+            // Writable as it is, as writing in place needs; devices are written in place.
+            HANDLE probe = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (probe == INVALID_HANDLE_VALUE) return false;
+            const DWORD type = GetFileType(probe);
+            CloseHandle(probe);
+            inPlace = type != FILE_TYPE_DISK;
+        }
     }
+    if (inPlace) {
+        if (!s.inPlace.createForWrite(path)) return false;
+        s.opened = s.isInPlace = true;
+        return true;
+    }
+    s.path = path;
     // A fresh, unpredictable name each time; a regular file is never
     // written in place, whatever names others have taken.
-    char temp[MAX_PATH + 64];
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        if (!tempNameBeside(path, temp, sizeof temp)) {
+        if (!tempNameBeside(path, s.temp, sizeof s.temp)) {
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return false;
         }
-        handle = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        handle = CreateFileA(s.temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
     }
     if (handle == INVALID_HANDLE_VALUE) return false;
-    const char* p = static_cast<const char*>(bytes);
-    bool ok = true;
-    for (int64_t done = 0; ok && done < n;) {
-        const DWORD want = static_cast<DWORD>(n - done < kPiece ? n - done : kPiece);
-        DWORD put = 0;
-        ok = WriteFile(handle, p + done, want, &put, nullptr) && put != 0;
-        done += put;
+    s.handle = handle;
+    s.exists = exists;
+    s.opened = true;
+    return true;
+}
+
+bool OsReplacement::write(const void* bytes, int64_t n) {
+    State& s = *m_state;
+    if (!s.opened || s.finished) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
     }
-    ok = ok && FlushFileBuffers(handle);
+    if (s.failed) {
+        SetLastError(s.error);
+        return false;
+    }
+    if (n <= 0) return true;
+    bool ok = true;
+    if (s.isInPlace) {
+        ok = s.inPlace.writeAll(bytes, n) >= n;
+    } else {
+        const char* p = static_cast<const char*>(bytes);
+        for (int64_t done = 0; ok && done < n;) {
+            const DWORD want = static_cast<DWORD>(n - done < kPiece ? n - done : kPiece);
+            DWORD put = 0;
+            ok = WriteFile(s.handle, p + done, want, &put, nullptr) && put != 0;
+            done += put;
+        }
+    }
+    if (ok) return true;
+    s.failed = true;
+    s.error = GetLastError();
+    return false;
+}
+
+bool OsReplacement::commit() {
+    State& s = *m_state;
+    if (!s.opened || s.finished) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    s.finished = true;
+    if (s.isInPlace) {
+        if (s.failed) {
+            SetLastError(s.error);
+            return false;
+        }
+        return s.inPlace.close();
+    }
+    if (s.failed) SetLastError(s.error);
+    bool ok = !s.failed && FlushFileBuffers(s.handle);
     DWORD saved = GetLastError();
-    if (!CloseHandle(handle) && ok) {
+    if (!CloseHandle(s.handle) && ok) {
         ok = false;
         saved = GetLastError();
     }
     // ReplaceFileA keeps the replaced file's attributes and security.
-    if (ok && !(exists ? ReplaceFileA(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                                      nullptr)
-                       : MoveFileExA(temp, path, MOVEFILE_WRITE_THROUGH))) {
+    if (ok && !(s.exists ? ReplaceFileA(s.path.c_str(), s.temp, nullptr,
+                                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                         : MoveFileExA(s.temp, s.path.c_str(), MOVEFILE_WRITE_THROUGH))) {
         ok = false;
         saved = GetLastError();
     }
     if (!ok) {
-        DeleteFileA(temp);
+        DeleteFileA(s.temp);
         SetLastError(saved);
     }
     return ok;
+}
+
+bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
+    OsReplacement file;
+    return file.open(path) && file.write(bytes, n) && file.commit();
 }

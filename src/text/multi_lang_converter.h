@@ -17,16 +17,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "text/byte_sink.h"
+
 class ByteDecoder;
 class ByteEncoder;
 class DirectStep;
-
-// Receives converted bytes in order.
-class ByteSink {
-  public:
-    virtual ~ByteSink() = default;
-    virtual void write(const uint8_t* bytes, size_t n) = 0;
-};
 
 class MultiLangConverter {
   public:

@@ -407,14 +407,18 @@ void StringBuffer::trimRight() {
 }
 
 void StringBuffer::removeControlChars() {
+    m_length = removeControlChars(m_data, m_length);
+}
+
+int32_t StringBuffer::removeControlChars(char* bytes, int32_t n) {
     int32_t kept = 0;
-    for (int32_t i = 0; i < m_length; ++i) {
-        unsigned char c = static_cast<unsigned char>(m_data[i]);
+    for (int32_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
         bool control = c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D;
-        if (!control) m_data[kept++] = static_cast<char>(c);
+        if (!control) bytes[kept++] = static_cast<char>(c);
     }
-    m_length = kept;
-    m_data[kept] = 0;
+    bytes[kept] = 0;
+    return kept;
 }
 
 void StringBuffer::removeChar(char c) {
@@ -615,48 +619,17 @@ void StringBuffer::split(ExtPtrArray& out, const char* delimiters, bool quotes,
 // Files.
 
 bool StringBuffer::loadFromFile(const char* path, bool removeControl, LogBase* log) {
-    if (!path || !*path) {
-        if (log) log->logError("filename is missing");
-        return false;
-    }
-    OsFile file;
-    if (!file.openForRead(path)) {
-        FileSys::logOsFailure(log, osLastError(), path, "Failed to open file");
-        return false;
-    }
-    int64_t size = file.size();
-    if (size == 0) return true;
-    if (size < 0) {
-        FileSys::logOsFailure(log, osLastError(), path, "Failed to get file size");
-        return false;
-    }
-    if (size > static_cast<int64_t>(INT32_MAX) - m_length - 1) {
-        // Buffers hold at most 2 GB; say so instead of failing to allocate.
-        if (log) {
-            log->logData("filesize", std::to_string(size).c_str());
-            log->logData("filename", path);
-            log->logError("File is too large to load");
-        }
-        return false;
-    }
-    ensureCapacity(static_cast<int32_t>(size) + 1);
-    int64_t got = file.readAll(m_data + m_length, size);
-    if (got < 0) {
-        m_data[m_length] = 0;
-        FileSys::logOsFailure(log, osLastError(), path, "Failed to read data from file");
-        return false;
-    }
-    if (got < size) {
-        m_data[m_length] = 0;
-        if (log) {
-            log->logData("filesize", std::to_string(size).c_str());
-            log->logData("bytes_received", std::to_string(got).c_str());
-            log->logData("filename", path);
-            log->logError("Failed to read the entire file");
-        }
-        return false;
-    }
-    m_length += static_cast<int32_t>(size);
+    // Buffers hold at most 2 GB.
+    auto reserve = [](void* self, int64_t size) {
+        StringBuffer& buffer = *static_cast<StringBuffer*>(self);
+        buffer.ensureCapacity(static_cast<int32_t>(size) + 1);
+        return buffer.m_data + buffer.m_length;
+    };
+    int64_t got = FileSys::readWholeFile(path, static_cast<int64_t>(INT32_MAX) - m_length - 1, log,
+                                         reserve, this);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    m_length += static_cast<int32_t>(got);
     m_data[m_length] = 0;
     if (removeControl) removeControlChars();
     return true;

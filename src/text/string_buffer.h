@@ -81,6 +81,9 @@ class StringBuffer : public OrvalexObject {
     void trim();
     void trimRight();
     void removeControlChars();
+    // The same on the n bytes at bytes, which have room for a NUL after
+    // them: the length left (the NUL follows it).
+    static int32_t removeControlChars(char* bytes, int32_t n);
     void removeChar(char c);
     void removeCharFrom(char c, int32_t start);
     void replaceChar(char a, char b);

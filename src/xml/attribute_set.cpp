@@ -306,7 +306,8 @@ void AttributeSet::write(XmlOutput& o) const {
     for (int32_t i = 0; i < n; ++i) {
         size_t nameLen = static_cast<size_t>(len[2 * i]);
         size_t valueLen = static_cast<size_t>(len[2 * i + 1]);
-        o.reserve(nameLen + valueLen + 4);
+        o.expect(nameLen + valueLen + 4);
+        o.reserve(nameLen + 3);
         o.putReserved(' ');
         o.putReserved(bytes, nameLen);
         o.putReserved("=\"", 2);

@@ -25,6 +25,8 @@ void ParseEngine::startOn(const char* bytes, int32_t size) {
     m_pos = 0;
     m_disposable = nullptr;
     m_discarded = 0;
+    m_discardStep = kDiscardStep;
+    m_discardMask = ~0;
 }
 
 void ParseEngine::discardUpTo(int32_t offset) {

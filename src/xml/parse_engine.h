@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "sys/os_services.h"
 #include "text/string_buffer.h"
 
 // A set of byte values, built at compile time from the bytes of a string.
@@ -58,11 +59,21 @@ class ParseEngine {
         startOn(other.getString(), other.getSize());
         m_disposable = other.data();
     }
+    // The same for the n bytes at bytes (NUL-terminated at n) in a block of
+    // large pages (osAllocateBulk): its memory goes back a whole large page
+    // at a time, so that no large page is split.
+    void restartOnDisposableBulk(char* bytes, int32_t n) {
+        startOn(bytes, n);
+        m_disposable = bytes;
+        m_discardStep = static_cast<int32_t>(kOsLargePage);
+        m_discardMask = ~(static_cast<int32_t>(kOsLargePage) - 1);
+    }
     // When the text is read once, gives back the memory of the text before
-    // the position once a megabyte of it has built up; the caller looks at
-    // nothing before the position again.
+    // the position once a megabyte of it has built up (a large page, for a
+    // block of them); the caller looks at nothing before the position again.
     void discardConsumed() {
-        if (m_disposable && m_pos - m_discarded >= kDiscardStep) discardUpTo(m_pos);
+        if (m_disposable && (m_pos & m_discardMask) - m_discarded >= m_discardStep)
+            discardUpTo(m_pos & m_discardMask);
     }
 
     int32_t position() const { return m_pos; }
@@ -152,4 +163,6 @@ class ParseEngine {
     int32_t m_end = 0;
     char* m_disposable = nullptr;  // the text being scanned, when it is read once
     int32_t m_discarded = 0;       // the text before it may have been given back
+    int32_t m_discardStep = kDiscardStep;
+    int32_t m_discardMask = ~0;  // what the offsets given back are multiples of
 };

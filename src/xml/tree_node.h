@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "sys/common_strings.h"
 #include "sys/ext_ptr_array.h"
 #include "sys/orvalex_object.h"
 #include "sys/serial_run.h"
@@ -69,6 +70,8 @@ class TreeNode : public OrvalexObject {
     // --- Node data -------------------------------------------------------
     const char* getTag() const { return m_tag ? m_tag : ""; }
     bool hasTag() const { return m_tag != nullptr; }
+    // The tag's length in bytes, kept with the registry's copy.
+    size_t tagLength() const { return m_tag ? CommonStrings::lengthOf(m_tag) : 0; }
     void SetTag(const char* text);
     // Counts the changes of any node's tag in the process (SetTag, SwapContents):
     // an answer about which nodes carry a tag holds while it stays the same.

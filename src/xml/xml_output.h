@@ -5,6 +5,12 @@
 // call. The buffer's length (and its NUL) is brought up to date by commit()
 // and on destruction; between those the buffer must not be used directly.
 //
+// Given a sink, the buffer is a work area instead: whenever a piece does not
+// fit in the room left, the bytes so far go to the sink and the area starts
+// over, so the text is never held whole; a piece longer than the area goes
+// to the sink directly. The block grows only for a piece that reserve()
+// needs in one place and the area cannot hold. flush() hands on the rest.
+//
 // Escaping: '&', '<', '>' and '"' become "&amp;", "&lt;", "&gt;" and
 // "&quot;"; every other byte is copied. Runs of plain bytes are found 16 at a
 // time where the processor has SSE2, a byte at a time through a table
@@ -21,6 +27,7 @@
 #define ORVALEX_XML_OUTPUT_SSE2 1
 #endif
 
+#include "text/byte_sink.h"
 #include "xml/geometric_append.h"
 
 #if defined(__GNUC__)
@@ -154,7 +161,9 @@ inline size_t plainRun(const char* p, size_t n) {
 
 class XmlOutput {
   public:
-    explicit XmlOutput(StringBuffer& out) : m_out(out) { load(); }
+    explicit XmlOutput(StringBuffer& out, ByteSink* sink = nullptr) : m_out(out), m_sink(sink) {
+        load();
+    }
     XmlOutput(const XmlOutput&) = delete;
     XmlOutput& operator=(const XmlOutput&) = delete;
     ~XmlOutput() { commit(); }
@@ -169,16 +178,29 @@ class XmlOutput {
         m_limit = m_base + m_out.capacity() - 1;
     }
 
-    // Makes room for n more bytes.
+    // Makes room for n more bytes, for putReserved.
     void reserve(size_t n) {
-        if (static_cast<size_t>(m_limit - m_p) < n) grow(n);
+        if (room() < n) grow(n);
     }
-    // The last byte written, 0 when the buffer is empty.
-    char last() const { return m_p > m_base ? m_p[-1] : 0; }
+    // Makes room for about n more bytes ahead of a long piece put in parts,
+    // when the text is built whole; with a sink the parts take room as they
+    // come.
+    void expect(size_t n) {
+        if (!m_sink) reserve(n);
+    }
+    // The last byte written, 0 when nothing was.
+    char last() const { return m_p > m_base ? m_p[-1] : m_lastHandedOn; }
 
     void put(const char* bytes, size_t n) {
-        reserve(n);
+        if (room() < n) return putOutOfRoom(bytes, n);
         putReserved(bytes, n);
+    }
+    // With a sink: hands the bytes not yet handed on to it.
+    void flush() {
+        if (!m_sink || m_p == m_base) return;
+        m_lastHandedOn = m_p[-1];
+        m_sink->write(reinterpret_cast<const uint8_t*>(m_base), static_cast<size_t>(m_p - m_base));
+        m_p = m_base;
     }
     void put(char c) {
         reserve(1);
@@ -221,7 +243,7 @@ class XmlOutput {
     // The bytes with the four escaped ones as entities.
     void putEscaped(const char* bytes, size_t n) {
         // Room for the bytes as they are: the common case needs no more.
-        reserve(n);
+        expect(n);
         while (n > 0) {
             size_t run = xml_output::plainRun<xml_output::kEscaped>(bytes, n);
             put(bytes, run);
@@ -254,15 +276,37 @@ class XmlOutput {
         }
     }
 
+    size_t room() const { return static_cast<size_t>(m_limit - m_p); }
+
     ORVALEX_XML_OUTPUT_COLD void grow(size_t n) {
+        if (m_sink) {
+            flush();
+            if (room() >= n) return;
+        }
         if (n > static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
         commit();
         reserveGrowing(m_out, static_cast<int32_t>(n));
         load();
     }
 
+    ORVALEX_XML_OUTPUT_COLD void putOutOfRoom(const char* bytes, size_t n) {
+        if (m_sink) {
+            flush();
+            if (room() < n) {
+                m_lastHandedOn = bytes[n - 1];
+                m_sink->write(reinterpret_cast<const uint8_t*>(bytes), n);
+                return;
+            }
+        } else {
+            grow(n);
+        }
+        putReserved(bytes, n);
+    }
+
     StringBuffer& m_out;
+    ByteSink* m_sink;  // not owned; none when the text is built whole
     char* m_base;
     char* m_p;
     char* m_limit;
+    char m_lastHandedOn = 0;  // the last byte handed to the sink
 };

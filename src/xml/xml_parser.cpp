@@ -6,6 +6,8 @@
 
 #include "log/log_base.h"
 #include "sys/common_strings.h"
+#include "sys/file_sys.h"
+#include "sys/os_services.h"
 #include "sys/progress_monitor.h"
 #include "sys/small_copy.h"
 #include "xml/attribute_set.h"
@@ -705,15 +707,69 @@ TreeNode* parseBytes(const void* bytes, int32_t count, ProgressMonitor* monitor)
     return parseXml(engine, nullptr, monitor);
 }
 
+namespace {
+// Where parseFile reads a file: a small one into the engine's own text (a
+// heap block, which the next load finds warm), a large one into a block of
+// its own from the system, so that filling it costs few page faults. A very
+// large one goes to the heap again (which maps it fresh anyway): large pages
+// for hundreds of megabytes were measured to cost more than they saved once
+// the process had churned much memory.
+class FileText {
+  public:
+    explicit FileText(ParseEngine& engine) : m_engine(engine) {}
+    FileText(const FileText&) = delete;
+    FileText& operator=(const FileText&) = delete;
+    ~FileText() {
+        if (m_bulk) osFreeBulk(m_bulk, m_bulkSize);
+    }
+
+    static char* reserve(void* self, int64_t size) {
+        FileText& text = *static_cast<FileText*>(self);
+        const size_t needed = static_cast<size_t>(size) + 1;
+        if (needed >= kOsLargePage && needed <= kMostInLargePages) {
+            if (void* block = osAllocateBulk(needed)) {
+                text.m_bulk = static_cast<char*>(block);
+                text.m_bulkSize = needed;
+                return text.m_bulk;
+            }
+        }
+        StringBuffer& own = text.m_engine.text();
+        own.ensureCapacity(static_cast<int32_t>(size) + 1);
+        return own.data();
+    }
+
+    // Puts the n bytes read before the engine, read once.
+    void startEngine(int32_t n, bool removeControl) {
+        if (m_bulk) {
+            if (removeControl) n = StringBuffer::removeControlChars(m_bulk, n);
+            m_engine.restartOnDisposableBulk(m_bulk, n);
+            return;
+        }
+        StringBuffer& own = m_engine.text();
+        own.setLength(n);
+        if (removeControl) own.removeControlChars();
+        m_engine.restart();
+        m_engine.readOnce();
+    }
+
+  private:
+    static constexpr size_t kMostInLargePages = size_t{32} << 20;
+    ParseEngine& m_engine;
+    char* m_bulk = nullptr;
+    size_t m_bulkSize = 0;
+};
+}  // namespace
+
 TreeNode* parseFile(const char* path, LogBase* log, bool removeControl, ProgressMonitor* monitor) {
     ParseEngine engine;
-    if (!engine.text().loadFromFile(path, false, log)) {
+    FileText text(engine);
+    const int64_t n = FileSys::readWholeFile(path, static_cast<int64_t>(INT32_MAX) - 1, log,
+                                             FileText::reserve, &text);
+    if (n < 0) {
         if (log) log->logError("Failed to initialize parse engine.");
         return nullptr;
     }
-    if (removeControl) engine.text().removeControlChars();
-    engine.restart();
-    engine.readOnce();
+    text.startEngine(static_cast<int32_t>(n), removeControl);
     return parseXml(engine, log, monitor);
 }
 

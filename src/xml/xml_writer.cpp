@@ -30,9 +30,8 @@ struct Tag {
 };
 
 inline Tag tagOf(const TreeNode* node) {
-    const char* tag = node->getTag();
-    size_t n = std::strlen(tag);
-    return n ? Tag{tag, n} : Tag{"nothing", 7};
+    const size_t n = node->tagLength();
+    return n ? Tag{node->getTag(), n} : Tag{"nothing", 7};
 }
 
 // The attribute list writes its own pairs.
@@ -78,7 +77,7 @@ inline void putEndTag(const Tag& tag, XmlOutput& out) {
 // dropped. Runs of bytes that need nothing are found in bulk: while the
 // column is 80 or less only the escaped bytes can stop a run.
 void putWrapped(const char* bytes, int32_t n, XmlOutput& out) {
-    out.reserve(static_cast<size_t>(n) + 1);
+    out.expect(static_cast<size_t>(n) + 1);
     int32_t pending = 0;  // first byte not yet written
     int32_t column = 0;   // column of byte i
     int32_t i = 0;
@@ -121,8 +120,8 @@ void putWrapped(const char* bytes, int32_t n, XmlOutput& out) {
 }
 
 void putCdata(const char* bytes, int32_t n, XmlOutput& out) {
-    out.reserve(static_cast<size_t>(n) + 12);
-    out.putReserved("<![CDATA[", 9);
+    out.expect(static_cast<size_t>(n) + 12);
+    out.put("<![CDATA[", 9);
     // A "]]>" inside the content would end the section early and leave the
     // rest as markup: close the section between "]]" and ">" and open a new
     // one, so a reader gets the same text back.
@@ -177,33 +176,14 @@ inline const TreeNode* open(const TreeNode* node, Tag& tag, XmlOutput& out) {
     putContent(node, out);
     return child;
 }
-}  // namespace
-
-void writeStartTag(const TreeNode* node, StringBuffer& out) {
-    XmlOutput o(out);
-    putStartTag(node, tagOf(node), o);
-}
-
-void writeContent(const TreeNode* node, StringBuffer& out) {
-    XmlOutput o(out);
-    putContent(node, o);
-}
-
-void writeEndTag(const TreeNode* node, StringBuffer& out) {
-    XmlOutput o(out);
-    putEndTag(tagOf(node), o);
-}
-
 // Depth-first with an explicit stack of the open ancestors (and their tags);
 // children are taken in order through the sibling links.
-void writeXml(const TreeNode* node, StringBuffer& buffer) {
-    if (!node) return;
+void writeTree(const TreeNode* node, XmlOutput& out) {
     struct Open {
         const TreeNode* node;
         Tag tag;
     };
     std::vector<Open> stack;
-    XmlOutput out(buffer);
     const TreeNode* current = node;
     for (;;) {
         Tag tag;
@@ -227,4 +207,34 @@ void writeXml(const TreeNode* node, StringBuffer& buffer) {
             current = parent.node;
         }
     }
+}
+}  // namespace
+
+void writeStartTag(const TreeNode* node, StringBuffer& out) {
+    XmlOutput o(out);
+    putStartTag(node, tagOf(node), o);
+}
+
+void writeContent(const TreeNode* node, StringBuffer& out) {
+    XmlOutput o(out);
+    putContent(node, o);
+}
+
+void writeEndTag(const TreeNode* node, StringBuffer& out) {
+    XmlOutput o(out);
+    putEndTag(tagOf(node), o);
+}
+
+void writeXml(const TreeNode* node, StringBuffer& out) {
+    if (!node) return;
+    XmlOutput o(out);
+    writeTree(node, o);
+}
+
+void writeXml(const TreeNode* node, ByteSink& sink, int areaSize) {
+    if (!node) return;
+    StringBuffer area(areaSize > 16 ? areaSize : 16);
+    XmlOutput o(area, &sink);
+    writeTree(node, o);
+    o.flush();
 }

@@ -8,11 +8,19 @@
 // an explicit stack, so any depth of nesting is fine.
 #pragma once
 
+class ByteSink;
 class StringBuffer;
 class TreeNode;
 
 // The node and its subtree.
 void writeXml(const TreeNode* node, StringBuffer& out);
+// The same bytes handed to sink in pieces as they are made, through a work
+// area of areaSize bytes (a piece longer than the area comes on its own),
+// so that the whole text is never held at once. A megabyte by default: large
+// enough that handing it on costs little per byte, small enough to stay in
+// the processor's caches.
+constexpr int kStreamArea = 1 << 20;
+void writeXml(const TreeNode* node, ByteSink& sink, int areaSize = kStreamArea);
 // '<', the tag ("nothing" when it has none), the attributes, '>'.
 void writeStartTag(const TreeNode* node, StringBuffer& out);
 // The content: escaped and wrapped, or as a CDATA section when flagged.

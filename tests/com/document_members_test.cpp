@@ -2,12 +2,22 @@
 // declaration properties.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/com_helpers.h"
+#ifndef _WIN32
+#include "support/file_size_limit.h"
+#endif
 #include "support/temp_dir.h"
+#include "text/string_buffer.h"
 #include "xml/tree_node.h"
+#include "xml/xml_writer.h"
 
 namespace {
 std::string xmlOf(IOrvalexXml* node) {
@@ -77,6 +87,20 @@ void expectRisingTo100(const std::vector<LONG>& percents) {
     ASSERT_FALSE(percents.empty());
     for (size_t i = 1; i < percents.size(); ++i) EXPECT_GT(percents[i], percents[i - 1]);
     EXPECT_EQ(percents.back(), 100);
+}
+
+// What the writer makes of the held node's subtree, built whole in memory.
+std::string writtenWhole(NodeRef& node) {
+    StringBuffer text;
+    writeXml(node.impl()->heldNode(), text);
+    return std::string(text.getString(), static_cast<size_t>(text.getSize()));
+}
+
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    return names;
 }
 
 std::string records(int n) {
@@ -309,6 +333,68 @@ TEST(DocumentMembers, SaveXmlWritesTheBytesOfGetXml) {
     EXPECT_EQ(a->SaveXml(nullptr), E_FAIL);
     EXPECT_EQ(takeErrorInfo().description, "(SaveXml)\nParameter is NULL");
 }
+
+// A document of megabytes goes to the file in pieces as it is written: the
+// file holds exactly the bytes the writer makes in memory, whatever
+// encoding the tree's bytes are in, and replaces the old file.
+TEST(DocumentMembers, SaveXmlOfABigDocumentWritesTheWritersBytes) {
+    TempDir dir;
+    NodeRef a;
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<records>\n";
+    for (int i = 0; i < 60000; ++i)
+        text += "<r n=\"" + std::to_string(i) + "\"><v>\xE6\x97\xA5\xE6\x9C\xAC " +
+                std::to_string(i) + " &amp; more</v></r>\n";
+    ASSERT_EQ(load(a.get(), (text + "</records>\n").c_str()), 1);
+    const std::string path = dir.write("big.xml", "<old/>");
+    Bstr name(path.c_str());
+    ASSERT_EQ(a->SaveXml(name), S_OK);
+    const std::string whole = writtenWhole(a);
+    ASSERT_GT(whole.size(), 2u << 20);
+    EXPECT_EQ(TempDir::read(path), whole);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"big.xml"});
+#ifndef _WIN32
+    // Other encodings: multi-byte characters and UTF-16's NULs, as held.
+    for (const char* charset : {"shift_jis", "utf-16"}) {
+        Bstr to(charset);
+        LONG converted = 0;
+        ASSERT_EQ(a->ConvertToEncoding(to, &converted), S_OK);
+        ASSERT_EQ(converted, 1);
+        ASSERT_EQ(a->SaveXml(name), S_OK);
+        EXPECT_EQ(TempDir::read(path), writtenWhole(a)) << charset;
+    }
+#endif
+}
+
+#ifndef _WIN32
+// A save that fails half-way (past the file size limit here, as on a full
+// disk) fails as any failed write does, with the system's text; the old file
+// stays whole and no new file is left behind. A full device likewise.
+TEST(DocumentMembers, SaveXmlFailingHalfWayKeepsTheOldFile) {
+    TempDir dir;
+    NodeRef a;
+    ASSERT_EQ(load(a.get(), records(100000).c_str()), 1);
+    const std::string path = dir.write("out.xml", "<old/>");
+    Bstr name(path.c_str());
+    HRESULT hr;
+    {
+        FileSizeLimit limit(3 << 19);  // past the first piece, short of the whole
+        hr = a->SaveXml(name);
+    }
+    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_EQ(takeErrorInfo().description, "(SaveXml)\nFailed to write file\nFile too large");
+    EXPECT_EQ(TempDir::read(path), "<old/>");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out.xml"});
+    ASSERT_EQ(a->SaveXml(name), S_OK);
+    EXPECT_EQ(TempDir::read(path), writtenWhole(a));
+
+    struct stat full;
+    if (stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) return;
+    Bstr device("/dev/full");
+    EXPECT_EQ(a->SaveXml(device), E_FAIL);
+    EXPECT_EQ(takeErrorInfo().description,
+              "(SaveXml)\nFailed to write file\nNo space left on device");
+}
+#endif
 
 TEST(DocumentMembers, SaveXmlLog) {
     TempDir dir;

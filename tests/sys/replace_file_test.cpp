@@ -1,4 +1,4 @@
-// osReplaceFile, the save path of SaveXml: a regular file is replaced by a
+// osReplaceFile and its form in pieces, the save path of SaveXml: a regular file is replaced by a
 // new file beside it that no other user can open at any moment, under a name
 // nobody can predict, and never written in place; every failure removes the
 // new file and leaves the old one as it was.
@@ -20,8 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
+#include "sys/file_sys.h"
 #include "sys/os_services.h"
+#include "text/byte_sink.h"
+#include "text/string_buffer.h"
 
 namespace {
 
@@ -203,20 +207,118 @@ TEST(ReplaceFile, AFailedWriteRemovesTheNewFileAndKeepsTheOld) {
     TempDir dir;
     const std::string target = dir.file("doc.xml");
     ASSERT_TRUE(save(target, "<old/>"));
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = 1000;
-    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool ok = save(target, std::string(100000, 'x'));
-    const int error = errno;
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
+    bool ok;
+    int error;
+    {
+        FileSizeLimit limit(1000);
+        ok = save(target, std::string(100000, 'x'));
+        error = errno;
+    }
     EXPECT_FALSE(ok);
     EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(TempDir::read(target), "<old/>");
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"doc.xml"});
+}
+
+// In pieces: the file is the pieces in order once committed, and not before;
+// a replacement dropped before its commit leaves the old file and no other.
+TEST(ReplaceFile, InPiecesTheCommitMakesThePiecesTheFile) {
+    TempDir dir;
+    const std::string target = dir.file("doc.xml");
+    ASSERT_TRUE(save(target, "<old/>"));
+    {
+        OsReplacement file;
+        ASSERT_TRUE(file.open(target.c_str()));
+        EXPECT_TRUE(file.write("<a>", 3));
+        EXPECT_TRUE(file.write("", 0));
+        const std::string big(9 << 20, 'b');  // past the step at which the disk is told
+        EXPECT_TRUE(file.write(big.data(), static_cast<int64_t>(big.size())));
+        EXPECT_TRUE(file.write("</a>", 4));
+        EXPECT_EQ(TempDir::read(target), "<old/>");
+        EXPECT_EQ(namesIn(dir.path()).size(), 2u);
+        ASSERT_TRUE(file.commit());
+        EXPECT_EQ(TempDir::read(target), "<a>" + big + "</a>");
+        EXPECT_FALSE(file.write("x", 1));
+        EXPECT_FALSE(file.commit());
+    }
+    {
+        OsReplacement dropped;
+        ASSERT_TRUE(dropped.open(target.c_str()));
+        EXPECT_TRUE(dropped.write("<new/>", 6));
+    }
+    EXPECT_EQ(TempDir::read(target).size(), (9u << 20) + 7);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"doc.xml"});
+    OsReplacement never;
+    EXPECT_FALSE(never.write("x", 1));
+    EXPECT_FALSE(never.commit());
+    EXPECT_FALSE(never.open(dir.file("no/such/dir.xml").c_str()));
+    EXPECT_EQ(errno, ENOENT);
+}
+
+// A write that fails in the middle: the later ones do nothing, the commit
+// fails with the failed write's error, and the old file stays whole. In
+// place (a full device) the failure shows the same way.
+TEST(ReplaceFile, InPiecesAFailedWriteFailsTheCommit) {
+    TempDir dir;
+    const std::string target = dir.file("doc.xml");
+    ASSERT_TRUE(save(target, "<old/>"));
+    OsReplacement file;
+    ASSERT_TRUE(file.open(target.c_str()));
+    const std::string piece(600, 'x');
+    bool first, second, third;
+    {
+        FileSizeLimit limit(1000);
+        first = file.write(piece.data(), 600);
+        second = file.write(piece.data(), 600);
+        third = file.write(piece.data(), 600);
+    }
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(second);
+    EXPECT_FALSE(third);
+    errno = 0;
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(TempDir::read(target), "<old/>");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"doc.xml"});
+
+    struct stat full;
+    if (stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) return;
+    OsReplacement device;
+    ASSERT_TRUE(device.open("/dev/full"));
+    EXPECT_FALSE(device.write("<a/>", 4));
+    errno = 0;
+    EXPECT_FALSE(device.commit());
+    EXPECT_EQ(errno, ENOSPC);
+}
+
+// FileSys's save in pieces: the producer's pieces become the file; a failed
+// write ends the producer there and fails the save with the system's text.
+TEST(ReplaceFile, WriteFileFromStopsTheProducerAtAFailedWrite) {
+    TempDir dir;
+    const std::string target = dir.file("doc.xml");
+    const std::string piece(600, 'x');
+    int pieces = 0;
+    auto produce = [&](ByteSink& sink) {
+        for (pieces = 0; pieces < 100; ++pieces)
+            sink.write(reinterpret_cast<const uint8_t*>(piece.data()), piece.size());
+    };
+    StringBuffer error;
+    ASSERT_TRUE(FileSys::writeFileFrom(target.c_str(), produce, error));
+    EXPECT_EQ(pieces, 100);
+    EXPECT_EQ(TempDir::read(target).size(), 60000u);
+    bool ok;
+    {
+        FileSizeLimit limit(10000);
+        ok = FileSys::writeFileFrom(target.c_str(), produce, error);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(pieces, 16);
+    EXPECT_STREQ(error.getString(), "File too large");
+    EXPECT_EQ(TempDir::read(target).size(), 60000u);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"doc.xml"});
+    StringBuffer none;
+    EXPECT_FALSE(FileSys::writeFileFrom("", produce, none));
+    EXPECT_TRUE(none.isEmpty());
 }
 
 TEST(ReplaceFile, ALinkStaysALinkToTheReplacedFile) {

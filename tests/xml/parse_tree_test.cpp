@@ -226,6 +226,41 @@ TEST(ParseTree, LargeFileParsesAsTheSameTextInMemory) {
     EXPECT_EQ(givenUp.getSize(), 0);
 }
 
+// Files around the size from which a file gets a block of its own (2 MB,
+// with its NUL), with control characters removed or kept and with a NUL
+// that ends the text early: each gives the tree of the same text in memory.
+TEST(ParseTree, FilesAroundTheLargeBlockSizeParseAsInMemory) {
+    const size_t large = size_t{2} << 20;
+    struct Case {
+        size_t size;
+        bool removeControl;
+        bool nul;
+    };
+    const Case cases[] = {{large - 2, true, false},      {large - 1, false, false},
+                          {large - 1, true, false},      {large, true, false},
+                          {2 * large + 1, false, false}, {2 * large + 1, true, false},
+                          {3 * large - 7, false, true}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        std::string text = "<r>";
+        for (int i = 0; text.size() + 64 < c.size; ++i) {
+            text += "<e n=\"" + std::to_string(i) + "\">a\x01b\x1f &amp;</e>\n";
+            if (c.nul && i == 40000) text += std::string(1, '\0') + "<lost/>";
+        }
+        text += "</r>";
+        text.resize(c.size, ' ');
+        const std::string path = dir.write("sized.xml", text);
+        std::unique_ptr<TreeNode> fromFile(
+            parseFile(path.c_str(), nullptr, c.removeControl, nullptr));
+        StringBuffer inMemory(text.data(), static_cast<int32_t>(text.size()));
+        if (c.removeControl) inMemory.removeControlChars();
+        std::unique_ptr<TreeNode> expected(parseText(inMemory, nullptr));
+        ASSERT_TRUE(fromFile && expected) << c.size;
+        EXPECT_GT(fromFile->NumChildren(), 100) << c.size;
+        EXPECT_TRUE(dumpTree(fromFile.get()) == dumpTree(expected.get())) << c.size;
+    }
+}
+
 TEST(ParseTree, NodesAreOrdinaryTreeNodes) {
     auto root = parse("<a><b/><c><d/></c></a>");
     TreeNode* c = root->childAt(1);

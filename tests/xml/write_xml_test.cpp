@@ -1,13 +1,16 @@
 // The writer's layout, escaping and wrapping, byte for byte; its depth
-// limit (none); and the round trip through the parser.
+// limit (none); the round trip through the parser; and the same bytes when
+// they are handed to a sink piece by piece.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
 
+#include "text/byte_sink.h"
 #include "xml/attribute_set.h"
 #include "xml/parse_engine.h"
 #include "xml/parse_tree_dump.h"
@@ -108,6 +111,26 @@ std::string randomText(std::mt19937& rng, size_t length) {
     text.resize(length);
     return text;
 }
+// What a streamed write hands on, piece by piece.
+struct Pieces : ByteSink {
+    std::string text;
+    size_t count = 0;
+    size_t largest = 0;
+    void write(const uint8_t* bytes, size_t n) override {
+        text.append(reinterpret_cast<const char*>(bytes), n);
+        ++count;
+        largest = std::max(largest, n);
+    }
+};
+
+std::string streamed(const TreeNode* node) {
+    Pieces pieces;
+    writeXml(node, pieces);
+    return pieces.text;
+}
+
+// The streamed writer's work area holds this much, its NUL included.
+constexpr size_t kArea = 1 << 20;
 }  // namespace
 
 TEST(WriteXml, LayoutOfADocument) {
@@ -329,4 +352,105 @@ TEST(WriteXml, CdataHoldingItsEndMarkerReadsBackWhole) {
     EXPECT_STREQ(reinterpret_cast<const char*>(text), "x]]>y");
     xmlFree(text);
     xmlFreeDoc(doc);
+}
+
+// Every kind of piece lands on the edge of the work area: a first content
+// moves the edge by one byte at a time over a stretch of start tags,
+// attributes, entities, wrapped lines (with their LFs and dropped spaces),
+// CDATA, end tags and bytes of other encodings (NULs and bytes above 0x7F).
+// A small area makes each round cheap; the default one is the same code.
+TEST(WriteXml, StreamedBytesAreTheBytesWrittenWholeAtEveryEdge) {
+    constexpr int kSmallArea = 4096;
+    TreeNode root("r", nullptr);
+    setDeclarationAttr(&root, "version", "1.0");
+    setDeclarationAttr(&root, "encoding", "utf-16");
+    TreeNode* pad = new TreeNode("p", nullptr);
+    root.AddChild(pad);
+    const std::string wrapped = letters(78) + " \n  " + letters(90) + "\n" + letters(30) + " ";
+    const std::string other("\x82\xa0\0<\0\xe9\xff\xfe\0\0", 10);
+    for (int i = 0; i < 4; ++i) {
+        TreeNode* item = new TreeNode(i % 2 ? "item" : "i", nullptr);
+        item->addAttribute("id", std::to_string(i).c_str());
+        item->addAttribute("q", "a\"b&c");
+        std::string content = wrapped + "&<>" + other;
+        item->SetContentBytes(content.data(), static_cast<int32_t>(content.size()));
+        item->setCdata(i == 2);
+        item->AddChild(new TreeNode("e", "x&y"));
+        root.AddChild(item);
+    }
+    const std::string empty = written(&root);
+    const size_t head = empty.find("<p>") + 3;
+    const size_t rest = empty.size() - head;
+    ASSERT_LT(rest + head, static_cast<size_t>(kSmallArea) / 2);
+    for (size_t edge = 0; edge < rest; ++edge) {
+        // The area is full (its NUL aside) when edge bytes of the rest are in.
+        const std::string padding = letters(static_cast<int>(kSmallArea - 1 - head - edge), 'p');
+        pad->SetContentBytes(padding.data(), static_cast<int32_t>(padding.size()));
+        Pieces pieces;
+        writeXml(&root, pieces, kSmallArea);
+        ASSERT_EQ(pieces.text, empty.substr(0, head) + padding + empty.substr(head)) << edge;
+        ASSERT_EQ(pieces.count, 2u) << edge;
+    }
+    EXPECT_EQ(streamed(&root), written(&root));
+}
+
+// Pieces longer than the work area: a content without a break (handed on
+// directly, and the wrap after it sees its last byte), an escaped attribute
+// value, CDATA holding its end marker, a tag; and a document of many small
+// elements that crosses several edges and never comes as one piece.
+TEST(WriteXml, StreamedLongPiecesAndManyEdges) {
+    const std::string run = letters(static_cast<int>(2 * kArea + 7), 'z');
+    for (const std::string& content :
+         {run + "\n" + letters(90) + " y", run + " " + letters(3) + "\n\n z",
+          letters(100) + "&" + run + "&", std::string(3 * kArea, ' ') + "x"}) {
+        TreeNode node("t", nullptr);
+        node.SetContentBytes(content.data(), static_cast<int32_t>(content.size()));
+        ASSERT_EQ(streamed(&node), written(&node));
+        node.setCdata(true);
+        ASSERT_EQ(streamed(&node), written(&node));
+    }
+    TreeNode cdata("c", nullptr);
+    const std::string marked = "]]>" + run + "]]>" + run + "]]";
+    cdata.SetContentBytes(marked.data(), static_cast<int32_t>(marked.size()));
+    cdata.setCdata(true);
+    EXPECT_EQ(streamed(&cdata), written(&cdata));
+
+    std::string value;
+    while (value.size() < 3 * kArea) value += letters(999) + "&\"<";
+    TreeNode tag(letters(static_cast<int>(kArea + 5), 'T').c_str(), "x");
+    tag.addAttribute("v", value.c_str());
+    tag.addAttribute(letters(static_cast<int>(kArea), 'n').c_str(), "w");
+    tag.AddChild(new TreeNode("k", nullptr));
+    EXPECT_EQ(streamed(&tag), written(&tag));
+
+    TreeNode records("records", nullptr);
+    for (int i = 0; i < 60000; ++i) {
+        TreeNode* r = new TreeNode("record", ("value " + std::to_string(i) + " & more").c_str());
+        r->addAttribute("n", std::to_string(i).c_str());
+        r->AddChild(new TreeNode("tail", nullptr));
+        records.AddChild(r);
+    }
+    Pieces pieces;
+    writeXml(&records, pieces);
+    const std::string whole = written(&records);
+    ASSERT_GT(whole.size(), 3 * kArea);
+    EXPECT_EQ(pieces.text, whole);
+    EXPECT_GE(pieces.count, 3u);
+    EXPECT_LT(pieces.largest, kArea);
+
+    // A long text of short lines is never held whole either, as content or
+    // as an attribute value.
+    std::string words;
+    while (words.size() < 3 * kArea) words += "word & <word> ";
+    TreeNode text("t", nullptr);
+    text.SetContentBytes(words.data(), static_cast<int32_t>(words.size()));
+    text.addAttribute("a", words.c_str());
+    Pieces lines;
+    writeXml(&text, lines);
+    EXPECT_EQ(lines.text, written(&text));
+    EXPECT_LT(lines.largest, kArea);
+
+    Pieces none;
+    writeXml(nullptr, none);
+    EXPECT_EQ(none.count, 0u);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "backends/win32_test_support.h"
 #include "sys/file_sys.h"
@@ -9,6 +10,28 @@
 #include "text/string_buffer.h"
 
 namespace {
+
+std::string win32ReadFile(const std::string& path) {
+    OsFile file;
+    if (!file.openForRead(path.c_str())) return "<unreadable>";
+    std::string bytes(static_cast<size_t>(file.size()), '\0');
+    bytes.resize(static_cast<size_t>(file.readAll(&bytes[0], static_cast<int64_t>(bytes.size()))));
+    return bytes;
+}
+
+// The names in dir, "." and ".." left out.
+std::vector<std::string> win32Names(const std::string& dir) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
 
 TEST(Win32OsFile, WritesReadsAndSizesAWholeFile) {
     Win32TempDir dir;
@@ -75,6 +98,36 @@ TEST(Win32OsFile, FileSysReportsTheSystemsMessageForAMissingDirectory) {
     StringBuffer trimmed(expected);
     trimmed.trim();
     EXPECT_STREQ(error.getString(), trimmed.getString());
+}
+
+// A file replaced in pieces: the old content until the commit, the pieces
+// after it; one dropped before its commit leaves no new file behind.
+TEST(Win32OsFile, AReplacementInPiecesTakesEffectAtItsCommit) {
+    Win32TempDir dir;
+    const std::string path = dir.file("doc.xml");
+    ASSERT_TRUE(osReplaceFile(path.c_str(), "<old/>", 6));
+    const std::string big(3 << 20, 'b');
+    {
+        OsReplacement file;
+        ASSERT_TRUE(file.open(path.c_str()));
+        EXPECT_TRUE(file.write("<a>", 3));
+        EXPECT_TRUE(file.write(big.data(), static_cast<int64_t>(big.size())));
+        EXPECT_TRUE(file.write("</a>", 4));
+        EXPECT_EQ(win32ReadFile(path), "<old/>");
+        ASSERT_TRUE(file.commit());
+        EXPECT_FALSE(file.commit());
+    }
+    EXPECT_EQ(win32ReadFile(path), "<a>" + big + "</a>");
+    {
+        OsReplacement dropped;
+        ASSERT_TRUE(dropped.open(path.c_str()));
+        EXPECT_TRUE(dropped.write("<new/>", 6));
+    }
+    EXPECT_EQ(win32ReadFile(path).size(), big.size() + 7);
+    EXPECT_EQ(win32Names(dir.path()), std::vector<std::string>{"doc.xml"});
+    OsReplacement missing;
+    EXPECT_FALSE(missing.open(dir.file("gone\\out.xml").c_str()));
+    EXPECT_EQ(osLastError(), static_cast<uint32_t>(ERROR_PATH_NOT_FOUND));
 }
 
 TEST(Win32OsServices, MessageTextsAndLocalTime) {
