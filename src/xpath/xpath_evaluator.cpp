@@ -8,11 +8,16 @@
 // from nodes of which the nested ones are skipped), and sorts otherwise.
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
+#include "sys/common_strings.h"
 #include "text/string_buffer.h"
 #include "xml/attribute_set.h"
+#include "xml/read_ahead.h"
 #include "xml/tree_node.h"
 #include "xpath/xpath_expression.h"
 #include "xpath/xpath_number.h"
@@ -97,32 +102,28 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Matches one name against tags. Tags are interned, so a tag pointer seen
-// before gives its answer without a comparison: the last one that matched
-// and the last few that did not are kept.
+// Matches element tags against one name. Tags are interned
+// (sys/common_strings.h): an element has the name exactly when its tag is the
+// registry's copy of it, and when the registry has no copy no element has the
+// name. The copy is looked up once per evaluation; the tree does not change
+// while it is evaluated, so the copies its tags hold stay what they are.
 struct NameMatch {
-    const char* name;
-    size_t length;
-    mutable const char* hit = nullptr;
-    mutable const char* misses[4] = {nullptr, nullptr, nullptr, nullptr};
-    mutable unsigned nextMiss = 0;
-    bool operator()(const char* tag) const {
-        if (tag == hit) return true;
-        if (tag[0] != name[0]) return false;
-        for (const char* m : misses)
-            if (tag == m) return false;
-        if (std::strcmp(tag, name) == 0) {
-            hit = tag;
-            return true;
-        }
-        misses[nextMiss++ & 3] = tag;
-        return false;
-    }
+    const char* own;  // null: no element has the name
+    bool operator()(const char* tag) const { return tag == own; }
 };
 
 class Evaluator {
   public:
-    explicit Evaluator(const Plan& plan) : m_plan(plan) {}
+    explicit Evaluator(const Plan& plan) : m_plan(plan), m_childTags(plan.nodes.size(), nullptr) {
+        CommonStrings& registry = CommonStrings::instance();
+        for (size_t i = 0; i < plan.nodes.size(); ++i) {
+            const ExprNode& e = plan.nodes[i];
+            for (const Step& s : e.steps)
+                if (s.test == Test::Name && s.axis != Axis::Attribute)
+                    m_stepTags.emplace(&s, registry.registered(s.name.c_str()));
+            if (e.childExists) m_childTags[i] = m_stepTags[&e.steps[0]];
+        }
+    }
 
     void eval(int32_t index, const Context& c, Value& out) {
         const ExprNode& e = m_plan.nodes[static_cast<size_t>(index)];
@@ -347,19 +348,20 @@ class Evaluator {
     bool predicateTrue(int32_t index, const Context& c) {
         const ExprNode& e = node(index);
         if (e.kind == Kind::AttrEquals) return attrEquals(e, c.node);
-        if (e.childExists) return childExists(e.steps[0].name, c.node);
+        if (e.childExists) return childExists(index, c.node);
         Value v;
         eval(index, c, v);
         return toBoolean(v);
     }
 
-    bool childExists(const std::string& name, const Node& n) const {
-        const TreeNode* first = n.isRoot()      ? n.element
-                                : n.isElement() ? n.element->firstChild()
-                                                : nullptr;
-        if (n.isRoot()) return std::strcmp(first->getTag(), name.c_str()) == 0;
-        for (const TreeNode* c = first; c; c = c->nextSibling())
-            if (std::strcmp(c->getTag(), name.c_str()) == 0) return true;
+    // The expression at index is a bare child name: true when n has such a child.
+    bool childExists(int32_t index, const Node& n) const {
+        const char* own = m_childTags[static_cast<size_t>(index)];
+        if (!own) return false;
+        if (n.isRoot()) return n.element->getTag() == own;
+        if (!n.isElement()) return false;
+        for (const TreeNode* c = n.element->firstChild(); c; c = c->nextSibling())
+            if (c->getTag() == own) return true;
         return false;
     }
 
@@ -382,7 +384,7 @@ class Evaluator {
                 double k = e.number;
                 if (k >= 1 && k <= static_cast<double>(nodes.size()) && std::floor(k) == k) {
                     Node only = nodes[static_cast<size_t>(k) - 1];
-                    nodes.assign(1, only);
+                    nodes.assignOne(only);
                 } else {
                     nodes.clear();
                 }
@@ -390,7 +392,7 @@ class Evaluator {
             }
             if (e.kind == Kind::Call && e.function == Function::Last) {
                 Node only = nodes.back();
-                nodes.assign(1, only);
+                nodes.assignOne(only);
                 continue;
             }
             kept.clear();
@@ -404,7 +406,7 @@ class Evaluator {
                 if (e.kind == Kind::AttrEquals)
                     keep = attrEquals(e, c.node);
                 else if (e.childExists)
-                    keep = childExists(e.steps[0].name, c.node);
+                    keep = childExists(p, c.node);
                 else {
                     eval(p, c, v);
                     keep = v.type == ValueType::Number ? v.number == static_cast<double>(c.position)
@@ -427,8 +429,9 @@ class Evaluator {
         if (withText && hasText(top) && !f(Node{top, Node::kText})) return false;
         const TreeNode* n = top->firstChild();
         if (!n) return true;
+        ReadAhead ahead;
         for (;;) {
-            n->prefetchAhead();
+            ahead.at(n);
             if (!f(Node{n, Node::kElement})) return false;
             if (withText && hasText(n) && !f(Node{n, Node::kText})) return false;
             if (const TreeNode* child = n->firstChild()) {
@@ -610,6 +613,7 @@ class Evaluator {
                     auto f = [&](const Node& n) { return nameOf(n) != step.name || keep(n); };
                     walkAxis(step.axis, ctx, f);
                 } else {
+                    if (!match.own) return;
                     auto f = [&](const Node& n) {
                         return !n.isElement() || !match(n.element->getTag()) || keep(n);
                     };
@@ -659,7 +663,7 @@ class Evaluator {
                    size_t* counter = nullptr, bool* counted = nullptr) {
         out.clear();
         if (counted) *counted = false;
-        NameMatch match{step.name.c_str(), step.name.size()};
+        NameMatch match{tagOf(step)};
         size_t limit = SIZE_MAX;
         bool reverse = isReverseAxis(step.axis);
         if (!step.predicates.empty()) {
@@ -686,7 +690,10 @@ class Evaluator {
             }
             if (counter && !sorted) counter = nullptr;
             if (counter) *counter = 0;
+            // The contexts come in document order: their memory, read ahead.
+            ReadAhead ahead;
             for (const Node& ctx : in) {
+                ahead.at(ctx.element);
                 if (skipNested) {
                     // A node inside the subtree of the last element walked has
                     // had its part of the result given already.
@@ -706,14 +713,18 @@ class Evaluator {
             }
         } else {
             NodeVector chunk;
+            ReadAhead ahead;
             for (const Node& ctx : in) {
+                ahead.at(ctx.element);
                 chunk.clear();
                 collect(step, match, ctx, chunk, limit);
                 filter(step.predicates, chunk);
-                if (reverse)
-                    out.insert(out.end(), chunk.rbegin(), chunk.rend());
-                else
-                    out.insert(out.end(), chunk.begin(), chunk.end());
+                if (reverse) {
+                    out.reserve(out.size() + chunk.size());
+                    for (size_t k = chunk.size(); k > 0; --k) out.push_back(chunk[k - 1]);
+                } else {
+                    out.append(chunk.begin(), chunk.end());
+                }
             }
         }
         if (!sorted) m_order.sortUnique(out);
@@ -747,10 +758,11 @@ class Evaluator {
     // skipped (their part is in it).
     void descendantChildren(const Step& step, const NodeVector& in, bool flat, NodeVector& out) {
         out.clear();
-        NameMatch match{step.name.c_str(), step.name.size()};
+        NameMatch match{tagOf(step)};
         std::vector<NodeVector> levels;  // the step's result for each open container
         std::vector<size_t> cursors;
         const Node* container = nullptr;
+        ReadAhead ahead;
         // The step's result for the container n, its text nodes emitted at once.
         auto open = [&](const Node& n, size_t depth) {
             if (levels.size() <= depth) levels.resize(depth + 1);
@@ -792,7 +804,7 @@ class Evaluator {
             if (!n) continue;
             ++depth;
             for (;;) {
-                n->prefetchAhead();
+                ahead.at(n);
                 visit(n, depth);
                 if (const TreeNode* child = n->firstChild()) {
                     n = child;
@@ -1048,8 +1060,19 @@ class Evaluator {
         }
     }
 
+    // The registry's copy of a name step's name (null for other steps, or
+    // when no element has the name).
+    const char* tagOf(const Step& step) const {
+        auto found = m_stepTags.find(&step);
+        return found == m_stepTags.end() ? nullptr : found->second;
+    }
+
     const Plan& m_plan;
     DocumentOrder m_order;
+    // Looked up once (see NameMatch): the name of each element name step, and
+    // of each expression that asks whether a child of that name exists.
+    std::unordered_map<const Step*, const char*> m_stepTags;
+    std::vector<const char*> m_childTags;
 };
 
 }  // namespace

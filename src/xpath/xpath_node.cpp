@@ -3,12 +3,28 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "text/string_buffer.h"
 #include "xml/attribute_set.h"
 #include "xml/tree_node.h"
 
 namespace xpath {
+
+static_assert(std::is_trivially_copyable_v<Node>, "NodeVector moves nodes with realloc");
+
+void NodeVector::grow(size_t count) {
+    size_t capacity = m_capacity ? m_capacity : 16;
+    while (capacity < count) {
+        if (capacity > SIZE_MAX / (2 * sizeof(Node))) throw std::bad_alloc();
+        capacity *= 2;
+    }
+    void* data = std::realloc(m_data, capacity * sizeof(Node));
+    if (!data) throw std::bad_alloc();
+    m_data = static_cast<Node*>(data);
+    m_capacity = capacity;
+}
 
 bool isNamespaceDeclaration(const char* name, int32_t len) {
     return len >= 5 && std::memcmp(name, "xmlns", 5) == 0 && (len == 5 || name[5] == ':');
@@ -134,7 +150,7 @@ void DocumentOrder::sortUnique(NodeVector& nodes) {
     if (nodes.size() < 2) return;
     std::sort(nodes.begin(), nodes.end(),
               [this](const Node& x, const Node& y) { return before(x, y); });
-    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    nodes.truncate(static_cast<size_t>(std::unique(nodes.begin(), nodes.end()) - nodes.begin()));
 }
 
 void DocumentOrder::mergeUnique(NodeVector& into, const NodeVector& other) {
@@ -156,8 +172,8 @@ void DocumentOrder::mergeUnique(NodeVector& into, const NodeVector& other) {
             merged.push_back(other[j++]);
         }
     }
-    merged.insert(merged.end(), into.begin() + static_cast<std::ptrdiff_t>(i), into.end());
-    merged.insert(merged.end(), other.begin() + static_cast<std::ptrdiff_t>(j), other.end());
+    merged.append(into.begin() + i, into.end());
+    merged.append(other.begin() + j, other.end());
     into.swap(merged);
 }
 

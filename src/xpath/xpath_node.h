@@ -12,7 +12,10 @@
 // scope. Document order is the order in which the writer writes the nodes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,7 +44,80 @@ struct Node {
     bool operator!=(const Node& o) const { return !(*this == o); }
 };
 
-using NodeVector = std::vector<Node>;
+// A growable array of nodes. It grows with realloc, which a node (plain
+// data) allows: a large selection then grows in place, or by remapping its
+// pages, instead of being copied into fresh memory at every doubling (for a
+// million nodes that copying and the page faults of the new blocks cost
+// about as much as the walk that finds them).
+class NodeVector {
+  public:
+    NodeVector() = default;
+    NodeVector(const NodeVector& other) { append(other.begin(), other.end()); }
+    NodeVector(NodeVector&& other) noexcept { swap(other); }
+    NodeVector& operator=(const NodeVector& other) {
+        if (this != &other) {
+            clear();
+            append(other.begin(), other.end());
+        }
+        return *this;
+    }
+    NodeVector& operator=(NodeVector&& other) noexcept {
+        swap(other);
+        return *this;
+    }
+    ~NodeVector() { std::free(m_data); }
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear() { m_size = 0; }
+    Node* begin() { return m_data; }
+    Node* end() { return m_data + m_size; }
+    const Node* begin() const { return m_data; }
+    const Node* end() const { return m_data + m_size; }
+    Node& operator[](size_t i) { return m_data[i]; }
+    const Node& operator[](size_t i) const { return m_data[i]; }
+    const Node& front() const { return m_data[0]; }
+    const Node& back() const { return m_data[m_size - 1]; }
+
+    void push_back(const Node& n) {
+        if (m_size == m_capacity) grow(m_size + 1);
+        m_data[m_size++] = n;
+    }
+    void reserve(size_t count) {
+        if (count > m_capacity) grow(count);
+    }
+    // Appends [first, last), which must not lie in this array.
+    void append(const Node* first, const Node* last) {
+        size_t count = static_cast<size_t>(last - first);
+        if (count == 0) return;
+        reserve(m_size + count);
+        std::memcpy(m_data + m_size, first, count * sizeof(Node));
+        m_size += count;
+    }
+    // Keeps the first count nodes (count at most size()).
+    void truncate(size_t count) { m_size = count; }
+    // The one node n.
+    void assignOne(const Node& n) {
+        m_size = 0;
+        push_back(n);
+    }
+    void swap(NodeVector& other) noexcept {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+    }
+    bool operator==(const NodeVector& other) const {
+        return m_size == other.m_size && std::equal(begin(), end(), other.begin());
+    }
+
+  private:
+    // Room for at least count nodes: doubles, from 16; throws std::bad_alloc.
+    void grow(size_t count);
+
+    Node* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
 
 // True when the attribute name is a namespace declaration.
 bool isNamespaceDeclaration(const char* name, int32_t len);

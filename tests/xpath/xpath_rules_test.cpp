@@ -223,6 +223,38 @@ TEST(XPathPlan, CompiledOnceEvaluatedManyTimes) {
     }
 }
 
+// Name tests compare tags with the tag registry's copy of the name, looked up
+// at each evaluation: a plan made before any tree has the name finds it
+// later, a renamed element answers to its new name only, and names that no
+// element has (or that only start like one) select nothing.
+TEST(XPathPlan, NameTestsFollowTheTagsAtEachEvaluation) {
+    xpath::CompileError error;
+    auto expr = xpath::Expression::compile(
+        "count(//qz-unused-name) + 10 * count(//*[qz-unused-name])", error);
+    ASSERT_TRUE(expr);
+    xpath::Value v;
+    std::string message;
+    Tree before("<a><b/><bb/></a>");
+    ASSERT_TRUE(expr->evaluate(before.root, v, message));
+    EXPECT_EQ(v.number, 0);
+    {
+        Tree t("<a><qz-unused-name/><b><qz-unused-name/></b><qz-unused-name-2/></a>");
+        ASSERT_TRUE(expr->evaluate(t.root, v, message));
+        EXPECT_EQ(v.number, 22);
+        EXPECT_EQ(str(t.root, "count(//b | //bb | //qz-unused-name-)"), "1");
+        t.root->childAt(1)->SetTag("bb");
+        EXPECT_EQ(str(t.root, "count(//b)"), "0");
+        EXPECT_EQ(str(t.root, "count(//bb[qz-unused-name])"), "1");
+        t.root->childAt(0)->SetTag("b");
+        ASSERT_TRUE(expr->evaluate(t.root, v, message));
+        EXPECT_EQ(v.number, 11);
+    }
+    // The last element with the name is gone: the name is nobody's tag again.
+    ASSERT_TRUE(expr->evaluate(before.root, v, message));
+    EXPECT_EQ(v.number, 0);
+    EXPECT_EQ(str(before.root, "count(/a/b) + count(/a/bb)"), "2");
+}
+
 struct ErrorCase {
     const char* expression;
     int32_t position;
