@@ -105,13 +105,6 @@ class TreeNode : public OrvalexObject {
     TreeNode* ChildWithTag(const char* tag) const;
     TreeNode* NthChildWithTag(const char* tag, int32_t n) const;
     int32_t CountChildrenWithTag(const char* tag) const;
-    // A parse lays its nodes out in document order, each with its content
-    // and attributes, in chunks: a walk in document order reads memory
-    // forwards, and asking for what lies a few kilobytes on hides the
-    // latency of the nodes it reaches next.
-    void prefetchAhead() const {
-        __builtin_prefetch(reinterpret_cast<const char*>(this) + kPrefetchAhead);
-    }
     TreeNode* parent() const { return m_parent; }
     TreeNode* nextSibling() const { return m_next; }
     TreeNode* previousSibling() const { return m_prev; }
@@ -198,7 +191,6 @@ class TreeNode : public OrvalexObject {
     };
 
   private:
-    static constexpr int kPrefetchAhead = 2048;
     static Prologue prologueOf(const TreeNode* node);
     // Stores the entry (none when both are null); true when there is one.
     static bool setPrologue(const TreeNode* node, const Prologue& prologue);
