@@ -60,6 +60,23 @@ class TagTest {
     bool m_resolved = false;
 };
 
+// Visits the subtree of start in document order, reading the memory ahead;
+// visit(node, walk) may limit the walk. Gives whether the limit left out a node.
+template <class Visit>
+bool inDocumentOrder(TreeNode* start, Visit visit) {
+    int64_t visited = 0;
+    DocumentWalk walk(start);
+    ReadAhead ahead;
+    do {
+        TreeNode* node = walk.node();
+        ahead.at(node);
+        ++visited;
+        visit(node, walk);
+    } while (walk.next());
+    t_visited += visited;
+    return walk.leftOut();
+}
+
 // The first match in level order, found in document order: the shallowest
 // match, the earliest in document order among those as shallow. Once a match
 // is found, only shallower nodes can still come first, so the walk goes no
@@ -72,13 +89,7 @@ TreeNode* firstInLevelOrder(TreeNode* start, const TagTest& tag, Matches matches
     TreeNode* best = nullptr;
     uint32_t bestDepth = 0;
     size_t bestRank = 0;
-    int64_t visited = 0;
-    DocumentWalk walk(start);
-    ReadAhead ahead;
-    do {
-        TreeNode* node = walk.node();
-        ahead.at(node);
-        ++visited;
+    complete = !inDocumentOrder(start, [&](TreeNode* node, DocumentWalk& walk) {
         if (taken && tag(node)) taken->take(node, walk.depth());
         if (matches(node)) {
             best = node;
@@ -86,9 +97,7 @@ TreeNode* firstInLevelOrder(TreeNode* start, const TagTest& tag, Matches matches
             bestRank = taken ? taken->nodes.size() - 1 : 0;
             walk.limitTo(walk.depth());
         }
-    } while (walk.next());
-    t_visited += visited;
-    complete = !walk.leftOut();
+    });
     if (best && taken) matchIndex = taken->levelIndexAfter(bestDepth, bestRank, false);
     return best;
 }
@@ -103,13 +112,7 @@ bool takeTagOrder(TreeNode* start, const TreeNode* after, const TagTest& tag, Ta
     bool afterTaken = false;
     uint32_t afterDepth = 0;
     size_t afterRank = 0;  // nodes taken before `after`
-    int64_t visited = 0;
-    DocumentWalk walk(start);
-    ReadAhead ahead;
-    do {
-        TreeNode* node = walk.node();
-        ahead.at(node);
-        ++visited;
+    inDocumentOrder(start, [&](TreeNode* node, DocumentWalk& walk) {
         const bool ofTag = tag(node);
         if (node == after) {
             seen = true;
@@ -118,8 +121,7 @@ bool takeTagOrder(TreeNode* start, const TreeNode* after, const TagTest& tag, Ta
             afterTaken = ofTag;
         }
         if (ofTag) taken.take(node, walk.depth());
-    } while (walk.next());
-    t_visited += visited;
+    });
     if (!seen) return false;
     from = taken.levelIndexAfter(afterDepth, afterRank, afterTaken);
     taken.intoLevelOrder(order.nodes);
