@@ -279,8 +279,9 @@ bool pugiReplaceFile(const pugi::xml_document& doc, const std::string& dir,
     return true;
 }
 
-// SaveXml replaces the file atomically and durably: the whole text into a
-// new file beside it, fsync, rename over the old one, fsync of the directory.
+// SaveXml replaces the file atomically and durably: the text, streamed as it
+// is made, into a new file beside it, fsync, rename over the old one, fsync
+// of the directory.
 // The peers: pugixml doing the same (pugixml-replace), pugixml save_file
 // followed by fsync of the file (pugixml: durable content, but written over
 // the old file in place), and without fsync (pugixml-nosync: what durability
