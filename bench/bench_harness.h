@@ -237,6 +237,11 @@ inline void runWorkload(const Options& o, const std::string& workload, uint64_t 
             c.release();
             int64_t t3 = nowNs();
             settleHeap();
+            // Pages a case gave back to the system from freed heap blocks
+            // (a parse gives back the text it has read) would otherwise be
+            // faulted in again by the next case's allocations, on its clock:
+            // every case starts from a heap whose free room is resident.
+            makeHeapRoom(3 * inputBytes);
             int64_t took = (t1 - t0) + (t3 - t2);
             times[i].push_back(took);
             rounds[i].push_back(took);
