@@ -80,18 +80,20 @@ bool inDocumentOrder(TreeNode* start, Visit visit) {
 // The first match in level order, found in document order: the shallowest
 // match, the earliest in document order among those as shallow. Once a match
 // is found, only shallower nodes can still come first, so the walk goes no
-// deeper than them. When taken is given it receives the nodes of the tag
-// seen, and complete tells whether the walk saw the whole subtree; matchIndex
-// is then the index of the match in level order.
-template <class Matches>
-TreeNode* firstInLevelOrder(TreeNode* start, const TagTest& tag, Matches matches, TakenNodes* taken,
+// deeper than them. A match is a node of the tag that passes also. When
+// taken is given it receives the nodes of the tag seen, and complete tells
+// whether the walk saw the whole subtree; matchIndex is then the index of the
+// match in level order.
+template <class Also>
+TreeNode* firstInLevelOrder(TreeNode* start, const TagTest& tag, Also also, TakenNodes* taken,
                             size_t& matchIndex, bool& complete) {
     TreeNode* best = nullptr;
     uint32_t bestDepth = 0;
     size_t bestRank = 0;
     complete = !inDocumentOrder(start, [&](TreeNode* node, DocumentWalk& walk) {
-        if (taken && tag(node)) taken->take(node, walk.depth());
-        if (matches(node)) {
+        if (!tag(node)) return;
+        if (taken) taken->take(node, walk.depth());
+        if (also(node)) {
             best = node;
             bestDepth = walk.depth();
             bestRank = taken ? taken->nodes.size() - 1 : 0;
@@ -233,7 +235,7 @@ TreeNode* search(TreeNode* start, TreeNode* after, const char* tagText, Also als
         bool complete = false;
         const bool take = points && tagText;
         TreeNode* found =
-            firstInLevelOrder(start, tag, matches, take ? &taken : nullptr, index, complete);
+            firstInLevelOrder(start, tag, also, take ? &taken : nullptr, index, complete);
         if (!found || !points) return found;
         if (take && complete) {
             TagOrder order;
