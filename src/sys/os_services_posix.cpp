@@ -80,10 +80,16 @@ void osFreeBulk(void* block, size_t n) {
 }
 
 void osGetTimeStamp(OsTimeStamp& out) {
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    out.seconds = static_cast<int64_t>(tv.tv_sec);
-    out.microseconds = static_cast<int32_t>(tv.tv_usec);
+    // The clock as of the last timer tick (a few milliseconds at most behind):
+    // every member call stamps its context, the log shows whole seconds, and
+    // reading the precise clock costs several times as much.
+    struct timespec now;
+#if defined(CLOCK_REALTIME_COARSE)
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+#endif
+        clock_gettime(CLOCK_REALTIME, &now);
+    out.seconds = static_cast<int64_t>(now.tv_sec);
+    out.microseconds = static_cast<int32_t>(now.tv_nsec / 1000);
 }
 
 void osLocalTimeOf(const OsTimeStamp& stamp, OsLocalTime& out) {
