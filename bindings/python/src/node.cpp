@@ -83,6 +83,36 @@ orvalex::com_ptr<IOrvalexXml2> xpathOf(orvalex::Node& n) {
     return second;
 }
 
+// A COM string as a Python str, straight from its UTF-16 (a lone surrogate
+// reads as U+FFFD, as the client header's conversion to UTF-8 has it).
+py::str strOf(BSTR text) {
+    const Py_ssize_t n = text ? static_cast<Py_ssize_t>(SysStringLen(text)) : 0;
+    Py_ssize_t ascii = 0;
+    while (ascii < n && text[ascii] < 0x80) ++ascii;
+    PyObject* out = nullptr;
+    if (ascii == n) {
+        out = PyUnicode_New(n, 127);
+        if (out) {
+            Py_UCS1* bytes = PyUnicode_1BYTE_DATA(out);
+            for (Py_ssize_t i = 0; i < n; ++i) bytes[i] = static_cast<Py_UCS1>(text[i]);
+        }
+    } else {
+        int order = -1;  // little-endian, as OLECHAR is in memory here
+        out = PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(text), n * 2, "replace", &order);
+    }
+    if (!out) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(out);
+}
+
+// A string property of the node, read through member.
+template <class Member>
+py::str stringOf(PyNode& n, Member member) {
+    IOrvalexXml* p = n.node().get();
+    orvalex::bstr text;
+    orvalex::detail::check((p->*member)(text.out()));
+    return strOf(text.get());
+}
+
 // A node list item or an XPath value as Python has it: a Node for an element,
 // str for an attribute value or a text, float, bool, or a list for a node-set.
 py::object fromXPathVariant(VARIANT& v);
@@ -106,9 +136,7 @@ py::object fromXPathVariant(VARIANT& v) {
         case VT_BOOL:
             return py::bool_(v.boolVal != VARIANT_FALSE);
         case VT_BSTR:
-            return py::str(orvalex::detail::utf16_to_utf8(
-                reinterpret_cast<const char16_t*>(v.bstrVal ? v.bstrVal : u""),
-                v.bstrVal ? SysStringLen(v.bstrVal) : 0));
+            return strOf(v.bstrVal);
         case VT_DISPATCH: {
             if (!v.pdispVal) return py::none();
             IOrvalexXml* node = nullptr;
@@ -126,7 +154,12 @@ py::object fromXPathVariant(VARIANT& v) {
 }
 
 py::object wrap(orvalex::Node n) {
-    return py::cast(new PyNode(std::move(n)), py::return_value_policy::take_ownership);
+    // The class's type record, looked up once: a walk wraps every node it
+    // passes, and pybind11 would otherwise look it up by name each time.
+    static const py::detail::type_info* const type = py::detail::get_type_info(typeid(PyNode));
+    return py::reinterpret_steal<py::object>(py::detail::type_caster_generic::cast(
+        new PyNode(std::move(n)), py::return_value_policy::take_ownership, py::handle(), type,
+        nullptr, nullptr, nullptr));
 }
 py::object wrap(std::optional<orvalex::Node> n) {
     return n ? wrap(std::move(*n)) : py::none();
@@ -317,12 +350,12 @@ node raises ValueError.
 )doc");
     node.def(py::init([] { return new PyNode(create()); }))
         .def_property(
-            "tag", [](PyNode& n) { return n.node().tag(); },
+            "tag", [](PyNode& n) { return stringOf(n, &IOrvalexXml::get_Tag); },
             [](PyNode& n, py::handle v) { n.node().set_tag(utf8(v, "tag")); },
             "The element's tag (str). Setting it trims it, turns spaces into '_' and drops '<', "
             "'>', '/'.")
         .def_property(
-            "content", [](PyNode& n) { return n.node().content(); },
+            "content", [](PyNode& n) { return stringOf(n, &IOrvalexXml::get_Content); },
             [](PyNode& n, py::handle v) { n.node().set_content(utf8(v, "content")); },
             "The element's text (str). Setting it drops control characters other than tab, CR and "
             "LF.")

@@ -85,6 +85,20 @@ def test_eight_bit_documents_round_trip_byte_exact(tmp_path, charset, text):
     assert (tmp_path / "again.xml").read_bytes() == saved
 
 
+@pytest.mark.parametrize("text", ["plain", "caf\u00e9", "\u65e5\u672c\u8a9e", "\U0001f600 and \u00e9", ""])
+def test_strings_read_back_as_written(text):
+    # Tag, content and XPath strings come back as the same str, whatever
+    # planes their characters are in; the dispatch interface agrees.
+    tag = "t\u00e9g" if text else "t"
+    doc = orvalex.loads(("<r><%s a='%s'>%s</%s></r>" % (tag, text, text, tag)).encode("utf-8"))
+    child = doc.children[0]
+    assert (child.tag, child.content, child.attrs["a"]) == (tag, text, text)
+    assert doc.eval("string(*)") == text
+    raw = orvalex.Dispatch("OrvalexXml.OrvalexXml")
+    raw.LoadXml("<r>%s</r>" % text)
+    assert raw.Content == text
+
+
 def test_properties_and_collections():
     doc = orvalex.loads("<r><c n='2'>b</c><a n='3'>c</a><b n='1' m=''>a</b></r>")
     kids = doc.children
