@@ -6,19 +6,24 @@
 # inputs earlier runs found (build/fuzz/corpus/<target>/). A crash, leak or
 # time-out is saved under build/fuzz/findings/<target>/ and makes the script
 # fail; the last lines give each target's executions and outcome.
+# FUZZ_SANITIZERS=undefined builds without the address sanitizer (in
+# build/fuzz-undefined), so that the tree's nodes come from shared chunks as
+# in a release build; the default is address,undefined.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 ensure_packages "${BUILD_PACKAGES[@]}"
 
 SECONDS_EACH="${1:-60}"
 shift || true
+SANITIZERS="${FUZZ_SANITIZERS:-address,undefined}"
 BUILD="$ROOT/build/fuzz"
+[ "$SANITIZERS" = "address,undefined" ] || BUILD="$ROOT/build/fuzz-${SANITIZERS//,/-}"
 CXX_FUZZ="$(command -v clang++-14 || command -v clang++)"
 CC_FUZZ="$(command -v clang-14 || command -v clang)"
 
 cmake -S "$ROOT/fuzz" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER="$CC_FUZZ" -DCMAKE_CXX_COMPILER="$CXX_FUZZ" \
-    -DORVALEX_WERROR="${ORVALEX_WERROR:-OFF}" >/dev/null
+    -DORVALEX_WERROR="${ORVALEX_WERROR:-OFF}" -DORVALEX_FUZZ_SANITIZERS="$SANITIZERS" >/dev/null
 cmake --build "$BUILD"
 
 targets=("$@")
