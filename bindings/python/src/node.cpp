@@ -153,13 +153,33 @@ py::object fromXPathVariant(VARIANT& v) {
     }
 }
 
+// A bound class's type record, looked up once: pybind11 looks it up by name
+// for every argument and result of the class otherwise, and a walk passes
+// a node object in and out for every node.
+template <class T>
+const py::detail::type_info* typeRecord() {
+    static const py::detail::type_info* const type = py::detail::get_type_info(typeid(T));
+    return type;
+}
+
+// The object behind self, which must be an instance of T's Python class (or
+// of a subclass of it).
+template <class T>
+T& selfOf(py::handle self) {
+    const py::detail::type_info* type = typeRecord<T>();
+    if (!PyObject_TypeCheck(self.ptr(), type->type))
+        throw py::type_error(std::string("expected an orvalex object, not ") +
+                             Py_TYPE(self.ptr())->tp_name);
+    auto held = reinterpret_cast<py::detail::instance*>(self.ptr())->get_value_and_holder(type);
+    T* object = held.value_ptr<T>();
+    if (!object) throw py::type_error("an orvalex object that was never initialised");
+    return *object;
+}
+
 py::object wrap(orvalex::Node n) {
-    // The class's type record, looked up once: a walk wraps every node it
-    // passes, and pybind11 would otherwise look it up by name each time.
-    static const py::detail::type_info* const type = py::detail::get_type_info(typeid(PyNode));
     return py::reinterpret_steal<py::object>(py::detail::type_caster_generic::cast(
-        new PyNode(std::move(n)), py::return_value_policy::take_ownership, py::handle(), type,
-        nullptr, nullptr, nullptr));
+        new PyNode(std::move(n)), py::return_value_policy::take_ownership, py::handle(),
+        typeRecord<PyNode>(), nullptr, nullptr, nullptr));
 }
 py::object wrap(std::optional<orvalex::Node> n) {
     return n ? wrap(std::move(*n)) : py::none();
@@ -333,7 +353,7 @@ void loadText(PyNode& n, py::handle text) {
 void bindNode(py::module_& m) {
     py::class_<Walk>(m, "_Walk")
         .def("__iter__", [](py::object self) { return self; })
-        .def("__next__", &Walk::next);
+        .def("__next__", [](py::handle self) { return selfOf<Walk>(self).next(); });
     py::class_<Search>(m, "_Search")
         .def("__iter__", [](py::object self) { return self; })
         .def("__next__", &Search::next);
@@ -350,12 +370,16 @@ node raises ValueError.
 )doc");
     node.def(py::init([] { return new PyNode(create()); }))
         .def_property(
-            "tag", [](PyNode& n) { return stringOf(n, &IOrvalexXml::get_Tag); },
+            "tag",
+            [](py::handle self) { return stringOf(selfOf<PyNode>(self), &IOrvalexXml::get_Tag); },
             [](PyNode& n, py::handle v) { n.node().set_tag(utf8(v, "tag")); },
             "The element's tag (str). Setting it trims it, turns spaces into '_' and drops '<', "
             "'>', '/'.")
         .def_property(
-            "content", [](PyNode& n) { return stringOf(n, &IOrvalexXml::get_Content); },
+            "content",
+            [](py::handle self) {
+                return stringOf(selfOf<PyNode>(self), &IOrvalexXml::get_Content);
+            },
             [](PyNode& n, py::handle v) { n.node().set_content(utf8(v, "content")); },
             "The element's text (str). Setting it drops control characters other than tab, CR and "
             "LF.")

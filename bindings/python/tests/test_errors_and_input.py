@@ -75,6 +75,22 @@ def test_wrong_types_and_none_raise_typeerror():
     with pytest.raises(ValueError):
         node.attrs["two words"] = "x"
     assert (node.tag, node.children[0].content) == ("r", "x")
+    # Members taken from the class and called on something else.
+    for member in (orvalex.Node.tag.fget, orvalex.Node.content.fget, type(node.iter()).__next__):
+        with pytest.raises(TypeError):
+            member(5)
+    with pytest.raises(TypeError):
+        type(node.iter()).__next__(node)
+
+
+def test_subclasses_keep_the_members():
+    class Element(orvalex.Node):
+        pass
+
+    element = Element()
+    element.loads("<r><a>x</a></r>")
+    assert [n.tag for n in element.iter()] == ["r", "a"]
+    assert element.children[0].content == "x"
 
 
 def test_indexes_out_of_range_raise_indexerror():
