@@ -66,8 +66,10 @@ cmake --build "$ROOT/build/tsan" --target test_threads
 TSAN_OPTIONS="halt_on_error=1" "$ROOT/build/tsan/tests/test_threads" || status=1
 stage_done "ThreadSanitizer"
 
-# Fuzz targets: built with clang and run a few seconds each, so that they keep building and running.
+# Fuzz targets: built with clang and run a few seconds each, so that they keep building and running;
+# then again without the address sanitizer, so that the tree's nodes come from shared chunks.
 "$ROOT/scripts/fuzz.sh" 5 || status=1
+FUZZ_SANITIZERS=undefined "$ROOT/scripts/fuzz.sh" 5 || status=1
 stage_done "the fuzz targets"
 
 # The Windows component: cross-built with MinGW-w64 and tested under Wine.
