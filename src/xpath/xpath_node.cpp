@@ -15,7 +15,7 @@ namespace xpath {
 static_assert(std::is_trivially_copyable_v<Node>, "NodeVector moves nodes with realloc");
 
 void NodeVector::grow(size_t count) {
-    size_t capacity = m_capacity ? m_capacity : 16;
+    size_t capacity = m_capacity ? m_capacity : 1;
     while (capacity < count) {
         if (capacity > SIZE_MAX / (2 * sizeof(Node))) throw std::bad_alloc();
         capacity *= 2;

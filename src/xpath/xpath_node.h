@@ -111,7 +111,8 @@ class NodeVector {
     }
 
   private:
-    // Room for at least count nodes: doubles, from 16; throws std::bad_alloc.
+    // Room for at least count nodes: doubles, from 1 (a deep path keeps a set
+    // of one node for each level it is in); throws std::bad_alloc.
     void grow(size_t count);
 
     Node* m_data = nullptr;
