@@ -101,7 +101,8 @@ class OsFile {
 // through /proc/self/fd) is written in place. False on failure, with the OS
 // error available; the new file is then removed and the old file is as it
 // was. A process killed during a save can leave the new file behind.
-bool osReplaceFile(const char* path, const void* bytes, int64_t n);
+// (Defined after OsReplacement below, which it is made of.)
+inline bool osReplaceFile(const char* path, const void* bytes, int64_t n);
 
 // osReplaceFile in pieces, for bytes made while they are written: open()
 // makes the new file beside the old one (or opens what is written in place),
@@ -127,3 +128,8 @@ class OsReplacement {
     struct State;
     std::unique_ptr<State> m_state;
 };
+
+inline bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
+    OsReplacement file;
+    return file.open(path) && file.write(bytes, n) && file.commit();
+}

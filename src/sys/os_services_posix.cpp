@@ -393,11 +393,6 @@ bool OsReplacement::commit() {
     return true;
 }
 
-bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
-    OsReplacement file;
-    return file.open(path) && file.write(bytes, n) && file.commit();
-}
-
 bool OsFile::openForRead(const char* path) {
     close();
     if (!path || !*path) {

@@ -322,8 +322,3 @@ bool OsReplacement::commit() {
     }
     return ok;
 }
-
-bool osReplaceFile(const char* path, const void* bytes, int64_t n) {
-    OsReplacement file;
-    return file.open(path) && file.write(bytes, n) && file.commit();
-}
